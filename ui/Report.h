@@ -27,4 +27,8 @@ void showErrorBox(const std::string& message);
 // Last-resort report of an error nothing caught; headless: "<kind>: <text>" on stderr.
 void showFatalError(const std::string& kind, const std::string& text);
 
+// Whether a window could be shown at all: DISPLAY or WAYLAND_DISPLAY is set and not empty.
+// When it is false the three calls above go straight to their text forms and load no Qt.
+bool displayAvailable();
+
 }  // namespace zel::ui

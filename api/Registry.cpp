@@ -1,0 +1,68 @@
+// Every service of the kernel, in the start-up order of the units that register them: where
+// two units register a type under the same name, the first one wins.
+#include "client/Registry.h"
+
+#include "UZELModule.h"
+#include "UZELScriptEngine.h"
+#include "UZELScriptManager.h"
+#include "UZELSimpleKernel.h"
+#include "UZELVariableManager.h"
+
+#include <array>
+#include <vector>
+
+namespace zel {
+namespace {
+
+struct Entry {
+  std::string_view name;
+  ServiceRef service;
+};
+
+constexpr std::array kServices{
+    Entry{"IZELModule", &IZELModule::Service},
+    Entry{"IZELSimpleKernel", &IZELSimpleKernel::Service},
+    Entry{"IZELScriptManager", &IZELScriptManager::Service},
+    Entry{"IZELScriptEngine", &IZELScriptEngine::Service},
+    Entry{"IZELVariableManager", &IZELVariableManager::Service},
+};
+
+}  // namespace
+
+std::span<const ServiceInfo* const> allServices() {
+  static const std::vector<const ServiceInfo*> services = [] {
+    std::vector<const ServiceInfo*> v;
+    for (const Entry& e : kServices) v.push_back(&e.service());
+    return v;
+  }();
+  return services;
+}
+
+ServiceRef findServiceRef(std::string_view name) noexcept {
+  for (const Entry& e : kServices)
+    if (e.name == name) return e.service;
+  return nullptr;
+}
+
+const ServiceInfo* findService(std::string_view name) noexcept {
+  const ServiceRef ref = findServiceRef(name);
+  return ref != nullptr ? &ref() : nullptr;
+}
+
+const TypeInfo* findRegisteredType(std::string_view nameSpace, std::string_view name) noexcept {
+  for (const ServiceInfo* s : allServices())
+    for (const TypeRef t : s->registeredTypes)
+      if (t().xmlName == name && t().xmlNamespace == nameSpace) return &t();
+  return nullptr;
+}
+
+std::span<const TypeRef> allHeaderTypes() {
+  static const std::vector<TypeRef> headers = [] {
+    std::vector<TypeRef> v;
+    for (const ServiceInfo* s : allServices()) v.insert(v.end(), s->headerTypes.begin(), s->headerTypes.end());
+    return v;
+  }();
+  return headers;
+}
+
+}  // namespace zel

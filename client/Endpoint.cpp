@@ -1,0 +1,82 @@
+#include "Endpoint.h"
+
+#include "Errors.h"
+
+#include <charconv>
+
+namespace zel {
+namespace {
+
+[[noreturn]] void invalid(std::string_view url) {
+  throw TransportError("Ungültige URL '" + std::string(url) + "' - unterstützt nur Schemata 'http' und 'https'", 0);
+}
+
+bool isHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+         c == '_';
+}
+
+bool isIpv6Char(char c) {
+  return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
+
+}  // namespace
+
+Endpoint parseEndpoint(std::string_view url) {
+  Endpoint ep;
+  ep.url.assign(url);
+  const auto schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) invalid(url);
+  std::string scheme(url.substr(0, schemeEnd));
+  for (char& c : scheme)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (scheme != "http" && scheme != "https") invalid(url);
+  ep.scheme = scheme;
+  ep.port = scheme == "https" ? 443 : 80;
+
+  const std::string_view rest = url.substr(schemeEnd + 3);
+  const auto pathStart = rest.find('/');
+  const std::string_view authority = rest.substr(0, pathStart);
+  ep.path = pathStart == std::string_view::npos ? "/" : std::string(rest.substr(pathStart));
+  for (const char c : ep.path)
+    if (c == ' ' || c == '?' || c == '#' || static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) >= 0x7F)
+      invalid(url);
+
+  std::string_view hostPart = authority;
+  std::string_view portPart;
+  if (!authority.empty() && authority.front() == '[') {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) invalid(url);
+    hostPart = authority.substr(1, close - 1);
+    if (hostPart.empty()) invalid(url);
+    for (const char c : hostPart)
+      if (!isIpv6Char(c)) invalid(url);
+    const std::string_view after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') invalid(url);
+      portPart = after.substr(1);
+    }
+  } else {
+    const auto colon = authority.rfind(':');
+    if (colon != std::string_view::npos) {
+      hostPart = authority.substr(0, colon);
+      portPart = authority.substr(colon + 1);
+    }
+    // A plain host only: "@", "/", "?", "#", spaces and the like never reach the connection.
+    for (const char c : hostPart)
+      if (!isHostChar(c)) invalid(url);
+  }
+  ep.host.assign(hostPart);
+  if (!portPart.empty()) {
+    std::string_view digits = portPart;
+    const bool negative = digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size()) invalid(url);
+    ep.port = negative ? -value : value;
+  }
+  return ep;
+}
+
+}  // namespace zel

@@ -1,0 +1,23 @@
+// An endpoint address, parsed once when a proxy is bound to it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+struct Endpoint {
+  std::string url;     // as given
+  std::string scheme;  // "http" or "https"
+  std::string host;    // without brackets for IPv6
+  std::int64_t port = 80;  // as written; checked when connecting
+  std::string path;    // "/soap/IZELSimpleKernel"
+};
+
+// Accepts only an absolute http or https URL whose authority is a plain host (name, IPv4 or
+// bracketed IPv6) with an optional port: no user info, no spaces. Throws TransportError
+// "Ungültige URL '%s' - unterstützt nur Schemata 'http' und 'https'" with status 0.
+Endpoint parseEndpoint(std::string_view url);
+
+}  // namespace zel

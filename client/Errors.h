@@ -1,0 +1,71 @@
+// The error kinds a remote call can end with. Each carries what a caller needs to react:
+// the fault its code, actor and detail; the transport error its HTTP status.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zel {
+
+// Base of every error the client raises; kind() names it for reports ("<kind>: <text>").
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  [[nodiscard]] virtual const char* kind() const noexcept = 0;
+};
+
+// The kernel answered with a SOAP Fault (or a header block it could not process).
+class FaultError final : public Error {
+ public:
+  FaultError(std::string message, std::string faultCode, std::string faultActor, std::string detail)
+      : Error(std::move(message)),
+        faultCode_(std::move(faultCode)),
+        faultActor_(std::move(faultActor)),
+        detail_(std::move(detail)) {}
+  [[nodiscard]] const char* kind() const noexcept override { return "FaultError"; }
+  [[nodiscard]] const std::string& faultCode() const noexcept { return faultCode_; }
+  [[nodiscard]] const std::string& faultActor() const noexcept { return faultActor_; }
+  // The detail element as XML text, empty when the fault had none.
+  [[nodiscard]] const std::string& detail() const noexcept { return detail_; }
+
+ private:
+  std::string faultCode_;
+  std::string faultActor_;
+  std::string detail_;
+};
+
+// The HTTP exchange failed; status is the HTTP status code, 0 where none was received.
+class TransportError final : public Error {
+ public:
+  TransportError(std::string message, int status) : Error(std::move(message)), status_(status) {}
+  [[nodiscard]] const char* kind() const noexcept override { return "TransportError"; }
+  [[nodiscard]] int status() const noexcept { return status_; }
+
+ private:
+  int status_;
+};
+
+// A value could not be converted: a text read from a response, a value about to be sent,
+// or a command-line word.
+class ConversionError final : public Error {
+ public:
+  using Error::Error;
+  [[nodiscard]] const char* kind() const noexcept override { return "ConversionError"; }
+};
+
+// The response is not a readable SOAP envelope: not XML (the parser's message), another
+// document element, a missing result, a second Body, or a peer input beyond a limit.
+class ResponseError final : public Error {
+ public:
+  using Error::Error;
+  [[nodiscard]] const char* kind() const noexcept override { return "ResponseError"; }
+};
+
+// The user declined to give credentials: the call ends without anything to report.
+class Cancelled final : public Error {
+ public:
+  Cancelled() : Error("Operation cancelled") {}
+  [[nodiscard]] const char* kind() const noexcept override { return "Cancelled"; }
+};
+
+}  // namespace zel

@@ -1,0 +1,45 @@
+#include "Service.h"
+
+namespace zel {
+
+const OperationInfo* ServiceInfo::find(std::string_view operation) const noexcept {
+  for (const auto& op : operations)
+    if (op.name == operation) return &op;
+  return nullptr;
+}
+
+ServiceBuilder::ServiceBuilder(std::string_view name) {
+  info_.name = name;
+  info_.nameSpace = "urn:UZELTypes-" + std::string(name);
+  info_.soapActionPrefix = info_.nameSpace + "#";
+  info_.resultNames = {"Result", "Return"};
+}
+
+ServiceBuilder& ServiceBuilder::resultNames(std::string_view list) {
+  info_.resultNames = splitResultNames(list);
+  return *this;
+}
+
+ServiceBuilder& ServiceBuilder::header(TypeRef type) {
+  info_.headerTypes.push_back(type);
+  return *this;
+}
+
+ServiceBuilder& ServiceBuilder::registers(std::initializer_list<TypeRef> types) {
+  info_.registeredTypes.insert(info_.registeredTypes.end(), types);
+  return *this;
+}
+
+std::vector<std::string> splitResultNames(std::string_view list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= list.size(); ++i) {
+    if (i == list.size() || list[i] == ';' || list[i] == ',' || list[i] == '/' || list[i] == ':') {
+      if (i > start) names.emplace_back(list.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return names;
+}
+
+}  // namespace zel

@@ -1,0 +1,79 @@
+// A remote service as a table: its registration (namespace, SOAPAction, result names, header
+// classes, the record types it registers) and its operations with their parameters and result.
+// The proxies, the generic caller and the simulator all read these tables.
+#pragma once
+
+#include "TypeInfo.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+class TZELRio;
+
+struct ParamInfo {
+  std::string_view name;      // declared name; in-out values in a response are matched by it
+  std::string_view wireName;  // the element name in a request
+  TypeRef type;
+  bool inOut = false;
+};
+
+struct OperationInfo {
+  std::string_view name;
+  std::vector<ParamInfo> params;
+  TypeRef result = nullptr;  // null: no result
+};
+
+struct ServiceInfo {
+  std::string_view name;  // the interface name, last segment of the endpoint path
+  std::string nameSpace;  // "urn:UZELTypes-" + name
+  std::string soapActionPrefix;  // the SOAPAction pattern up to "%operationName%"
+  std::vector<OperationInfo> operations;
+  std::vector<std::string> resultNames;  // non-empty entries only
+  std::vector<TypeRef> headerTypes;      // header classes the service registers
+  std::vector<TypeRef> registeredTypes;  // records and enumerations, in registration order
+
+  [[nodiscard]] const OperationInfo* find(std::string_view operation) const noexcept;
+  [[nodiscard]] std::string soapAction(std::string_view operation) const {
+    return soapActionPrefix + std::string(operation);
+  }
+};
+
+using ServiceRef = const ServiceInfo& (*)();
+
+// Building a table: in<T>("Name") is an input parameter, inOut<T>("Name") an in-out one;
+// renamed("Name_", "Name") gives a parameter its wire name.
+template <class T>
+ParamInfo in(std::string_view name) { return {name, name, &typeOf<T>, false}; }
+template <class T>
+ParamInfo in(std::string_view name, std::string_view wireName) { return {name, wireName, &typeOf<T>, false}; }
+template <class T>
+ParamInfo inOut(std::string_view name) { return {name, name, &typeOf<T>, true}; }
+
+class ServiceBuilder {
+ public:
+  explicit ServiceBuilder(std::string_view name);
+  // "return;return;;..." as registered; split at ; , / and :, empty entries dropped.
+  ServiceBuilder& resultNames(std::string_view list);
+  ServiceBuilder& header(TypeRef type);
+  ServiceBuilder& registers(std::initializer_list<TypeRef> types);
+  template <class R, class... P>
+  ServiceBuilder& op(std::string_view name, P... params) {
+    TypeRef result = nullptr;
+    if constexpr (!std::is_void_v<R>) result = &typeOf<R>;
+    info_.operations.push_back(OperationInfo{name, {params...}, result});
+    return *this;
+  }
+  ServiceInfo build() { return std::move(info_); }
+
+ private:
+  ServiceInfo info_;
+};
+
+// Splits a result-name list the way the kernel runtime registers it.
+std::vector<std::string> splitResultNames(std::string_view list);
+
+}  // namespace zel

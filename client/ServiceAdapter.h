@@ -1,0 +1,29 @@
+// The implementation side of a service interface: each operation is one line that hands its
+// arguments to the proxy under the operation's name.
+#pragma once
+
+#include "UZELRio.h"
+
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace zel {
+
+template <class Interface>
+class ServiceAdapter : public Interface {
+ public:
+  explicit ServiceAdapter(std::shared_ptr<TZELRio> rio) : rio_(std::move(rio)) {}
+  [[nodiscard]] TZELRio& Rio() const noexcept final { return *rio_; }
+
+ protected:
+  template <class R, class... A>
+  R call(std::string_view operation, A&&... args) const {
+    return rio_->call<R>(operation, std::forward<A>(args)...);
+  }
+
+ private:
+  std::shared_ptr<TZELRio> rio_;  // the proxy lives as long as any interface obtained from it
+};
+
+}  // namespace zel

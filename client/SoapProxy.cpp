@@ -1,0 +1,75 @@
+#include "SoapProxy.h"
+
+#include <algorithm>
+
+namespace zel {
+
+SoapProxy::SoapProxy(ServiceRef serviceRef) : service_(serviceRef) {}
+
+SoapProxy::~SoapProxy() = default;
+
+void SoapProxy::SetURL(std::string_view url) {
+  Endpoint ep = parseEndpoint(url);
+  connection_.reset();
+  connection_ = std::make_unique<HttpConnection>(std::move(ep));
+}
+
+const Endpoint& SoapProxy::endpoint() const {
+  if (!connection_) throw TransportError("The proxy has no endpoint", 0);
+  return connection_->endpoint();
+}
+
+HttpConnection& SoapProxy::connection() {
+  if (!connection_) throw TransportError("The proxy has no endpoint", 0);
+  return *connection_;
+}
+
+const OperationInfo& SoapProxy::operation(std::string_view name) const {
+  if (const OperationInfo* op = service().find(name)) return *op;
+  throw std::logic_error("The service " + std::string(service().name) + " has no operation " + std::string(name));
+}
+
+bool SoapProxy::isOutbound(const void* object) const {
+  return std::any_of(outbound_.begin(), outbound_.end(), [&](const HeaderOut& h) { return h.object == object; });
+}
+
+void SoapProxy::SendHeader(const TypeInfo& type, const void* object) {
+  if (!isOutbound(object)) outbound_.push_back({&type, object});
+}
+
+std::optional<AnyValue> SoapProxy::TakeReceivedHeader(const TypeInfo& type) {
+  for (auto it = inbound_.begin(); it != inbound_.end(); ++it) {
+    if (&it->value.type() == &type) {
+      AnyValue taken = std::move(it->value);
+      inbound_.erase(it);
+      return taken;
+    }
+  }
+  return std::nullopt;
+}
+
+void SoapProxy::invoke(const OperationInfo& op, std::span<const Argument> args, void* resultSlot) {
+  inbound_.clear();
+  HttpConnection& conn = connection();
+  const ServiceInfo& svc = service();
+  // A request that cannot be built leaves the header list as it is: nothing was exchanged.
+  const std::string request = writeRequest(svc, op, args, outbound_);
+  const std::string action = svc.soapAction(op.name);
+  if (OnBeforeExecute) OnBeforeExecute(op.name, request);
+
+  HttpResponse response;
+  try {
+    response = conn.post(action, request);
+  } catch (...) {
+    outbound_.clear();
+    afterExchange();
+    throw;
+  }
+  outbound_.clear();
+  afterExchange();
+
+  if (OnAfterExecute) OnAfterExecute(op.name, response.body);
+  readResponse(response.body, svc, op, resultSlot, args, inbound_, readLimits_);
+}
+
+}  // namespace zel

@@ -1,0 +1,109 @@
+// The call machinery shared by all service proxies: a call of a table entry becomes one
+// SOAP request over the proxy's kept-alive connection, and its response the result.
+#pragma once
+
+#include "Errors.h"
+#include "HttpConnection.h"
+#include "Service.h"
+#include "SoapReader.h"
+#include "SoapWriter.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+
+class SoapProxy {
+ public:
+  explicit SoapProxy(ServiceRef service);
+  virtual ~SoapProxy();
+  SoapProxy(const SoapProxy&) = delete;
+  SoapProxy& operator=(const SoapProxy&) = delete;
+
+  // Parses the address at once (TransportError "Ungültige URL ..." when it is not an absolute
+  // http or https URL) and closes an open connection.
+  void SetURL(std::string_view url);
+  [[nodiscard]] const Endpoint& endpoint() const;
+  [[nodiscard]] const ServiceInfo& service() const { return service_(); }
+  HttpConnection& connection();
+
+  // Calls an operation of the bound service by name: input arguments by value or const
+  // reference, input records as const pointers (null for none), in-out values by reference.
+  template <class R, class... A>
+  R call(std::string_view operation, A&&... args);
+
+  // The same, for callers that know the types only at run time (one Argument per parameter).
+  void invoke(const OperationInfo& op, std::span<const Argument> args, void* resultSlot);
+
+  // Header records to send with the next request; the list does not own them.
+  void SendHeader(const TypeInfo& type, const void* object);
+  // Takes the first received header record of that type out of the inbound list.
+  std::optional<AnyValue> TakeReceivedHeader(const TypeInfo& type);
+
+  std::function<void(std::string_view operation, std::string_view request)> OnBeforeExecute;
+  std::function<void(std::string_view operation, std::string_view response)> OnAfterExecute;
+
+  void setReadLimits(const ReadLimits& limits) { readLimits_ = limits; }
+
+ protected:
+  // Runs right after the outbound header list was emptied, after every exchange.
+  virtual void afterExchange() {}
+  [[nodiscard]] bool isOutbound(const void* object) const;
+
+ private:
+  template <class A>
+  static Argument toArgument(A& arg);
+  template <class A>
+  static const TypeInfo& slotTypeOf();
+  const OperationInfo& operation(std::string_view name) const;
+
+  ServiceRef service_;
+  std::unique_ptr<HttpConnection> connection_;
+  std::vector<HeaderOut> outbound_;
+  std::vector<ReceivedHeader> inbound_;
+  ReadLimits readLimits_;
+};
+
+template <class A>
+Argument SoapProxy::toArgument(A& arg) {
+  using T = std::remove_cvref_t<A>;
+  if constexpr (std::is_pointer_v<T>) return Argument{nullptr, arg};
+  else return Argument{const_cast<void*>(static_cast<const void*>(&arg)), nullptr};
+}
+
+template <class A>
+const TypeInfo& SoapProxy::slotTypeOf() {
+  using T = std::remove_cvref_t<A>;
+  if constexpr (std::is_pointer_v<T>) return typeOf<std::unique_ptr<std::remove_const_t<std::remove_pointer_t<T>>>>();
+  else return typeOf<T>();
+}
+
+template <class R, class... A>
+R SoapProxy::call(std::string_view name, A&&... args) {
+  const OperationInfo& op = operation(name);
+  // The typed wrapper and the table must agree; a mismatch is a programming error.
+  std::size_t i = 0;
+  const bool argsMatch = op.params.size() == sizeof...(A) && ((&slotTypeOf<A>() == &op.params[i++].type()) && ...);
+  bool resultMatches = true;
+  if constexpr (std::is_void_v<R>) resultMatches = op.result == nullptr;
+  else resultMatches = op.result != nullptr && &op.result() == &typeOf<R>();
+  if (!argsMatch || !resultMatches)
+    throw std::logic_error("The call of " + std::string(name) + " does not match its table entry");
+  const std::array<Argument, sizeof...(A)> argv{toArgument(args)...};
+  if constexpr (std::is_void_v<R>) {
+    invoke(op, argv, nullptr);
+  } else {
+    R result{};
+    invoke(op, argv, &result);
+    return result;
+  }
+}
+
+}  // namespace zel

@@ -1,0 +1,44 @@
+// Reads SOAP 1.1 rpc/encoded envelopes into the slots a table entry describes.
+#pragma once
+
+#include "Service.h"
+#include "SoapWriter.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+// Bounds on what a peer can make the reader do; a response beyond them fails cleanly.
+struct ReadLimits {
+  int maxDepth = 200;                  // nesting of records, lists and variant arrays
+  std::size_t maxValues = 20'000'000;  // records, list items and variants materialised
+};
+
+// A header record read from a response, owned until someone takes it.
+struct ReceivedHeader {
+  AnyValue value;  // a record slot of the header's type
+};
+
+// Reads a response into the result slot and the in-out argument slots. The body buffer is
+// parsed in place (it is modified). Throws FaultError, ResponseError or ConversionError.
+void readResponse(std::string& body, const ServiceInfo& service, const OperationInfo& op, void* resultSlot,
+                  std::span<const Argument> args, std::vector<ReceivedHeader>& headers,
+                  const ReadLimits& limits = {});
+
+// The simulator's side: which operation a request names and its argument values.
+struct ParsedRequest {
+  const OperationInfo* operation = nullptr;
+  std::string operationName;
+  std::string operationNamespace;
+  std::vector<AnyValue> args;  // one slot per parameter, in declaration order
+};
+ParsedRequest readRequest(std::string& body, const ServiceInfo& service, const ReadLimits& limits = {});
+
+// Reads one value of the given type from an XML fragment whose document element is the value
+// (for tests and tools).
+void readValueFromXml(std::string& xml, const TypeInfo& type, void* slot, const ReadLimits& limits = {});
+
+}  // namespace zel

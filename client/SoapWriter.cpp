@@ -1,0 +1,499 @@
+#include "SoapWriter.h"
+
+#include "Errors.h"
+#include "ValueText.h"
+#include "XmlText.h"
+
+#include <charconv>
+#include <deque>
+#include <unordered_map>
+
+namespace zel {
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>\n";
+constexpr std::string_view kEnvelopeOpen =
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n";
+constexpr std::string_view kEncodingStyle =
+    " SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"";
+
+void indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
+
+template <class I>
+void appendInt(std::string& out, I v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// Writes the values of one request or response. Records go by reference: numbered when first
+// met, appended to the Body in that order, each object written once.
+class ValueWriter {
+ public:
+  explicit ValueWriter(int firstPrefix) : nextPrefix_(firstPrefix) {}
+
+  std::string newPrefix() { return "NS" + std::to_string(nextPrefix_++); }
+  // The prefix of "urn:UZELTypes", made the first time a value needs it (declared on the Body).
+  const std::string& typesPrefix() {
+    if (typesPrefix_.empty()) typesPrefix_ = newPrefix();
+    return typesPrefix_;
+  }
+  [[nodiscard]] bool usedTypesPrefix() const { return !typesPrefix_.empty(); }
+
+  void writeNamed(std::string& out, int level, std::string_view name, const TypeInfo& type, const void* slot);
+  void writeRecordRef(std::string& out, int level, std::string_view name, const TypeInfo& type,
+                      const void* object);
+  void writePendingRecords(std::string& out, int level);
+  void writeFields(std::string& out, int level, const TypeInfo& type, const void* object);
+
+ private:
+  struct Pending {
+    const TypeInfo* type;
+    const void* object;
+    int id;
+  };
+
+  void qualifiedType(std::string& out, const TypeInfo& type);
+  void writeSimpleText(std::string& out, const TypeInfo& type, const void* slot);
+  void writeList(std::string& out, int level, std::string_view name, const TypeInfo& type, const void* slot);
+  void writeVariant(std::string& out, int level, std::string_view name, const Variant& v);
+  static void nil(std::string& out, int level, std::string_view name) {
+    indent(out, level);
+    out += '<';
+    out += name;
+    out += " xsi:nil=\"true\"/>\n";
+  }
+
+  int nextPrefix_;
+  std::string typesPrefix_;
+  int nextRef_ = 1;
+  std::unordered_map<const void*, int> refIds_;
+  std::deque<Pending> pending_;
+};
+
+void ValueWriter::qualifiedType(std::string& out, const TypeInfo& type) {
+  if (type.xmlNamespace == kXsdNamespace) {
+    out += "xsd:";
+  } else if (type.kind == Kind::List) {
+    out += "SOAP-ENC:";
+  } else {
+    out += typesPrefix();
+    out += ':';
+  }
+  out += type.xmlName;
+}
+
+void ValueWriter::writeSimpleText(std::string& out, const TypeInfo& type, const void* slot) {
+  switch (type.kind) {
+    case Kind::Bool: out += *static_cast<const bool*>(slot) ? "true" : "false"; break;
+    case Kind::Int8: appendInt(out, static_cast<int>(*static_cast<const std::int8_t*>(slot))); break;
+    case Kind::UInt8: appendInt(out, static_cast<unsigned>(*static_cast<const std::uint8_t*>(slot))); break;
+    case Kind::Int16: appendInt(out, *static_cast<const std::int16_t*>(slot)); break;
+    case Kind::UInt16: appendInt(out, *static_cast<const std::uint16_t*>(slot)); break;
+    case Kind::Int32: appendInt(out, *static_cast<const std::int32_t*>(slot)); break;
+    case Kind::UInt32: appendInt(out, *static_cast<const std::uint32_t*>(slot)); break;
+    case Kind::Int64: appendInt(out, *static_cast<const std::int64_t*>(slot)); break;
+    case Kind::Float32: appendFloat(out, static_cast<double>(*static_cast<const float*>(slot))); break;
+    case Kind::Float64: appendFloat(out, *static_cast<const double*>(slot)); break;
+    case Kind::String: appendXmlText(out, *static_cast<const std::string*>(slot)); break;
+    case Kind::DateTime: appendXmlText(out, static_cast<const std::optional<DateTime>*>(slot)->value().text()); break;
+    case Kind::Enum: {
+      const int ordinal = type.enumInfo->get(slot);
+      if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size())
+        throw ConversionError("Value " + std::to_string(ordinal) + " is no enumerator of " +
+                              std::string(type.xmlName));
+      out += type.enumInfo->names[static_cast<std::size_t>(ordinal)];
+      break;
+    }
+    default: break;
+  }
+}
+
+void ValueWriter::writeNamed(std::string& out, int level, std::string_view name, const TypeInfo& type,
+                             const void* slot) {
+  switch (type.kind) {
+    case Kind::Record:
+      writeRecordRef(out, level, name, type, type.recordInfo->slotGet(slot));
+      return;
+    case Kind::List:
+      writeList(out, level, name, type, slot);
+      return;
+    case Kind::Variant:
+      writeVariant(out, level, name, *static_cast<const Variant*>(slot));
+      return;
+    case Kind::DateTime:
+      if (!static_cast<const std::optional<DateTime>*>(slot)->has_value()) {
+        nil(out, level, name);
+        return;
+      }
+      break;
+    default: break;
+  }
+  indent(out, level);
+  out += '<';
+  out += name;
+  out += " xsi:type=\"";
+  qualifiedType(out, type);
+  const std::size_t beforeText = out.size();
+  out += "\">";
+  const std::size_t textStart = out.size();
+  writeSimpleText(out, type, slot);
+  if (out.size() == textStart) {
+    out.resize(beforeText);
+    out += "\"/>\n";
+    return;
+  }
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+
+void ValueWriter::writeRecordRef(std::string& out, int level, std::string_view name, const TypeInfo& type,
+                                 const void* object) {
+  if (object == nullptr) {
+    nil(out, level, name);
+    return;
+  }
+  const TypeInfo* actual = &type;
+  if (type.recordInfo->dynamic != nullptr) {
+    const auto [dynType, dynObject] = type.recordInfo->dynamic(object);
+    actual = dynType;
+    object = dynObject;
+  }
+  auto [it, isNew] = refIds_.try_emplace(object, nextRef_);
+  if (isNew) {
+    ++nextRef_;
+    pending_.push_back({actual, object, it->second});
+  }
+  indent(out, level);
+  out += '<';
+  out += name;
+  out += " href=\"#";
+  appendInt(out, it->second);
+  out += "\"/>\n";
+}
+
+void ValueWriter::writeFields(std::string& out, int level, const TypeInfo& type, const void* object) {
+  for (const FieldInfo& f : type.recordInfo->fields)
+    writeNamed(out, level, f.wireName, f.type(), f.access(const_cast<void*>(object)));
+}
+
+void ValueWriter::writePendingRecords(std::string& out, int level) {
+  // Writing a record may meet further records; they join the end of the queue.
+  while (!pending_.empty()) {
+    const Pending p = pending_.front();
+    pending_.pop_front();
+    const std::string& prefix = typesPrefix();
+    indent(out, level);
+    out += '<';
+    out += prefix;
+    out += ':';
+    out += p.type->xmlName;
+    out += " id=\"";
+    appendInt(out, p.id);
+    out += "\" xsi:type=\"";
+    out += prefix;
+    out += ':';
+    out += p.type->xmlName;
+    if (p.type->recordInfo->fields.empty()) {
+      out += "\"/>\n";
+      continue;
+    }
+    out += "\">\n";
+    writeFields(out, level + 1, *p.type, p.object);
+    indent(out, level);
+    out += "</";
+    out += prefix;
+    out += ':';
+    out += p.type->xmlName;
+    out += ">\n";
+  }
+}
+
+void ValueWriter::writeList(std::string& out, int level, std::string_view name, const TypeInfo& type,
+                            const void* slot) {
+  const ListInfo& list = *type.listInfo;
+  const TypeInfo& item = list.item();
+  const std::size_t count = list.size(slot);
+  indent(out, level);
+  out += '<';
+  out += name;
+  out += " xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"";
+  if (item.kind == Kind::Variant) out += "xsd:anyType";
+  else qualifiedType(out, item);
+  out += '[';
+  appendInt(out, count);
+  out += "]\"";
+  if (count == 0) {
+    out += "/>\n";
+    return;
+  }
+  out += ">\n";
+  auto* mutableSlot = const_cast<void*>(slot);
+  for (std::size_t i = 0; i < count; ++i) {
+    const void* itemSlot = list.at(mutableSlot, i);
+    switch (item.kind) {
+      case Kind::Record:
+        writeRecordRef(out, level + 1, "item", item, item.recordInfo->slotGet(itemSlot));
+        break;
+      case Kind::Variant:
+      case Kind::List:
+        writeNamed(out, level + 1, "item", item, itemSlot);
+        break;
+      default:
+        indent(out, level + 1);
+        if (item.kind == Kind::DateTime && !static_cast<const std::optional<DateTime>*>(itemSlot)->has_value()) {
+          out += "<item xsi:nil=\"true\"/>\n";
+          break;
+        }
+        out += "<item>";
+        writeSimpleText(out, item, itemSlot);
+        out += "</item>\n";
+        break;
+    }
+  }
+  indent(out, level);
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+
+void ValueWriter::writeVariant(std::string& out, int level, std::string_view name, const Variant& v) {
+  auto typed = [&](std::string_view xsdType, auto&& writeText) {
+    indent(out, level);
+    out += '<';
+    out += name;
+    out += " xsi:type=\"xsd:";
+    out += xsdType;
+    out += "\">";
+    writeText();
+    out += "</";
+    out += name;
+    out += ">\n";
+  };
+  using K = Variant::Kind;
+  const auto& s = v.storage();
+  switch (v.kind()) {
+    case K::Unassigned:
+    case K::Null: nil(out, level, name); return;
+    case K::Int8: typed("byte", [&] { appendInt(out, static_cast<int>(std::get<std::int8_t>(s))); }); return;
+    case K::UInt8: typed("unsignedByte", [&] { appendInt(out, static_cast<unsigned>(std::get<std::uint8_t>(s))); }); return;
+    case K::Int16: typed("short", [&] { appendInt(out, std::get<std::int16_t>(s)); }); return;
+    case K::UInt16: typed("unsignedShort", [&] { appendInt(out, std::get<std::uint16_t>(s)); }); return;
+    case K::Int32: typed("int", [&] { appendInt(out, std::get<std::int32_t>(s)); }); return;
+    case K::UInt32: typed("unsignedInt", [&] { appendInt(out, std::get<std::uint32_t>(s)); }); return;
+    case K::Int64: typed("long", [&] { appendInt(out, std::get<std::int64_t>(s)); }); return;
+    case K::Float32: typed("float", [&] { appendFloat(out, static_cast<double>(std::get<float>(s))); }); return;
+    case K::Float64: typed("double", [&] { appendFloat(out, std::get<double>(s)); }); return;
+    case K::Currency:
+      typed("double", [&] { appendFloat(out, static_cast<double>(std::get<Variant::Currency>(s).scaled) / 10000.0); });
+      return;
+    case K::Boolean: typed("boolean", [&] { out += std::get<bool>(s) ? "true" : "false"; }); return;
+    case K::DateTime: typed("dateTime", [&] { appendXmlText(out, std::get<DateTime>(s).text()); }); return;
+    case K::String: typed("string", [&] { appendXmlText(out, std::get<std::string>(s)); }); return;
+    case K::Bytes: {
+      static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      typed("base64Binary", [&] {
+        const auto& b = std::get<Variant::Bytes>(s);
+        for (std::size_t i = 0; i < b.size(); i += 3) {
+          const unsigned n = (unsigned{b[i]} << 16) | (i + 1 < b.size() ? unsigned{b[i + 1]} << 8 : 0u) |
+                             (i + 2 < b.size() ? unsigned{b[i + 2]} : 0u);
+          out += kAlphabet[(n >> 18) & 63];
+          out += kAlphabet[(n >> 12) & 63];
+          out += i + 1 < b.size() ? kAlphabet[(n >> 6) & 63] : '=';
+          out += i + 2 < b.size() ? kAlphabet[n & 63] : '=';
+        }
+      });
+      return;
+    }
+    case K::Array: {
+      const auto& items = std::get<Variant::Array>(s);
+      indent(out, level);
+      out += '<';
+      out += name;
+      out += ' ';
+      out += typesPrefix();
+      out += ":VarArrayType=\"Variant\"";
+      if (items.empty()) {
+        out += "/>\n";
+        return;
+      }
+      out += ">\n";
+      for (const Variant& item : items) writeVariant(out, level + 1, "V", item);
+      indent(out, level);
+      out += "</";
+      out += name;
+      out += ">\n";
+      return;
+    }
+    case K::ErrorCode:
+      throw ConversionError("A variant holding an error code cannot be sent to the kernel");
+  }
+}
+
+void writeEnvelopeBody(std::string& out, ValueWriter& values, std::string& content) {
+  out += "  <SOAP-ENV:Body";
+  out += kEncodingStyle;
+  if (values.usedTypesPrefix()) {
+    out += " xmlns:";
+    out += values.typesPrefix();
+    out += "=\"urn:UZELTypes\"";
+  }
+  out += ">\n";
+  out += content;
+  out += "  </SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n";
+}
+
+// The operation (or response) element with its parameter values, then the records by reference.
+std::string writeCall(ValueWriter& values, const std::string& prefix, std::string_view elementName,
+                      std::string_view nameSpace, const auto& writeChildren) {
+  std::string content;
+  content.reserve(512);
+  content += "    <";
+  content += prefix;
+  content += ':';
+  content += elementName;
+  content += " xmlns:";
+  content += prefix;
+  content += "=\"";
+  content += nameSpace;
+  content += '"';
+  const std::size_t openEnd = content.size();
+  content += ">\n";
+  const std::size_t childrenStart = content.size();
+  writeChildren(content);
+  if (content.size() == childrenStart) {
+    content.resize(openEnd);
+    content += "/>\n";
+  } else {
+    content += "    </";
+    content += prefix;
+    content += ':';
+    content += elementName;
+    content += ">\n";
+  }
+  values.writePendingRecords(content, 2);
+  return content;
+}
+
+const void* argumentObject(const ParamInfo& p, const Argument& a) {
+  if (p.type().kind == Kind::Record && a.slot == nullptr) return a.record;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, std::span<const Argument> args,
+                         std::span<const HeaderOut> headers) {
+  ValueWriter values(1);
+  std::string out;
+  out.reserve(1024);
+  out += kDeclaration;
+  out += kEnvelopeOpen;
+  if (!headers.empty()) {
+    // Each header namespace gets its prefix on the Header element.
+    std::vector<std::pair<std::string_view, std::string>> prefixes;
+    auto prefixFor = [&](std::string_view ns) -> const std::string& {
+      for (auto& [n, p] : prefixes)
+        if (n == ns) return p;
+      prefixes.emplace_back(ns, values.newPrefix());
+      return prefixes.back().second;
+    };
+    std::string blocks;
+    for (const HeaderOut& h : headers) {
+      const std::string& prefix = prefixFor(h.type->xmlNamespace);
+      indent(blocks, 2);
+      blocks += '<';
+      blocks += prefix;
+      blocks += ':';
+      blocks += h.type->xmlName;
+      blocks += " xsi:type=\"";
+      blocks += prefix;
+      blocks += ':';
+      blocks += h.type->xmlName;
+      blocks += '"';
+      if (const SoapHeader* sh = h.type->recordInfo->header ? h.type->recordInfo->header(h.object) : nullptr) {
+        if (sh->MustUnderstand) blocks += " SOAP-ENV:mustUnderstand=\"1\"";
+        if (!sh->Actor.empty()) {
+          blocks += " SOAP-ENV:actor=\"";
+          appendXmlText(blocks, sh->Actor);
+          blocks += '"';
+        }
+      }
+      blocks += ">\n";
+      values.writeFields(blocks, 3, *h.type, h.object);
+      indent(blocks, 2);
+      blocks += "</";
+      blocks += prefix;
+      blocks += ':';
+      blocks += h.type->xmlName;
+      blocks += ">\n";
+    }
+    out += "  <SOAP-ENV:Header";
+    out += kEncodingStyle;
+    for (const auto& [ns, prefix] : prefixes) {
+      out += " xmlns:";
+      out += prefix;
+      out += "=\"";
+      out += ns;
+      out += '"';
+    }
+    out += ">\n";
+    out += blocks;
+    out += "  </SOAP-ENV:Header>\n";
+  }
+  const std::string opPrefix = values.newPrefix();
+  std::string content = writeCall(values, opPrefix, op.name, service.nameSpace, [&](std::string& c) {
+    for (std::size_t i = 0; i < op.params.size(); ++i) {
+      const ParamInfo& p = op.params[i];
+      const TypeInfo& type = p.type();
+      if (type.kind == Kind::Record && args[i].slot == nullptr)
+        values.writeRecordRef(c, 3, p.wireName, type, argumentObject(p, args[i]));
+      else
+        values.writeNamed(c, 3, p.wireName, type, args[i].slot);
+    }
+  });
+  writeEnvelopeBody(out, values, content);
+  return out;
+}
+
+std::string writeResponse(const ServiceInfo& service, const OperationInfo& op, const void* resultSlot,
+                          std::span<const Argument> args) {
+  ValueWriter values(1);
+  std::string out;
+  out.reserve(1024);
+  out += kDeclaration;
+  out += kEnvelopeOpen;
+  const std::string prefix = values.newPrefix();
+  const std::string element = std::string(op.name) + "Response";
+  std::string content = writeCall(values, prefix, element, service.nameSpace, [&](std::string& c) {
+    if (op.result != nullptr) values.writeNamed(c, 3, "return", op.result(), resultSlot);
+    for (std::size_t i = 0; i < op.params.size(); ++i)
+      if (op.params[i].inOut) values.writeNamed(c, 3, op.params[i].name, op.params[i].type(), args[i].slot);
+  });
+  writeEnvelopeBody(out, values, content);
+  return out;
+}
+
+std::string writeFault(std::string_view faultCode, std::string_view faultString, std::string_view detailXml) {
+  std::string out;
+  out += kDeclaration;
+  out += kEnvelopeOpen;
+  out += "  <SOAP-ENV:Body>\n    <SOAP-ENV:Fault>\n      <faultcode>";
+  appendXmlText(out, faultCode);
+  out += "</faultcode>\n      <faultstring>";
+  appendXmlText(out, faultString);
+  out += "</faultstring>\n";
+  if (!detailXml.empty()) {
+    out += "      <detail>";
+    out += detailXml;
+    out += "</detail>\n";
+  }
+  out += "    </SOAP-ENV:Fault>\n  </SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n";
+  return out;
+}
+
+}  // namespace zel

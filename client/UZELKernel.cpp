@@ -1,0 +1,60 @@
+#include "UZELKernel.h"
+
+#include "Registry.h"
+#include "api/UZELDataHandler.h"
+#include "api/UZELEventManager.h"
+#include "api/UZELInstanceManager.h"
+#include "api/UZELMediaManager.h"
+#include "api/UZELModuleLoader.h"
+#include "api/UZELObjectManager.h"
+#include "api/UZELSOAPServer.h"
+#include "api/UZELScriptEngine.h"
+#include "api/UZELScriptManager.h"
+#include "api/UZELSimpleKernel.h"
+#include "api/UZELTimerPool.h"
+#include "api/UZELVariableManager.h"
+
+#include <stdexcept>
+
+namespace zel {
+
+std::string EndpointURL(std::string_view serviceName) {
+  std::string url = "http://";
+  url += Host;
+  url += ':';
+  url += std::to_string(Port);
+  url += "/soap/";
+  url += serviceName;
+  return url;
+}
+
+std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view serviceName, std::uint16_t instanceId) {
+  const ServiceRef service = findServiceRef(serviceName);
+  if (service == nullptr) throw std::invalid_argument("No kernel service is called " + std::string(serviceName));
+  auto rio = std::make_shared<TZELRio>(service, instanceId);
+  rio->SetURL(EndpointURL(serviceName));
+  return rio;
+}
+
+namespace {
+template <class I>
+std::shared_ptr<I> bind(std::string_view name) {
+  return I::Bind(CreateServiceProxy(name, 0));
+}
+}  // namespace
+
+TZELKernel::TZELKernel()
+    : simpleKernel_(bind<IZELSimpleKernel>("IZELSimpleKernel")),
+      moduleLoader_(bind<IZELModuleLoader>("IZELModuleLoader")),
+      objectManager_(bind<IZELObjectManager>("IZELObjectManager")),
+      instanceManager_(bind<IZELInstanceManager>("IZELInstanceManager")),
+      variableManager_(bind<IZELVariableManager>("IZELVariableManager")),
+      scriptManager_(bind<IZELScriptManager>("IZELScriptManager")),
+      scriptEngine_(bind<IZELScriptEngine>("IZELScriptEngine")),
+      eventManager_(bind<IZELEventManager>("IZELEventManager")),
+      mediaManager_(bind<IZELMediaManager>("IZELMediaManager")),
+      dataHandler_(bind<IZELDataHandler>("IZELDataHandler")),
+      timerPool_(bind<IZELTimerPool>("IZELTimerPool")),
+      soapServer_(bind<IZELSOAPServer>("IZELSOAPServer")) {}
+
+}  // namespace zel

@@ -1,0 +1,169 @@
+#include "ValueText.h"
+
+#include "Errors.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace zel {
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view trimXmlSpace(std::string_view s) noexcept {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void appendFloat(std::string& out, double value) {
+  if (std::isnan(value)) { out += "NaN"; return; }
+  if (std::isinf(value)) { out += value < 0 ? "-INF" : "INF"; return; }
+  if (value == 0) { out += '0'; return; }
+
+  // Round to 15 significant digits, then lay the digits out by the exponent.
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));  // -d.ddddddddddddddde+XX
+  const bool negative = sci.front() == '-';
+  if (negative) sci.remove_prefix(1);
+  const auto ePos = sci.find('e');
+  int exponent = 0;
+  std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+  char digits[16];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < ePos; ++i)
+    if (sci[i] != '.') digits[n++] = sci[i];
+  while (n > 1 && digits[n - 1] == '0') --n;
+
+  if (negative) out += '-';
+  if (exponent >= -5 && exponent < 15) {
+    if (exponent < 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out.append(digits, n);
+    } else {
+      const auto intDigits = static_cast<std::size_t>(exponent) + 1;
+      if (n <= intDigits) {
+        out.append(digits, n);
+        out.append(intDigits - n, '0');
+      } else {
+        out.append(digits, intDigits);
+        out += '.';
+        out.append(digits + intDigits, n - intDigits);
+      }
+    }
+  } else {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits + 1, n - 1);
+    }
+    out += 'E';
+    out += std::to_string(exponent);
+  }
+}
+
+std::string formatFloat(double value) {
+  std::string s;
+  appendFloat(s, value);
+  return s;
+}
+
+namespace {
+
+[[noreturn]] void badInteger(std::string_view text) {
+  throw ConversionError("'" + std::string(text) + "' ist kein gültiger Integerwert");
+}
+[[noreturn]] void badFloat(std::string_view text) {
+  throw ConversionError("'" + std::string(text) + "' ist kein gültiger Gleitkommawert");
+}
+
+}  // namespace
+
+std::int64_t parseWireInt64(std::string_view text) {
+  std::string_view s = trimXmlSpace(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') badInteger(text);
+  std::int64_t v = 0;
+  const auto res = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) badInteger(text);
+  return v;
+}
+
+std::int64_t parseWireInteger(std::string_view text) {
+  const std::int64_t v = parseWireInt64(text);
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::uint32_t>::max())
+    badInteger(text);
+  return v;
+}
+
+double parseWireFloat(std::string_view text) {
+  const std::string_view s = trimXmlSpace(text);
+  if (equalsIgnoreCase(s, "NaN")) return std::numeric_limits<double>::quiet_NaN();
+  if (equalsIgnoreCase(s, "INF") || equalsIgnoreCase(s, "+INF")) return std::numeric_limits<double>::infinity();
+  if (equalsIgnoreCase(s, "-INF")) return -std::numeric_limits<double>::infinity();
+  // Only [sign] digits [. digits] [e [sign] digits]: from_chars alone would accept "inf" and hex.
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::size_t mantissaStart = i;
+  bool anyDigit = false;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; anyDigit = true; }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; anyDigit = true; }
+  }
+  if (!anyDigit) badFloat(text);
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t expStart = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    if (i == expStart) badFloat(text);
+  }
+  if (i != s.size()) badFloat(text);
+  double v = 0;
+  const char* first = s.data() + mantissaStart - (mantissaStart > 0 && s[0] == '-' ? 1 : 0);
+  const auto res = std::from_chars(first, s.data() + s.size(), v, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large is an error; too small reads as zero. The decimal magnitude tells which.
+    long magnitude = 0;
+    std::size_t j = mantissaStart;
+    while (j < s.size() && s[j] == '0') ++j;
+    if (j < s.size() && s[j] >= '1' && s[j] <= '9') {
+      while (j < s.size() && s[j] >= '0' && s[j] <= '9') { ++j; ++magnitude; }
+    } else if (j < s.size() && s[j] == '.') {
+      ++j;
+      while (j < s.size() && s[j] == '0') { ++j; --magnitude; }
+    }
+    if (const auto e = s.find_first_of("eE"); e != std::string_view::npos) {
+      long exp = 0;
+      const char* p = s.data() + e + 1;
+      if (*p == '+') ++p;
+      const auto r = std::from_chars(p, s.data() + s.size(), exp);
+      if (r.ec == std::errc::result_out_of_range) exp = *p == '-' ? -1000000 : 1000000;
+      magnitude += exp;
+    }
+    if (magnitude > 0) badFloat(text);
+    return 0.0;
+  }
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) badFloat(text);
+  return v;
+}
+
+bool parseWireBoolean(std::string_view text) {
+  const std::string_view s = trimXmlSpace(text);
+  return equalsIgnoreCase(s, "true") || s == "1";
+}
+
+}  // namespace zel

@@ -1,0 +1,111 @@
+// The report calls as the front end makes them, in processes without a display: text on the
+// standard streams, and no Qt library mapped.
+#include "Report.h"
+
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zel::ui {
+namespace {
+
+using test::EnvironmentChange;
+using test::qtMapped;
+using test::runInChild;
+
+const std::vector<EnvironmentChange> kHeadless{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", ""}};
+constexpr int kQtWasMapped = 3;
+
+DebugReport reportWithMultiLineOutput() {
+  auto list = std::make_shared<TDebugList>();
+  list->push_back({"Run", "Report", 10001, true, "Temperature: 21\nHumidity: 40\n"});
+  list->push_back({"Set", "Lamp", 65535, true, ""});
+  list->push_back({"Run", "nosuch", 0, false, "Script not found."});
+  return {"127.0.0.1", 3773, "1234", true, list};
+}
+
+int exitCodeFor(bool qtWasMapped) { return qtWasMapped ? kQtWasMapped : 0; }
+
+TEST(HeadlessReportTest, DebugWindowBecomesTheTextReportOnStdout) {
+  const auto result = runInChild(kHeadless, [] {
+    showDebugWindow(reportWithMultiLineOutput());
+    return exitCodeFor(qtMapped());
+  });
+  EXPECT_EQ(result.exitCode, 0) << "Qt was mapped";
+  EXPECT_EQ(result.out,
+            "ZELCommand - Debug\n"
+            "Host: 127.0.0.1\n"
+            "Port: 3773\n"
+            "State: Good\n"
+            "ZEL Kernel: 12.34\n"
+            "Action\tParameter\tID\tFound\tMessage\n"
+            "Run\tReport\t10001\tOkay\tTemperature: 21\\nHumidity: 40\\n\n"
+            "Set\tLamp\t65535\tOkay\t\n"
+            "Run\tnosuch\t0\tFail\tScript not found.\n");
+  EXPECT_EQ(result.err, "");
+}
+
+struct BoxCase {
+  const char* name;
+  std::function<void()> show;
+  const char* stderrText;
+};
+
+class HeadlessBoxTest : public testing::TestWithParam<BoxCase> {};
+
+TEST_P(HeadlessBoxTest, BoxBecomesOneLineOnStderr) {
+  const auto result = runInChild(kHeadless, [this] {
+    GetParam().show();
+    return exitCodeFor(qtMapped());
+  });
+  EXPECT_EQ(result.exitCode, 0) << "Qt was mapped";
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, GetParam().stderrText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, HeadlessBoxTest,
+    testing::Values(BoxCase{"ErrorBox", [] { showErrorBox("The ZEL server does not respond."); },
+                            "The ZEL server does not respond.\n"},
+                    BoxCase{"ErrorBoxWithScriptOutput", [] { showErrorBox("line 1\nline 2"); }, "line 1\nline 2\n"},
+                    BoxCase{"FatalError",
+                            [] { showFatalError("EConvertError", "'80x' is not a valid integer value"); },
+                            "EConvertError: '80x' is not a valid integer value\n"}),
+    [](const testing::TestParamInfo<BoxCase>& param) { return param.param.name; });
+
+TEST(HeadlessReportTest, RunThatShowsNothingMapsNoQt) {
+  EXPECT_FALSE(qtMapped());
+  const auto result = runInChild(kHeadless, [] { return exitCodeFor(qtMapped()); });
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+#ifdef ZEL_UI_TEST_HAVE_PLUGIN
+// A display that is named but does not answer: the plugin is asked, declines to start Qt
+// (whose platform plugin would end the process), and the text form follows.
+TEST(HeadlessReportTest, UnreachableDisplayFallsBackToTextThroughThePlugin) {
+  const std::vector<EnvironmentChange> deadDisplay{
+      {"DISPLAY", ":65003"}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
+  const auto debug = runInChild(deadDisplay, [] {
+    showDebugWindow({"kernel", -1, "0000", false, nullptr});
+    return exitCodeFor(qtMapped());
+  });
+  EXPECT_EQ(debug.exitCode, kQtWasMapped) << "the plugin was not loaded";
+  EXPECT_EQ(debug.out,
+            "ZELCommand - Debug\nHost: kernel\nPort: -1\nState: Failed\nZEL Kernel: 0.00\n"
+            "Action\tParameter\tID\tFound\tMessage\n");
+
+  const auto box = runInChild(deadDisplay, [] {
+    showErrorBox("Script not found.");
+    showFatalError("ESOAPHTTPException", "Connection refused");
+    return 0;
+  });
+  EXPECT_EQ(box.exitCode, 0);
+  EXPECT_EQ(box.out, "");
+  EXPECT_EQ(box.err, "Script not found.\nESOAPHTTPException: Connection refused\n");
+}
+#endif
+
+}  // namespace
+}  // namespace zel::ui
