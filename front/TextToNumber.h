@@ -1,0 +1,23 @@
+// The command line's number rules: words become integers, floats and booleans exactly as
+// batch files have always relied on.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zel::front {
+
+// Leading spaces, one sign, then decimal digits or a hexadecimal number introduced by "$", "x",
+// "X", "0x" or "0X"; nothing after the last digit. Decimal within the 32-bit signed range;
+// hexadecimal up to eight significant digits, 80000000..FFFFFFFF being negative.
+// Throws ConversionError naming the text.
+std::int32_t textToInteger(std::string_view text);
+
+// Leading spaces, sign, digits, the locale's decimal separator, digits, exponent, trailing
+// spaces. Throws ConversionError naming the text, also when the value does not fit a double.
+double textToFloat(std::string_view text, char decimalSeparator);
+
+// A number (by textToFloat) is true when not zero; else "True"/"False" in any case.
+bool textToBoolean(std::string_view text, char decimalSeparator);
+
+}  // namespace zel::front

@@ -1,0 +1,130 @@
+// ZELCommand: acts on a running ZEL kernel from the command line. Reads the options, probes
+// the kernel, runs each -RUN and -SET in order, and reports.
+#include "Actions.h"
+#include "Options.h"
+#include "RunState.h"
+#include "TextToNumber.h"
+#include "api/UZELSimpleKernel.h"
+#include "client/Errors.h"
+#include "ui/Report.h"
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <locale.h>
+
+namespace zel::front {
+namespace {
+
+void passOne(RunState& run) {
+  for (run.position = 1; run.position <= run.wordCount(); ++run.position) {
+    // All four tests look at the word under the position, which a value-taking test moves.
+    if (isOption(run.word(run.position), Option::Debug)) run.DebugMode = true;
+    if (isOption(run.word(run.position), Option::Quiet)) run.QuietMode = true;
+    if (isOption(run.word(run.position), Option::Host)) {
+      ++run.position;
+      Host = run.word(run.position);
+    }
+    if (isOption(run.word(run.position), Option::Port)) {
+      ++run.position;
+      Port = textToInteger(run.word(run.position));
+    }
+  }
+}
+
+void passTwo(RunState& run) {
+  for (run.position = 1; run.position <= run.wordCount(); ++run.position) {
+    if (isOption(run.word(run.position), Option::Run)) {
+      ++run.position;
+      RunScriptAction(run);
+    }
+    if (isOption(run.word(run.position), Option::Set)) {
+      ++run.position;
+      SetVariableAction(run);
+    }
+  }
+}
+
+void probe(RunState& run) {
+  try {
+    const std::uint16_t version = run.Kernel->GetSimpleKernel()->GetKernelVersion();
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    run.KernelVersion = {kHex[(version >> 12) & 15], kHex[(version >> 8) & 15], kHex[(version >> 4) & 15],
+                         kHex[version & 15]};
+  } catch (...) {
+    run.LastMessage = "The ZEL server does not respond.";
+    run.KernelVersion = "0000";
+    run.Connected = false;
+  }
+}
+
+void report(const RunState& run) {
+  if (run.DebugMode) {
+    ui::DebugReport r;
+    r.host = Host;
+    r.port = Port;
+    r.kernelVersion = run.KernelVersion;
+    r.connected = run.Connected;
+    r.list = run.DebugList;
+    ui::showDebugWindow(r);
+  } else if (!run.QuietMode && !run.LastMessage.empty()) {
+    ui::showErrorBox(run.LastMessage);
+  }
+}
+
+char localeDecimalSeparator() {
+  const lconv* conv = std::localeconv();
+  return conv != nullptr && conv->decimal_point != nullptr && conv->decimal_point[0] != '\0' ? conv->decimal_point[0]
+                                                                                              : '.';
+}
+
+int run(int argc, char** argv) {
+  RunState run;
+  run.decimalSeparator = localeDecimalSeparator();
+  run.words.assign(argv + 1, argv + argc);
+  run.DebugList->clear();
+  run.DebugMode = false;
+  run.LastMessage.clear();
+  Host = "127.0.0.1";
+  Port = 3773;
+
+  passOne(run);
+  run.Connected = true;
+  run.Kernel = std::make_shared<TZELKernel>();
+  probe(run);
+  if (run.Connected) passTwo(run);
+  report(run);
+  return 0;
+}
+
+}  // namespace
+}  // namespace zel::front
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // Texts go to the kernel as UTF-8 and come back as locale text; numbers on the wire never
+  // follow the locale (the codec does not use locale-aware formatting).
+  if (argc == 2) {
+    const std::string_view only = argv[1];
+    if (only == "--help") {
+      zel::front::printUsage(stdout);
+      return 0;
+    }
+    if (only == "--version") {
+      std::printf("ZELCommand %.*s\n", static_cast<int>(zel::front::version().size()),
+                  zel::front::version().data());
+      return 0;
+    }
+  }
+  const zel::front::Codeset codeset;
+  try {
+    return zel::front::run(argc, argv);
+  } catch (const zel::Error& e) {
+    zel::ui::showFatalError(e.kind(), codeset.fromUtf8(e.what()));
+  } catch (const std::exception& e) {
+    zel::ui::showFatalError("Exception", codeset.fromUtf8(e.what()));
+  } catch (...) {
+    zel::ui::showFatalError("Exception", "Unknown error");
+  }
+  return 1;
+}
