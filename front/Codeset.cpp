@@ -7,6 +7,7 @@
 #include <langinfo.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <memory>
 
 namespace zel::front {
@@ -56,6 +57,20 @@ std::string Codeset::toUtf8(std::string_view text) const {
 std::string Codeset::fromUtf8(std::string_view text) const {
   if (utf8_) {
     if (isValidUtf8(text)) return std::string(text);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t n = std::min(text.size() - i, sequenceLength(static_cast<unsigned char>(text[i])));
+      if (n > 1 && isValidUtf8(text.substr(i, n))) {
+        out.append(text.substr(i, n));
+        i += n;
+      } else if (n == 1 && static_cast<unsigned char>(text[i]) < 0x80) {
+        out += text[i++];
+      } else {
+        out += '?';
+        ++i;
+      }
+    }
+    return out;
   }
   const Iconv cd = open(name_, "UTF-8");
   std::string out;
