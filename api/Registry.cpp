@@ -2,10 +2,18 @@
 // two units register a type under the same name, the first one wins.
 #include "client/Registry.h"
 
+#include "UZELDataHandler.h"
+#include "UZELEventManager.h"
+#include "UZELInstanceManager.h"
+#include "UZELMediaManager.h"
 #include "UZELModule.h"
+#include "UZELModuleLoader.h"
+#include "UZELObjectManager.h"
+#include "UZELSOAPServer.h"
 #include "UZELScriptEngine.h"
 #include "UZELScriptManager.h"
 #include "UZELSimpleKernel.h"
+#include "UZELTimerPool.h"
 #include "UZELVariableManager.h"
 
 #include <array>
@@ -21,10 +29,18 @@ struct Entry {
 
 constexpr std::array kServices{
     Entry{"IZELModule", &IZELModule::Service},
+    Entry{"IZELInstanceManager", &IZELInstanceManager::Service},
     Entry{"IZELSimpleKernel", &IZELSimpleKernel::Service},
+    Entry{"IZELDataHandler", &IZELDataHandler::Service},
     Entry{"IZELScriptManager", &IZELScriptManager::Service},
     Entry{"IZELScriptEngine", &IZELScriptEngine::Service},
+    Entry{"IZELModuleLoader", &IZELModuleLoader::Service},
+    Entry{"IZELObjectManager", &IZELObjectManager::Service},
     Entry{"IZELVariableManager", &IZELVariableManager::Service},
+    Entry{"IZELEventManager", &IZELEventManager::Service},
+    Entry{"IZELMediaManager", &IZELMediaManager::Service},
+    Entry{"IZELTimerPool", &IZELTimerPool::Service},
+    Entry{"IZELSOAPServer", &IZELSOAPServer::Service},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The per-instance module service. A call names its instance only in the TIDHeader that the
-// proxy sends with every request.
+// The per-instance module service: status variables, an action request on one, device
+// search, and settings with pending changes. A call names its instance only in the
+// TIDHeader that the proxy sends with every request.
 #pragma once
 
 #include "UZELVarTypes.h"
@@ -16,8 +17,36 @@ struct TIDHeader : zel::SoapHeader {
   static const zel::TypeInfo& soapType();
 };
 
+struct TZELStatusVariable {
+  std::string VariableIdent;
+  std::string VariableName;
+  TZELVarType VariableType = vtBoolean;
+  std::unique_ptr<TZELVarProfile> VariableProfile;
+  std::uint16_t VariableID = 0;
+  bool VariableHasAction = false;
+  static const zel::TypeInfo& soapType();
+};
+using TZELStatusVariables = std::vector<std::unique_ptr<TZELStatusVariable>>;
+
 class IZELModule : public zel::IService {
  public:
+  virtual bool StatusVariableExists(const std::string& VariableIdent) = 0;
+  virtual std::unique_ptr<TZELStatusVariable> GetStatusVariable(const std::string& VariableIdent) = 0;
+  virtual TZELStatusVariables GetStatusVariables() = 0;
+  virtual TStringArray GetStatusVariableIDs() = 0;
+  virtual std::uint16_t GetStatusVariableID(const std::string& VariableIdent) = 0;
+  virtual void SetStatusVariableID(const std::string& VariableIdent, std::uint16_t VariableID) = 0;
+  virtual void RequestAction(const std::string& VariableIdent, const zel::Variant& Value) = 0;
+  virtual bool SupportsSearching() = 0;
+  virtual void DoSearching(bool Enable) = 0;
+  virtual void SelectDevice(std::int32_t SearchID) = 0;
+  virtual bool IsSearching() = 0;
+  virtual void LoadSettings() = 0;
+  virtual void SaveSettings() = 0;
+  virtual bool HasChanges() = 0;
+  virtual void ResetChanges() = 0;
+  virtual void ApplyChanges() = 0;
+
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELModule> Bind(std::shared_ptr<zel::TZELRio> rio);
 };

@@ -1,0 +1,57 @@
+// The kernel's media service: forms, images and sounds, each bound to a file.
+#pragma once
+
+#include "UZELTypes.h"
+#include "client/Service.h"
+#include "client/ServiceInterface.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+// Its enumerators begin with "mt" like those of TZELModuleType; the names themselves differ,
+// so both enumerations live side by side at global scope.
+enum TZELMediaType : std::int32_t { mtForm, mtImage, mtSound };
+
+template <>
+struct zel::EnumTraits<TZELMediaType> {
+  static constexpr std::string_view name = "TZELMediaType";
+  static constexpr std::array<std::string_view, 3> names{"mtForm", "mtImage", "mtSound"};
+};
+
+struct TZELMedia {
+  std::uint16_t MediaID = 0;
+  TZELMediaType MediaType = mtForm;
+  std::string MediaFile;
+  std::string MediaCRC;  // a text, not a number
+  std::int32_t MediaSize = 0;
+  bool IsAvailable = false;
+  bool SendEvent = false;
+  std::optional<zel::DateTime> LastUpdate;
+  static const zel::TypeInfo& soapType();
+};
+using TZELMedias = std::vector<std::unique_ptr<TZELMedia>>;
+using TMediaIDs = std::vector<std::uint16_t>;
+
+class IZELMediaManager : public zel::IService {
+ public:
+  virtual std::uint16_t CreateMedia(TZELMediaType MediaType) = 0;
+  virtual std::uint16_t CreateMediaEx(TZELMediaType MediaType, std::uint16_t MediaID) = 0;
+  virtual void DeleteMedia(std::uint16_t MediaID, bool DeleteFile) = 0;
+  virtual void SetMediaFile(std::uint16_t MediaID, const std::string& MediaFile, bool FileMustExist) = 0;
+  virtual std::uint16_t GetMediaID(const std::string& MediaName) = 0;
+  virtual bool MediaExists(std::uint16_t MediaID) = 0;
+  virtual void CheckMedia(std::uint16_t MediaID) = 0;
+  virtual std::unique_ptr<TZELMedia> GetMedia(std::uint16_t MediaID) = 0;
+  virtual TZELMedias GetMedias(const TMediaIDs& MediaIDs) = 0;
+  virtual TMediaIDs GetMediaList() = 0;
+  virtual TMediaIDs GetMediaListByType(TZELMediaType MediaType) = 0;
+  virtual std::uint16_t GetMediaIDByName(const std::string& Name_, std::uint16_t ParentID) = 0;
+  virtual std::uint16_t GetMediaIDByFile(const std::string& Filepath) = 0;
+  virtual void SendMediaEvent(std::uint16_t MediaID) = 0;
+  virtual void SendMediaEventEx(std::uint16_t MediaID, const std::string& Action) = 0;
+
+  static const zel::ServiceInfo& Service();
+  static std::shared_ptr<IZELMediaManager> Bind(std::shared_ptr<zel::TZELRio> rio);
+};

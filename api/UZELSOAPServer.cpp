@@ -1,0 +1,50 @@
+#include "UZELSOAPServer.h"
+
+#include "client/ServiceAdapter.h"
+
+using zel::field;
+using zel::in;
+using Text = std::string;
+
+const zel::TypeInfo& TZELMessage::soapType() {
+  return zel::recordType<TZELMessage>("TZELMessage", field<&TZELMessage::TimeStamp>("TimeStamp"),
+                                      field<&TZELMessage::SenderID>("SenderID"),
+                                      field<&TZELMessage::Message_>("Message_", "Message"),
+                                      field<&TZELMessage::Data>("Data"));
+}
+
+const zel::ServiceInfo& IZELSOAPServer::Service() {
+  static const zel::ServiceInfo service =
+      zel::ServiceBuilder("IZELSOAPServer")
+          .registers({&TZELMessage::soapType, &zel::typeOf<TFilterType>})
+          .op<bool>("IsSessionValid", in<Text>("SessionID"))
+          .op<Text>("StartSession", in<TFilterType>("FilterType"))
+          .op<void>("AddSessionFilter", in<Text>("SessionID"), in<std::int32_t>("SenderID"),
+                    in<std::int32_t>("Message_", "Message"))
+          .op<void>("ClearSessionFilter", in<Text>("SessionID"))
+          .op<TZELMessages>("GetSessionMessages", in<Text>("SessionID"))
+          .build();
+  return service;
+}
+
+namespace {
+
+class SOAPServer final : public zel::ServiceAdapter<IZELSOAPServer> {
+ public:
+  using ServiceAdapter::ServiceAdapter;
+  bool IsSessionValid(const Text& SessionID) override { return call<bool>("IsSessionValid", SessionID); }
+  Text StartSession(TFilterType FilterType) override { return call<Text>("StartSession", FilterType); }
+  void AddSessionFilter(const Text& SessionID, std::int32_t SenderID, std::int32_t Message_) override {
+    call<void>("AddSessionFilter", SessionID, SenderID, Message_);
+  }
+  void ClearSessionFilter(const Text& SessionID) override { call<void>("ClearSessionFilter", SessionID); }
+  TZELMessages GetSessionMessages(const Text& SessionID) override {
+    return call<TZELMessages>("GetSessionMessages", SessionID);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<IZELSOAPServer> IZELSOAPServer::Bind(std::shared_ptr<zel::TZELRio> rio) {
+  return std::make_shared<SOAPServer>(std::move(rio));
+}

@@ -1,0 +1,34 @@
+// The kernel's timers, for reading only.
+#pragma once
+
+#include "UZELTypes.h"
+#include "client/Service.h"
+#include "client/ServiceInterface.h"
+
+#include <memory>
+#include <optional>
+
+struct TZELTimer {
+  std::uint16_t TimerID = 0;
+  std::uint16_t InstanceID = 0;
+  std::string Name_;  // travels as "Name"
+  std::int32_t Interval = 0;
+  std::optional<zel::DateTime> LastRun;
+  std::optional<zel::DateTime> NextRun;
+  bool Running = false;
+  static const zel::TypeInfo& soapType();
+};
+using TZELTimers = std::vector<std::unique_ptr<TZELTimer>>;
+using TTimerIDs = std::vector<std::uint16_t>;
+
+class IZELTimerPool : public zel::IService {
+ public:
+  virtual bool TimerExists(std::uint16_t TimerID) = 0;
+  virtual void CheckTimer(std::uint16_t TimerID) = 0;
+  virtual std::unique_ptr<TZELTimer> GetTimer(std::uint16_t TimerID) = 0;
+  virtual TZELTimers GetTimers(const TTimerIDs& TimerIDs) = 0;
+  virtual TTimerIDs GetTimerList() = 0;
+
+  static const zel::ServiceInfo& Service();
+  static std::shared_ptr<IZELTimerPool> Bind(std::shared_ptr<zel::TZELRio> rio);
+};
