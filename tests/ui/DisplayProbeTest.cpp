@@ -100,7 +100,8 @@ TEST(DisplayProbeTest, SocketWithoutServerDoesNotAnswer) {
 }
 
 TEST(DisplayProbeTest, MalformedOrAbsentX11DisplaysDoNotAnswer) {
-  for (const char* display : {"", "0", ":", ":x", ":-1", "host:", ":65000", "unix:65001.0", ":65002.1", "127.0.0.1:59000"}) {
+  for (const char* display :
+       {"", "0", ":", ":x", ":-1", "host:", ":65000", "unix:65001.0", ":65002.1", "127.0.0.1:59000"}) {
     EXPECT_FALSE(x11DisplayReachable(display)) << display;
   }
 }

@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "The ZEL server does not respond.\n"},
                     BoxCase{"ErrorBoxWithScriptOutput", [] { showErrorBox("line 1\nline 2"); }, "line 1\nline 2\n"},
                     BoxCase{"FatalError",
-                            [] { showFatalError("EConvertError", "'80x' is not a valid integer value"); },
-                            "EConvertError: '80x' is not a valid integer value\n"}),
+                            [] { showFatalError("ConversionError", "'80x' is not a valid integer value"); },
+                            "ConversionError: '80x' is not a valid integer value\n"}),
     [](const testing::TestParamInfo<BoxCase>& param) { return param.param.name; });
 
 TEST(HeadlessReportTest, RunThatShowsNothingMapsNoQt) {
@@ -98,12 +98,12 @@ TEST(HeadlessReportTest, UnreachableDisplayFallsBackToTextThroughThePlugin) {
 
   const auto box = runInChild(deadDisplay, [] {
     showErrorBox("Script not found.");
-    showFatalError("ESOAPHTTPException", "Connection refused");
+    showFatalError("TransportError", "Connection refused");
     return 0;
   });
   EXPECT_EQ(box.exitCode, 0);
   EXPECT_EQ(box.out, "");
-  EXPECT_EQ(box.err, "Script not found.\nESOAPHTTPException: Connection refused\n");
+  EXPECT_EQ(box.err, "Script not found.\nTransportError: Connection refused\n");
 }
 #endif
 

@@ -112,10 +112,10 @@ class PluginEntryTest : public QObject {
       icon = box->icon();
       box->button(QMessageBox::Ok)->click();
     });
-    QCOMPARE(plugin_.showFatalError("EConvertError", "'%1 80x' is not a valid integer value"), plugin::kShown);
+    QCOMPARE(plugin_.showFatalError("ConversionError", "'%1 80x' is not a valid integer value"), plugin::kShown);
     QVERIFY(watcher.seen());
     QCOMPARE(caption, QStringLiteral("ZELCommand - Error"));
-    QCOMPARE(text, QStringLiteral("EConvertError: '%1 80x' is not a valid integer value"));
+    QCOMPARE(text, QStringLiteral("ConversionError: '%1 80x' is not a valid integer value"));
     QCOMPARE(icon, QMessageBox::Critical);
   }
 

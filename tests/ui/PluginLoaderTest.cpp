@@ -29,7 +29,8 @@ TEST(PluginLoaderTest, LooksBesideTheExecutableThenInTheInstalledLibraryDirector
 
 TEST(PluginLoaderTest, RefusesFilesThatAreNoPlugin) {
   EXPECT_FALSE(openPlugin("/nonexistent/libzelcommand-qt.so"));
-  const std::filesystem::path junk = std::filesystem::temp_directory_path() / ("zel-ui-junk-" + std::to_string(::getpid()) + ".so");
+  const std::filesystem::path junk =
+      std::filesystem::temp_directory_path() / ("zel-ui-junk-" + std::to_string(::getpid()) + ".so");
   std::ofstream(junk) << "not a shared object";
   EXPECT_FALSE(openPlugin(junk));
   std::filesystem::remove(junk);

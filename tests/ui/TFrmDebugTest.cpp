@@ -267,7 +267,8 @@ class TFrmDebugTest : public QObject {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 1)).center());
     QVERIFY(list->findChildren<QLineEdit*>().isEmpty());
     QCOMPARE(list->item(2, 1)->text(), QStringLiteral("nosuch"));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 10, header->height() / 2));
+    const QPoint onFirstHeader(header->sectionPosition(0) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onFirstHeader);
     QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(list->selectionModel()->selectedRows().front().row(), 2);
     QCOMPARE(list->item(0, 0)->text(), QStringLiteral("Run"));

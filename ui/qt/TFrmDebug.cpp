@@ -263,12 +263,9 @@ bool TFrmDebug::eventFilter(QObject* watched, QEvent* event) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       if (!ListView->indexAt(mouse->position().toPoint()).isValid()) {
         ListView->clearSelection();
-        ListView->setCurrentIndex({});
       }
     } else if (event->type() == QEvent::MouseButtonRelease) {
-      const bool handled = QWidget::eventFilter(watched, event);
       ListViewClick();
-      return handled;
     }
   }
   return QWidget::eventFilter(watched, event);
