@@ -1,0 +1,414 @@
+#include "JsonValues.h"
+
+#include "client/Errors.h"
+#include "client/Registry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+namespace zel {
+namespace {
+
+std::string shortDump(const Json& j) {
+  std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  return text;
+}
+
+[[noreturn]] void fail(const std::string& path, const std::string& message) {
+  throw ConversionError(path.empty() ? message : path + ": " + message);
+}
+
+[[noreturn]] void expected(const std::string& path, const std::string& what, const Json& got) {
+  fail(path, "expected " + what + ", got " + shortDump(got));
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::int64_t integerIn(const Json& j, std::int64_t lo, std::int64_t hi, const std::string& path,
+                       std::string_view typeName) {
+  const std::string what = "an integer of " + std::string(typeName);
+  if (!j.is_number_integer()) expected(path, what, j);
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi)) fail(path, shortDump(j) + " is out of range for " + std::string(typeName));
+    return static_cast<std::int64_t>(u);
+  }
+  const auto v = j.get<std::int64_t>();
+  if (v < lo || v > hi) fail(path, shortDump(j) + " is out of range for " + std::string(typeName));
+  return v;
+}
+
+// JSON has no NaN or infinities; they travel as the texts the wire uses.
+double floatFrom(const Json& j, const std::string& path, std::string_view typeName) {
+  if (j.is_number()) return j.get<double>();
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (equalsNoCase(s, "NaN")) return std::numeric_limits<double>::quiet_NaN();
+    if (equalsNoCase(s, "INF")) return std::numeric_limits<double>::infinity();
+    if (equalsNoCase(s, "-INF")) return -std::numeric_limits<double>::infinity();
+  }
+  expected(path, "a number of " + std::string(typeName) + " (or \"NaN\", \"INF\", \"-INF\")", j);
+}
+
+Json floatJson(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  return v;
+}
+
+// A 32-bit float shown by its own shortest text (0.1, not 0.10000000149011612).
+Json float32Json(float v) {
+  if (!std::isfinite(v)) return floatJson(v);
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  *r.ptr = '\0';
+  return std::strtod(buf, nullptr);
+}
+
+const std::string& stringFrom(const Json& j, const std::string& path, std::string_view what) {
+  if (!j.is_string()) expected(path, std::string(what), j);
+  return j.get_ref<const std::string&>();
+}
+
+DateTime dateTimeFrom(const std::string& text, const std::string& path) {
+  try {
+    return DateTime::parse(text);
+  } catch (const ConversionError& e) {
+    fail(path, e.what());
+  }
+}
+
+void readRecord(const Json& j, const TypeInfo& declared, void* slot, const std::string& path) {
+  const RecordInfo& info = *declared.recordInfo;
+  if (j.is_null()) {
+    info.slotSet(slot, nullptr);
+    return;
+  }
+  if (!j.is_object()) expected(path, "an object of " + std::string(declared.xmlName) + " or null", j);
+  const TypeInfo* actual = &declared;
+  if (const auto it = j.find("$type"); it != j.end()) {
+    const std::string& name = stringFrom(*it, path + ".$type", "a record type name");
+    if (name != declared.xmlName) {
+      const TypeInfo* t = findRegisteredType(declared.xmlNamespace, name);
+      if (t == nullptr || t->recordInfo == nullptr || !t->recordInfo->derivesFrom(declared))
+        fail(path, "\"" + name + "\" is not a registered type derived from " + std::string(declared.xmlName));
+      actual = t;
+    }
+  }
+  void* object = actual->recordInfo->create();
+  void* asDeclared = object;
+  for (const TypeInfo* t = actual; t != &declared; t = &t->recordInfo->base())
+    asDeclared = t->recordInfo->toBase(asDeclared);
+  // The slot owns the record before its fields are filled, so a failure below frees it.
+  info.slotSet(slot, asDeclared);
+  for (const auto& [key, value] : j.items()) {
+    if (key == "$type") continue;
+    const FieldInfo* field = nullptr;
+    for (const FieldInfo& f : actual->recordInfo->fields)
+      if (f.declaredName == key) field = &f;
+    if (field == nullptr)
+      for (const FieldInfo& f : actual->recordInfo->fields)
+        if (f.wireName == key) field = &f;
+    if (field == nullptr) fail(path, "no field \"" + key + "\" in " + std::string(actual->xmlName));
+    jsonToSlot(value, field->type(), field->access(object), path + "." + key);
+  }
+}
+
+Json writeRecord(const TypeInfo& declared, const void* slot) {
+  const RecordInfo& info = *declared.recordInfo;
+  const void* object = info.slotGet(slot);
+  if (object == nullptr) return nullptr;
+  const TypeInfo* actual = &declared;
+  if (info.dynamic != nullptr) {
+    const auto [type, derived] = info.dynamic(object);
+    if (type != nullptr) {
+      actual = type;
+      object = derived;
+    }
+  }
+  Json out = Json::object();
+  if (actual != &declared) out["$type"] = actual->xmlName;
+  for (const FieldInfo& f : actual->recordInfo->fields)
+    out[std::string(f.declaredName)] = slotToJson(f.type(), f.access(const_cast<void*>(object)));
+  return out;
+}
+
+constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
+void jsonToSlot(const Json& j, const TypeInfo& type, void* slot, const std::string& path) {
+  const std::string_view name = type.xmlName;
+  switch (type.kind) {
+    case Kind::Bool:
+      if (!j.is_boolean()) expected(path, "true or false", j);
+      *static_cast<bool*>(slot) = j.get<bool>();
+      return;
+    case Kind::Int8:
+      *static_cast<std::int8_t*>(slot) = static_cast<std::int8_t>(integerIn(j, INT8_MIN, INT8_MAX, path, name));
+      return;
+    case Kind::UInt8:
+      *static_cast<std::uint8_t*>(slot) = static_cast<std::uint8_t>(integerIn(j, 0, UINT8_MAX, path, name));
+      return;
+    case Kind::Int16:
+      *static_cast<std::int16_t*>(slot) = static_cast<std::int16_t>(integerIn(j, INT16_MIN, INT16_MAX, path, name));
+      return;
+    case Kind::UInt16:
+      *static_cast<std::uint16_t*>(slot) = static_cast<std::uint16_t>(integerIn(j, 0, UINT16_MAX, path, name));
+      return;
+    case Kind::Int32:
+      *static_cast<std::int32_t*>(slot) = static_cast<std::int32_t>(integerIn(j, INT32_MIN, INT32_MAX, path, name));
+      return;
+    case Kind::UInt32:
+      *static_cast<std::uint32_t*>(slot) = static_cast<std::uint32_t>(integerIn(j, 0, UINT32_MAX, path, name));
+      return;
+    case Kind::Int64:
+      *static_cast<std::int64_t*>(slot) = integerIn(j, INT64_MIN, INT64_MAX, path, name);
+      return;
+    case Kind::Float32:
+      *static_cast<float*>(slot) = static_cast<float>(floatFrom(j, path, name));
+      return;
+    case Kind::Float64:
+      *static_cast<double*>(slot) = floatFrom(j, path, name);
+      return;
+    case Kind::String:
+      *static_cast<std::string*>(slot) = stringFrom(j, path, "a string");
+      return;
+    case Kind::DateTime: {
+      auto& dt = *static_cast<std::optional<DateTime>*>(slot);
+      if (j.is_null()) dt.reset();
+      else dt = dateTimeFrom(stringFrom(j, path, "a dateTime text or null"), path);
+      return;
+    }
+    case Kind::Enum: {
+      const EnumInfo& e = *type.enumInfo;
+      const std::string& text = stringFrom(j, path, "an enumerator name of " + std::string(name));
+      for (std::size_t i = 0; i < e.names.size(); ++i)
+        if (e.names[i] == text) return e.set(slot, static_cast<int>(i));
+      for (std::size_t i = 0; i < e.names.size(); ++i)
+        if (equalsNoCase(e.names[i], text)) return e.set(slot, static_cast<int>(i));
+      std::string names;
+      for (const std::string_view n : e.names) names += (names.empty() ? "" : ", ") + std::string(n);
+      fail(path, "\"" + text + "\" names no enumerator of " + std::string(name) + " (" + names + ")");
+    }
+    case Kind::Record:
+      readRecord(j, type, slot, path);
+      return;
+    case Kind::List: {
+      const ListInfo& l = *type.listInfo;
+      l.clear(slot);
+      if (j.is_null()) return;
+      if (!j.is_array()) expected(path, "an array of " + typeDisplayName(l.item()), j);
+      l.resize(slot, j.size());
+      for (std::size_t i = 0; i < j.size(); ++i)
+        jsonToSlot(j[i], l.item(), l.at(slot, i), path + "[" + std::to_string(i) + "]");
+      return;
+    }
+    case Kind::Variant:
+      *static_cast<Variant*>(slot) = jsonToVariant(j, path);
+      return;
+  }
+  fail(path, "no JSON form for type " + std::string(name));
+}
+
+Json slotToJson(const TypeInfo& type, const void* slot) {
+  switch (type.kind) {
+    case Kind::Bool: return *static_cast<const bool*>(slot);
+    case Kind::Int8: return *static_cast<const std::int8_t*>(slot);
+    case Kind::UInt8: return *static_cast<const std::uint8_t*>(slot);
+    case Kind::Int16: return *static_cast<const std::int16_t*>(slot);
+    case Kind::UInt16: return *static_cast<const std::uint16_t*>(slot);
+    case Kind::Int32: return *static_cast<const std::int32_t*>(slot);
+    case Kind::UInt32: return *static_cast<const std::uint32_t*>(slot);
+    case Kind::Int64: return *static_cast<const std::int64_t*>(slot);
+    case Kind::Float32: return float32Json(*static_cast<const float*>(slot));
+    case Kind::Float64: return floatJson(*static_cast<const double*>(slot));
+    case Kind::String: return *static_cast<const std::string*>(slot);
+    case Kind::DateTime: {
+      const auto& dt = *static_cast<const std::optional<DateTime>*>(slot);
+      return dt ? Json(dt->text()) : Json(nullptr);
+    }
+    case Kind::Enum: {
+      const int ordinal = type.enumInfo->get(slot);
+      // A kernel may send a text that names no enumerator; the reader's ordinal then shows.
+      if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size()) return ordinal;
+      return type.enumInfo->names[static_cast<std::size_t>(ordinal)];
+    }
+    case Kind::Record: return writeRecord(type, slot);
+    case Kind::List: {
+      const ListInfo& l = *type.listInfo;
+      Json out = Json::array();
+      const std::size_t n = l.size(slot);
+      for (std::size_t i = 0; i < n; ++i) out.push_back(slotToJson(l.item(), l.at(const_cast<void*>(slot), i)));
+      return out;
+    }
+    case Kind::Variant: return variantToJson(*static_cast<const Variant*>(slot));
+  }
+  return nullptr;
+}
+
+Variant jsonToVariant(const Json& j, const std::string& path) {
+  switch (j.type()) {
+    case Json::value_t::null: return {};
+    case Json::value_t::boolean: return j.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: {
+      const std::int64_t v = integerIn(j, INT64_MIN, INT64_MAX, path, "long");
+      if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<std::int32_t>(v);
+      return v;
+    }
+    case Json::value_t::number_float: return j.get<double>();
+    case Json::value_t::string: return j.get<std::string>();
+    case Json::value_t::array: {
+      Variant::Array items;
+      for (std::size_t i = 0; i < j.size(); ++i) items.push_back(jsonToVariant(j[i], path + "[" + std::to_string(i) + "]"));
+      return items;
+    }
+    case Json::value_t::object: break;
+    default: expected(path, "a variant", j);
+  }
+  const auto typeIt = j.find("type");
+  const auto valueIt = j.find("value");
+  if (typeIt == j.end() || valueIt == j.end() || j.size() != 2)
+    expected(path, "a variant object {\"type\": \"xsd:...\", \"value\": ...}", j);
+  std::string_view t = stringFrom(*typeIt, path + ".type", "an XML Schema type name");
+  if (t.starts_with("xsd:")) t.remove_prefix(4);
+  const Json& v = *valueIt;
+  const std::string vpath = path + ".value";
+  if (v.is_null()) return {};
+  if (t == "byte") return static_cast<std::int8_t>(integerIn(v, INT8_MIN, INT8_MAX, vpath, t));
+  if (t == "unsignedByte") return static_cast<std::uint8_t>(integerIn(v, 0, UINT8_MAX, vpath, t));
+  if (t == "short") return static_cast<std::int16_t>(integerIn(v, INT16_MIN, INT16_MAX, vpath, t));
+  if (t == "unsignedShort") return static_cast<std::uint16_t>(integerIn(v, 0, UINT16_MAX, vpath, t));
+  if (t == "int") return static_cast<std::int32_t>(integerIn(v, INT32_MIN, INT32_MAX, vpath, t));
+  if (t == "unsignedInt") return static_cast<std::uint32_t>(integerIn(v, 0, UINT32_MAX, vpath, t));
+  if (t == "long") return integerIn(v, INT64_MIN, INT64_MAX, vpath, t);
+  if (t == "float") return static_cast<float>(floatFrom(v, vpath, t));
+  if (t == "double") return floatFrom(v, vpath, t);
+  if (t == "boolean") {
+    if (!v.is_boolean()) expected(vpath, "true or false", v);
+    return v.get<bool>();
+  }
+  if (t == "string") return stringFrom(v, vpath, "a string");
+  if (t == "dateTime") return dateTimeFrom(stringFrom(v, vpath, "a dateTime text"), vpath);
+  if (t == "base64Binary") {
+    try {
+      return base64Decode(stringFrom(v, vpath, "a Base64 text"));
+    } catch (const ConversionError& e) {
+      fail(vpath, e.what());
+    }
+  }
+  fail(path + ".type", "\"" + std::string(t) +
+                           "\" is not a variant type (byte, unsignedByte, short, unsignedShort, int, "
+                           "unsignedInt, long, float, double, boolean, string, dateTime, base64Binary)");
+}
+
+Json variantToJson(const Variant& value) {
+  const auto typed = [](std::string_view t, Json v) {
+    Json o = Json::object();
+    o["type"] = "xsd:" + std::string(t);
+    o["value"] = std::move(v);
+    return o;
+  };
+  return std::visit(
+      [&](const auto& v) -> Json {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, Variant::Null>) return nullptr;
+        else if constexpr (std::is_same_v<T, std::int8_t>) return typed("byte", v);
+        else if constexpr (std::is_same_v<T, std::uint8_t>) return typed("unsignedByte", v);
+        else if constexpr (std::is_same_v<T, std::int16_t>) return typed("short", v);
+        else if constexpr (std::is_same_v<T, std::uint16_t>) return typed("unsignedShort", v);
+        else if constexpr (std::is_same_v<T, std::int32_t>) return v;
+        else if constexpr (std::is_same_v<T, std::uint32_t>) return typed("unsignedInt", v);
+        else if constexpr (std::is_same_v<T, std::int64_t>) return typed("long", v);
+        else if constexpr (std::is_same_v<T, float>) return typed("float", float32Json(v));
+        else if constexpr (std::is_same_v<T, double>) return std::isfinite(v) ? Json(v) : typed("double", floatJson(v));
+        // Currency travels as a double; that is what a kernel sees of it.
+        else if constexpr (std::is_same_v<T, Variant::Currency>)
+          return typed("double", static_cast<double>(v.scaled) / 10000.0);
+        else if constexpr (std::is_same_v<T, bool>) return v;
+        else if constexpr (std::is_same_v<T, DateTime>) return typed("dateTime", v.text());
+        else if constexpr (std::is_same_v<T, std::string>) return v;
+        else if constexpr (std::is_same_v<T, Variant::Bytes>) return typed("base64Binary", base64Encode(v));
+        else if constexpr (std::is_same_v<T, Variant::Array>) {
+          Json out = Json::array();
+          for (const Variant& item : v) out.push_back(variantToJson(item));
+          return out;
+        } else {
+          Json o = Json::object();
+          o["type"] = "error";
+          o["value"] = v.code;
+          return o;
+        }
+      },
+      value.storage());
+}
+
+std::string typeDisplayName(const TypeInfo& type) {
+  switch (type.kind) {
+    case Kind::List: return typeDisplayName(type.listInfo->item()) + "[]";
+    case Kind::Variant: return "variant";
+    default: return std::string(type.xmlName);
+  }
+}
+
+std::string base64Encode(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    for (int s = 18; s >= 0; s -= 6) out += kBase64[(n >> s) & 63];
+  }
+  if (i < bytes.size()) {
+    std::uint32_t n = std::uint32_t{bytes[i]} << 16;
+    if (i + 1 < bytes.size()) n |= std::uint32_t{bytes[i + 1]} << 8;
+    out += kBase64[(n >> 18) & 63];
+    out += kBase64[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> base64Decode(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  std::size_t padding = 0;
+  std::size_t symbols = 0;
+  for (const char c : text) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+    if (c == '=') {
+      ++padding;
+      ++symbols;
+      continue;
+    }
+    const std::size_t pos = kBase64.find(c);
+    if (pos == std::string_view::npos || padding > 0) throw ConversionError("not a Base64 text");
+    acc = (acc << 6) | static_cast<std::uint32_t>(pos);
+    bits += 6;
+    ++symbols;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
+    }
+  }
+  if (symbols % 4 != 0 || padding > 2) throw ConversionError("not a Base64 text");
+  return out;
+}
+
+}  // namespace zel

@@ -1,0 +1,60 @@
+// The kernel simulator's state and dispatch, apart from HTTP so that it can be driven in a
+// test without a socket. Requests are decoded and answers written with the client's own
+// tables and codec (readRequest, writeResponse, writeFault).
+//
+// Data file (JSON; every key is optional):
+//   {"version": 516, "kernel_dir": "C:\\ZEL\\", "runlevel": 1, "licensee": "",
+//    "live_update_version": "",
+//    "variables": [{"id": 12345, "name": "Kitchen", "type": "vtBoolean", "value": false,
+//                   "parent": 0, "updated": "2024-01-01T00:00:00.000Z", "changed": "...",
+//                   "binary": false, "profile": {"ProfileName": "...", "NamedValues": [...]}}],
+//    "scripts": [{"id": 23456, "name": "Hello", "output": "Hello world", "file": "Hello.php",
+//                 "type": "stPHPScript", "parent": 0, "broken": false}],
+//    "faults": {"write": [12351], "execute": [23457]}}
+// Variable types are vtBoolean, vtInteger, vtFloat, vtString (value of that JSON kind),
+// vtVariant (any JSON scalar, or {"type": "xsd:...", "value": ...}) and vtArray (value: a list
+// of {"index": 0 or "key", "type": "vt...", "value": ...}, nesting allowed). "updated" and
+// "changed" default to the time the data is loaded; "profile" is a TZELVarProfile object by
+// field name. Writes to an ID in faults.write and runs of an ID in faults.execute fail.
+#pragma once
+
+#include "JsonValues.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace zel::sim {
+
+struct HttpReply {
+  int status = 200;
+  std::string contentType = "text/xml; charset=utf-8";
+  std::string body;
+};
+
+class KernelSim {
+ public:
+  // Throws ConversionError or std::runtime_error naming what is wrong with the data.
+  explicit KernelSim(const Json& data);
+  ~KernelSim();
+  KernelSim(const KernelSim&) = delete;
+  KernelSim& operator=(const KernelSim&) = delete;
+
+  // The built-in sample: a variable of each of the six types and two scripts.
+  static Json sampleData();
+
+  // One JSON line per call ({"service", "operation", "soapaction", "args", "fault"}) to this
+  // stream, flushed before the answer goes out; null for none.
+  void setLog(std::ostream* log);
+
+  // Answers one HTTP request. Safe to call from several threads at once.
+  HttpReply handle(std::string_view method, std::string_view target, std::string body,
+                   std::string_view soapAction);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zel::sim
