@@ -11,7 +11,7 @@ const zel::ServiceInfo& IZELVariableManager::Service() {
       zel::ServiceBuilder("IZELVariableManager")
           .resultNames("return;return;;;;return;;return;;return;;return;;return;;return;return;;return;return;"
                        "return;return")
-          .registers({&TZELNamedValue::soapType, &TZELVarProfile::soapType, &TZELVariable::soapType,
+          .registers({&TZELVarProfile::soapType, &TZELNamedValue::soapType, &TZELVariable::soapType,
                       &zel::typeOf<TZELVarType>, &TZELVarValue::soapType, &zel::typeOf<TZELVarIndexType>,
                       &TZELVarIndex::soapType})
           .op<ID>("CreateVariable", in<TZELVarType>("VarType"))
