@@ -135,6 +135,15 @@ std::unique_ptr<TZELVarValue> valueFromData(TZELVarType type, const Json& v, con
   return value;
 }
 
+// A fault whose text XML cannot carry still goes out, as a fault that says so.
+std::string faultText(std::string_view code, std::string_view message) {
+  try {
+    return writeFault(code, message);
+  } catch (const ConversionError&) {
+    return writeFault(code, "the fault's text cannot be written in XML");
+  }
+}
+
 struct Variable {
   std::string name;
   ID parent = 0;
@@ -345,34 +354,38 @@ void KernelSim::State::installHandlers() {
     const double v = c.arg<double>("VarValue");
     write(c.arg<ID>("VariableID"), vtFloat, [&](TZELVarValue& x) { return std::exchange(x.ValueFloat, v) != v; });
   });
-  on(vm, "WriteVariableString", [this](Call& c) {
-    const std::string v = c.arg<std::string>("VarValue");
-    write(c.arg<ID>("VariableID"), vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
-  });
-  // Binary content is kept as bytes; it travels Base64-encoded when the caller asks for that
-  // or the variable holds binary content, and the flag tells which.
+  // Binary content is kept as its Base64 text with VariableIsBinary set, so that every read
+  // can carry it in XML; plain text goes Base64-encoded only when the caller asks for that.
   on(vm, "ReadVariableStringEx", [this](Call& c) {
     const ID id = c.arg<ID>("VariableID");
     const std::string& text = typed(id, vtString).ValueString;
     bool& encoded = c.arg<bool>("Base64Encoded");
-    encoded = encoded || variables[id].record->VariableIsBinary;
-    c.result(encoded ? base64Encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) : text);
+    if (variables[id].record->VariableIsBinary) {
+      encoded = true;
+      c.result(text);
+    } else {
+      c.result(encoded ? base64Encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) : text);
+    }
   });
   on(vm, "WriteVariableStringEx", [this](Call& c) {
     const ID id = c.arg<ID>("VariableID");
     const bool encoded = c.arg<bool>("Base64Encoded");
     std::string v = c.arg<std::string>("VarValue");
     if (encoded) {
-      std::vector<std::uint8_t> bytes;
       try {
-        bytes = base64Decode(v);
+        v = base64Encode(base64Decode(v));  // one canonical form
       } catch (const ConversionError&) {
         throw Fault("SOAP-ENV:Client", "parameter 'VarValue' is not Base64");
       }
-      v.assign(bytes.begin(), bytes.end());
     }
     write(id, vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
     variables[id].record->VariableIsBinary = encoded;
+  });
+  on(vm, "WriteVariableString", [this](Call& c) {
+    const ID id = c.arg<ID>("VariableID");
+    const std::string v = c.arg<std::string>("VarValue");
+    write(id, vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
+    variables[id].record->VariableIsBinary = false;
   });
   on(vm, "GetVariableID", [this](Call& c) {
     const std::string& name = c.arg<std::string>("VarName");
@@ -565,10 +578,10 @@ HttpReply KernelSim::handle(std::string_view method, std::string_view target, st
     reply.body = writeResponse(*service, op, result ? result->slot() : nullptr, out);
     entry["fault"] = nullptr;
   } catch (const Fault& f) {
-    reply = {500, "text/xml; charset=utf-8", writeFault(f.code, f.what())};
+    reply = {500, "text/xml; charset=utf-8", faultText(f.code, f.what())};
     entry["fault"] = f.what();
   } catch (const std::exception& e) {
-    reply = {500, "text/xml; charset=utf-8", writeFault("SOAP-ENV:Server", e.what())};
+    reply = {500, "text/xml; charset=utf-8", faultText("SOAP-ENV:Server", e.what())};
     entry["fault"] = e.what();
   }
   if (state_->log != nullptr) {

@@ -1,0 +1,316 @@
+// zelcall as a user runs it: against the simulator (whose call log shows what arrived), a
+// port nobody listens on, and a server whose answers are not SOAP.
+#include "ToolProcess.h"
+
+#include "client/Registry.h"
+#include "tools/JsonValues.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using zeltools::RunResult;
+using zeltools::Simulator;
+
+RunResult zelcall(std::uint16_t port, std::vector<std::string> args) {
+  std::vector<std::string> argv{ZELCALL, "-P", std::to_string(port)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return zeltools::run(argv);
+}
+
+class ZelcallTest : public ::testing::Test {
+ protected:
+  ZelcallTest() : sim_({"--log", (dir_.path() / "calls.jsonl").string()}) {}
+
+  std::vector<zel::Json> logLines() const {
+    std::vector<zel::Json> lines;
+    std::istringstream in(zeltools::readFile(dir_.path() / "calls.jsonl"));
+    for (std::string line; std::getline(in, line);) lines.push_back(zel::Json::parse(line));
+    return lines;
+  }
+
+  zeltools::TempDir dir_;
+  Simulator sim_;
+};
+
+// Each step runs after the ones before it against the same simulator (the built-in sample).
+TEST_F(ZelcallTest, CallsAndPrintsResultsAndInOutValues) {
+  const auto ids = dir_.write("ids.json", "[12348, 12345]");
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+  } steps[] = {
+      {{"IZELSimpleKernel", "GetKernelVersion"}, R"({"result":516})"},
+      {{"IZELVariableManager", "GetVariableID", "VarName=Kitchen"}, R"({"result":12345})"},
+      {{"IZELVariableManager", "GetVariableID", "VarName=\"Counter\""}, R"({"result":12346})"},
+      {{"IZELVariableManager", "GetVariableIDByName", "Name=Kitchen", "ParentID=0"}, R"({"result":12345})"},
+      {{"IZELVariableManager", "WriteVariableString", "VariableID=12348", "VarValue=42"}, R"({"result":null})"},
+      {{"IZELVariableManager", "ReadVariableString", "VariableID=12348"}, R"({"result":"42"})"},
+      {{"IZELVariableManager", "WriteVariableString", "VariableID=12348", "VarValue=<&> ü"}, R"({"result":null})"},
+      {{"IZELVariableManager", "ReadVariableStringEx", "VariableID=12348", "Base64Encoded=true"},
+       R"({"result":"PCY+IMO8","Base64Encoded":true})"},
+      {{"IZELVariableManager", "WriteVariableFloat", "VariableID=12347", "VarValue=1e-7"}, R"({"result":null})"},
+      {{"IZELVariableManager", "ReadVariableFloat", "VariableID=12347"}, R"({"result":1e-07})"},
+      {{"IZELVariableManager", "SetVariableCustomProfile", "VariableID=12345",
+        R"(Profile={"ProfileName":"Switch","StepSize":0.1,"NamedValues":[{"Value":0,"Name":"off"},{"Value":1,"Name_":"on"}]})"},
+       R"({"result":null})"},
+      {{"IZELVariableManager", "GetVariables", "VariableIDs=@" + ids.string()}, nullptr},
+      {{"IZELVariableManager", "CreateVariable", "VarType=vtInteger"}, R"({"result":10000})"},
+      {{"IZELVariableManager", "GetVariableList"}, R"({"result":[10000,12345,12346,12347,12348,12349,12350]})"},
+      {{"IZELScriptEngine", "ExecuteScript", "ScriptID=23456", "DoWait=true"}, R"({"result":"Hello world"})"},
+      {{"IZELScriptEngine", "ExecuteScriptEx", "ScriptID=23456", "Sender=zelcall", "DoWait=true",
+        R"(ExecuteInfo={"RequestMethod":"rmPOST","ScriptHeaders":["X: 1"]})"},
+       R"({"result":null,"ExecuteInfo":{"RequestMethod":"rmPOST","QueryString":"","ServerVariables":[],)"
+       R"("Cookies":"","ScriptResult":"Hello world","ScriptHeaders":["X: 1"]}})"},
+  };
+  for (const auto& s : steps) {
+    const RunResult r = zelcall(sim_.port(), s.args);
+    ASSERT_EQ(r.exitCode, 0) << s.args[1] << ": " << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one line";
+    if (s.out != nullptr) {
+      EXPECT_EQ(zel::Json::parse(r.out).dump(), zel::Json::parse(s.out).dump()) << s.args[1];
+    }
+  }
+  // What the kernel received, decoded by its own reading of the request.
+  const auto lines = logLines();
+  ASSERT_EQ(lines.size(), std::size(steps));
+  EXPECT_EQ(lines[6]["args"]["VarValue"], "<&> ü");
+  EXPECT_EQ(lines[10]["args"]["Profile"].dump(),
+            R"({"ProfileName":"Switch","Prefix":"","Suffix":"","MinValue":0,"MaxValue":0,"StepSize":0.1,"Digits":0,)"
+            R"("NamedValues":[{"Value":0,"Name_":"off"},{"Value":1,"Name_":"on"}]})");
+  EXPECT_EQ(lines[11]["args"]["VariableIDs"].dump(), "[12348,12345]");
+  EXPECT_EQ(lines[12]["args"]["VarType"], "vtInteger");
+  // And what came back for the two records of GetVariables, in the requested order.
+  const zel::Json got = zel::Json::parse(zelcall(sim_.port(), {"IZELVariableManager", "GetVariables",
+                                                               "VariableIDs=[12348,12345]"})
+                                             .out)["result"];
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0]["VariableValue"]["ValueString"], "<&> ü");
+  EXPECT_EQ(got[1]["VariableProfile"]["NamedValues"][1]["Name_"], "on");
+  EXPECT_TRUE(got[0]["VariableProfile"].is_null());
+}
+
+TEST_F(ZelcallTest, FaultExitsWithOneAndReportsTheFault) {
+  const RunResult r = zelcall(sim_.port(), {"IZELVariableManager", "ReadVariableInteger", "VariableID=12345"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(r.err,
+            "zelcall: the kernel answered with a fault\nfaultcode: SOAP-ENV:Server\n"
+            "faultstring: variable #12345 is of type vtBoolean, not vtInteger\n");
+  const RunResult other = zelcall(sim_.port(), {"IZELTimerPool", zel::findService("IZELTimerPool")->operations[0].name.data()});
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_NE(other.err.find("is not implemented by the kernel simulator"), std::string::npos) << other.err;
+}
+
+// Nothing that exits with 2 reaches the kernel.
+TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
+  const auto missing = (dir_.path() / "missing.json").string();
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "zelcall: SERVICE and OPERATION are needed"},
+      {{"IZELVariableManager"}, "zelcall: SERVICE and OPERATION are needed"},
+      {{"IZELNoSuch", "Op"}, "zelcall: no service 'IZELNoSuch'"},
+      {{"IZELVariableManager", "ReadVariable"}, "zelcall: no operation 'ReadVariable' in IZELVariableManager"},
+      {{"IZELVariableManager", "GetVariable", "ID=1"},
+       "zelcall: GetVariable has no parameter 'ID' (its parameters: VariableID)"},
+      {{"IZELVariableManager", "GetVariable", "VariableID=1", "VariableID=2"},
+       "zelcall: parameter 'VariableID' is given twice"},
+      {{"IZELVariableManager", "GetVariable", "VariableID"}, "zelcall: 'VariableID' is not NAME=VALUE"},
+      {{"IZELVariableManager", "GetVariable", "=5"}, "zelcall: '=5' is not NAME=VALUE"},
+      {{"IZELVariableManager", "GetVariable", "VariableID=70000"},
+       "zelcall: VariableID: 70000 is out of range for unsignedShort"},
+      {{"IZELVariableManager", "GetVariable", "VariableID=abc"},
+       "zelcall: VariableID: expected an integer of unsignedShort, got \"abc\""},
+      {{"IZELVariableManager", "CreateVariable", "VarType=vtDate"}, "zelcall: VarType: \"vtDate\" names no enumerator"},
+      {{"IZELVariableManager", "SetVariableCustomProfile", "Profile={\"Digits\":\"x\"}"},
+       "zelcall: Profile.Digits: expected an integer of int"},
+      {{"IZELVariableManager", "GetVariables", "VariableIDs=@" + missing}, "zelcall: cannot read "},
+      {{"--list", "IZELNoSuch"}, "zelcall: no service 'IZELNoSuch'"},
+      {{"--bogus", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: unknown option '--bogus'"},
+      {{"--instance", "65536", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: bad instance ID '65536'"},
+      {{"-H"}, "zelcall: -H needs a value"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = zelcall(sim_.port(), c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("usage: zelcall [-H host] [-P port]"), std::string::npos);
+    EXPECT_TRUE(r.out.empty());
+  }
+  for (const char* port : {"0", "65536", "abc", "80x", ""}) {
+    const RunResult r = zeltools::run({ZELCALL, "-P", port, "IZELSimpleKernel", "GetKernelVersion"});
+    EXPECT_EQ(r.exitCode, 2) << port;
+    EXPECT_EQ(r.err.rfind("zelcall: bad port '" + std::string(port) + "'", 0), 0u) << r.err;
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST(Zelcall, TransportFailureExitsWithThree) {
+  const std::uint16_t port = zeltools::freePort();
+  const RunResult r = zelcall(port, {"IZELSimpleKernel", "GetKernelVersion"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(r.err.rfind("zelcall: transport failure: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("URL:http://127.0.0.1:" + std::to_string(port) + "/soap/IZELSimpleKernel"), std::string::npos)
+      << r.err;
+}
+
+// Answers every request on the loopback with the same bytes and closes.
+class CannedServer {
+ public:
+  explicit CannedServer(std::string answer) : answer_(std::move(answer)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      throw std::runtime_error("cannot listen");
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::string in;
+        char buf[4096];
+        // The whole request (headers and the Content-Length body) before the answer.
+        for (;;) {
+          const std::size_t end = in.find("\r\n\r\n");
+          if (end != std::string::npos) {
+            const std::size_t cl = in.find("Content-Length: ");
+            const std::size_t length = cl == std::string::npos ? 0 : std::stoul(in.substr(cl + 16));
+            if (in.size() >= end + 4 + length) break;
+          }
+          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          if (n <= 0) break;
+          in.append(buf, static_cast<std::size_t>(n));
+        }
+        ::send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        ::close(c);
+      }
+    });
+  }
+  ~CannedServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  [[nodiscard]] std::uint16_t port() const { return port_; }
+
+ private:
+  std::string answer_;
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+std::string httpAnswer(const std::string& status, const std::string& contentType, const std::string& body) {
+  return "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+TEST(Zelcall, UnreadableAnswersExitWithFourAndHttpErrorsWithThree) {
+  const std::string envelope =
+      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+      "<R><a>1</a><b>2</b></R></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+  const struct {
+    std::string answer;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {httpAnswer("200 OK", "text/xml", "this is not xml"), 4, "zelcall: the kernel's answer cannot be read: "},
+      {httpAnswer("200 OK", "text/xml", "<other/>"), 4,
+       "zelcall: the kernel's answer cannot be read: Dokumentelement http://schemas.xmlsoap.org/soap/envelope/:Envelope "
+       "erwartet"},
+      {httpAnswer("200 OK", "text/xml", envelope), 4,
+       "zelcall: the kernel's answer cannot be read: SOAP-Antwortpaket: Ergebniselement erwartet"},
+      {httpAnswer("404 Not Found", "text/xml", ""), 3, "zelcall: transport failure: Not Found (404)"},
+      {httpAnswer("200 OK", "text/html", "<html/>"), 3,
+       "zelcall: transport failure: Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: text/html"},
+  };
+  for (const auto& c : cases) {
+    CannedServer server(c.answer);
+    const RunResult r = zelcall(server.port(), {"IZELSimpleKernel", "GetKernelVersion"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST(Zelcall, ListsEveryOperationFromTheTables) {
+  const RunResult all = zeltools::run({ZELCALL, "--list"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  std::istringstream in(all.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::size_t i = 0;
+  for (const zel::ServiceInfo* s : zel::allServices()) {
+    if (i > 0) {
+      ASSERT_LT(i, lines.size());
+      EXPECT_EQ(lines[i++], "");
+    }
+    ASSERT_LT(i, lines.size());
+    EXPECT_EQ(lines[i++], s->name);
+    for (const zel::OperationInfo& op : s->operations) {
+      ASSERT_LT(i, lines.size());
+      EXPECT_EQ(lines[i++].rfind("  " + std::string(op.name) + "(", 0), 0u);
+    }
+  }
+  EXPECT_EQ(i, lines.size());
+
+  const RunResult one = zeltools::run({ZELCALL, "--list", "IZELVariableManager"});
+  ASSERT_EQ(one.exitCode, 0);
+  for (const char* line : {
+           "IZELVariableManager\n",
+           "  CreateVariable(VarType: TZELVarType): unsignedShort\n",
+           "  DeleteVariable(VariableID: unsignedShort)\n",
+           "  SetVariableCustomProfile(VariableID: unsignedShort, Profile: TZELVarProfile)\n",
+           "  ReadVariableStringEx(VariableID: unsignedShort, inout Base64Encoded: boolean): string\n",
+           "  GetVariable(VariableID: unsignedShort): TZELVariable\n",
+           "  GetVariables(VariableIDs: unsignedShort[]): TZELVariable[]\n",
+           "  GetVariableList(): unsignedShort[]\n",
+           "  GetVariableIDByName(Name_ [wire Name]: string, ParentID: unsignedShort): unsignedShort\n",
+       })
+    EXPECT_NE(one.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'),
+            static_cast<long>(zel::findService("IZELVariableManager")->operations.size() + 1));
+}
+
+TEST(Zelcall, HelpDocumentsTheExitCodes) {
+  const RunResult r = zeltools::run({ZELCALL, "--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* text : {"usage: zelcall [-H host] [-P port] [--instance N] SERVICE OPERATION [NAME=VALUE ...]",
+                           "zelcall --list [SERVICE]", "  0  success", "  1  the kernel answered with a fault",
+                           "  2  bad arguments", "  3  transport failure", "  4  the kernel's answer could not be read",
+                           "default 127.0.0.1", "default 3773", "@FILE", "{\"type\": \"xsd:short\", \"value\": 5}"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+// The long option forms, and a host that is not the simulator's.
+TEST_F(ZelcallTest, HostAndInstanceOptions) {
+  const RunResult r = zeltools::run({ZELCALL, "-H", "127.0.0.1", "--port", std::to_string(sim_.port()), "--instance",
+                                     "77", "IZELSimpleKernel", "GetKernelRunlevel"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"result\":1}\n");
+  const RunResult wrongHost = zeltools::run({ZELCALL, "--host", "127.0.0.2", "-P", std::to_string(sim_.port()),
+                                             "IZELSimpleKernel", "GetKernelRunlevel"});
+  EXPECT_EQ(wrongHost.exitCode, 3);
+  ASSERT_EQ(logLines().size(), 1u);
+}
+
+}  // namespace
