@@ -1,0 +1,82 @@
+// Helpers shared by the client tests: proxies bound to the test kernel, canned responses,
+// and catching an error of one kind with everything it carries.
+#pragma once
+
+#include "SoapView.h"
+#include "TestKernel.h"
+
+#include "api/UZELSimpleKernel.h"
+#include "client/Errors.h"
+#include "client/UZELRio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+namespace zeltest {
+
+inline const std::string kSimpleKernelNs = "urn:UZELTypes-IZELSimpleKernel";
+inline const std::string kVariableManagerNs = "urn:UZELTypes-IZELVariableManager";
+
+// A service interface on a new proxy aimed at the test kernel, as the facade would make it.
+template <class I>
+std::shared_ptr<I> bindTo(const TestKernel& k, std::uint16_t instanceId = 0) {
+  auto rio = std::make_shared<zel::TZELRio>(&I::Service, instanceId);
+  rio->SetURL(k.url(I::Service().name));
+  return I::Bind(std::move(rio));
+}
+
+// Short waits, so that a silent peer ends a call in a fraction of a second.
+inline void shortTimeouts(const zel::IService& s, std::chrono::milliseconds each = std::chrono::milliseconds(300)) {
+  zel::Timeouts t;
+  t.connect = each;
+  t.send = each;
+  t.firstByte = each;
+  t.idle = each;
+  s.Rio().connection().setTimeouts(t);
+}
+
+// The answer to GetKernelVersion.
+inline std::string versionResponse(int version, std::string_view resultName = "return") {
+  const std::string r(resultName);
+  return soapResponse("GetKernelVersionResponse",
+                      "<" + r + " xsi:type=\"xsd:unsignedShort\">" + std::to_string(version) + "</" + r + ">");
+}
+inline Reply versionReply(int version) { return Reply::soap(versionResponse(version)); }
+
+// A response of the variable manager with the result element and records after it.
+inline std::string variableResponse(std::string_view operation, std::string_view inner, std::string_view refs = {}) {
+  return soapResponse(std::string(operation) + "Response", inner, kVariableManagerNs, refs);
+}
+
+// Runs f and returns the error of kind E it ends with; any other outcome fails the test.
+template <class E, class F>
+E catchError(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "expected " << typeid(E).name() << ", got " << typeid(e).name() << ": " << e.what();
+    throw;
+  }
+  ADD_FAILURE() << "expected " << typeid(E).name() << ", the call succeeded";
+  throw std::logic_error("no error");
+}
+
+// The SOAPAction text a call of the operation sends (without the quotes).
+inline std::string action(std::string_view nameSpace, std::string_view operation) {
+  return std::string(nameSpace) + "#" + std::string(operation);
+}
+
+// The network-failure message for a call of the identity service's probe.
+inline std::string networkSuffix(const TestKernel& k, std::string_view operation = "GetKernelVersion") {
+  return " - URL:" + k.url("IZELSimpleKernel") + " - SOAPAction:" + action(kSimpleKernelNs, operation);
+}
+
+}  // namespace zeltest

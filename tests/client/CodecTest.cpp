@@ -1,0 +1,318 @@
+// Records, lists and variants as the codec writes and reads them.
+#include "ClientTestSupport.h"
+
+#include "api/UZELVariableManager.h"
+#include "client/SoapReader.h"
+#include "client/SoapWriter.h"
+
+#include <clocale>
+#include <cmath>
+
+namespace zeltest {
+namespace {
+
+using zel::Argument;
+
+const zel::ServiceInfo& variableService() { return IZELVariableManager::Service(); }
+
+// A service of the test's own with the shapes the catalogue lacks.
+const zel::ServiceInfo& testService() {
+  static const zel::ServiceInfo svc =
+      zel::ServiceBuilder("ITestShapes")
+          .op<void>("TwoValues", zel::in<std::unique_ptr<TZELNamedValue>>("A"),
+                    zel::in<std::unique_ptr<TZELNamedValue>>("B"))
+          .op<void>("PutVariant", zel::in<zel::Variant>("V"))
+          .op<void>("PutValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
+          .op<zel::Variant>("GetVariant")
+          .op<TStringArray>("GetStrings")
+          .build();
+  return svc;
+}
+
+std::string write(const zel::ServiceInfo& svc, std::string_view op, std::vector<Argument> args) {
+  return zel::writeRequest(svc, *svc.find(op), args);
+}
+
+// Reads a response body for an operation of the service into a result slot.
+template <class R>
+R read(const zel::ServiceInfo& svc, std::string_view op, std::string body) {
+  R result{};
+  std::vector<zel::ReceivedHeader> headers;
+  zel::readResponse(body, svc, *svc.find(op), &result, {}, headers);
+  return result;
+}
+
+TEST(Codec, RecordHoldingAListOfTwoRecords) {
+  TZELVarProfile profile;
+  profile.ProfileName = "Temperatur";
+  for (int i = 0; i < 2; ++i) {
+    auto nv = std::make_unique<TZELNamedValue>();
+    nv->Value = i;
+    nv->Name_ = "n" + std::to_string(i);
+    profile.NamedValues.push_back(std::move(nv));
+  }
+  std::uint16_t id = 7;
+  SoapView v(write(variableService(), "SetVariableCustomProfile", {{&id, nullptr}, {nullptr, &profile}}));
+  ASSERT_TRUE(v.ok());
+
+  // The parameter is a bare reference.
+  const auto args = children(v.operationNode());
+  ASSERT_EQ(args.size(), 2u);
+  const auto param = args[1];
+  EXPECT_EQ(nameOf(param), (QName{"", "Profile"}));
+  EXPECT_STREQ(attr(param, "", "href").value(), "#1");
+  EXPECT_FALSE(attr(param, kXsi, "type"));
+  EXPECT_FALSE(param.first_child());
+  EXPECT_EQ(std::distance(param.attributes_begin(), param.attributes_end()), 1);
+
+  // Three records after the operation element, numbered in the order they were met.
+  const auto refs = v.references();
+  ASSERT_EQ(refs.size(), 3u);
+  const QName profileType{"urn:UZELTypes", "TZELVarProfile"};
+  const QName namedType{"urn:UZELTypes", "TZELNamedValue"};
+  EXPECT_EQ(nameOf(refs[0]), profileType);
+  EXPECT_EQ(xsiType(refs[0]), profileType);
+  EXPECT_STREQ(attr(refs[0], "", "id").value(), "1");
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(nameOf(refs[i]), namedType);
+    EXPECT_EQ(xsiType(refs[i]), namedType);
+    EXPECT_EQ(std::string(attr(refs[i], "", "id").value()), std::to_string(i + 1));
+    EXPECT_EQ(text(refs[i].child("Value")), std::to_string(i - 1));
+    EXPECT_EQ(text(refs[i].child("Name")), "n" + std::to_string(i - 1)) << "Name_ travels as Name";
+  }
+  // "urn:UZELTypes" has one prefix, declared on the Body.
+  EXPECT_STREQ(v.body().attribute("xmlns:NS2").value(), "urn:UZELTypes");
+
+  // Fields in declaration order; the list with its item type and count.
+  std::vector<std::string> fieldNames;
+  for (auto f : children(refs[0])) fieldNames.emplace_back(f.name());
+  EXPECT_EQ(fieldNames, (std::vector<std::string>{"ProfileName", "Prefix", "Suffix", "MinValue", "MaxValue",
+                                                  "StepSize", "Digits", "NamedValues"}));
+  const auto list = refs[0].child("NamedValues");
+  EXPECT_EQ(xsiType(list), (QName{std::string(kEncNs), "Array"}));
+  const std::string arrayType = attr(list, kEncNs, "arrayType").value();
+  EXPECT_EQ(arrayType, "NS2:TZELNamedValue[2]");
+  EXPECT_EQ(resolve(list, "NS2"), "urn:UZELTypes");
+  const auto items = children(list);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_STREQ(attr(items[0], "", "href").value(), "#2");
+  EXPECT_STREQ(attr(items[1], "", "href").value(), "#3");
+  for (auto item : items) EXPECT_STREQ(item.name(), "item");
+  for (auto r : refs) EXPECT_EQ(v.deref(r), pugi::xml_node{}) << "records hold no href themselves";
+}
+
+TEST(Codec, SameRecordTwiceIsWrittenOnce) {
+  TZELNamedValue shared;
+  shared.Value = 5;
+  SoapView v(write(testService(), "TwoValues", {{nullptr, &shared}, {nullptr, &shared}}));
+  const auto args = children(v.operationNode());
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_STREQ(attr(args[0], "", "href").value(), "#1");
+  EXPECT_STREQ(attr(args[1], "", "href").value(), "#1");
+  ASSERT_EQ(v.references().size(), 1u);
+  EXPECT_EQ(text(v.deref(args[1]).child("Value")), "5");
+
+  TZELNamedValue other;
+  SoapView w(write(testService(), "TwoValues", {{nullptr, &shared}, {nullptr, &other}}));
+  EXPECT_EQ(w.references().size(), 2u);
+  // An absent record is nil, not a reference.
+  SoapView n(write(testService(), "TwoValues", {{nullptr, nullptr}, {nullptr, &other}}));
+  const auto nargs = children(n.operationNode());
+  EXPECT_STREQ(attr(nargs[0], kXsi, "nil").value(), "true");
+  EXPECT_FALSE(attr(nargs[0], kXsi, "type"));
+  EXPECT_STREQ(attr(nargs[1], "", "href").value(), "#1");
+}
+
+TEST(Codec, EmptyListHasCountZero) {
+  TVariableIDs none;
+  SoapView v(write(variableService(), "GetVariables", {{&none, nullptr}}));
+  const auto list = children(v.operationNode()).at(0);
+  EXPECT_STREQ(attr(list, kEncNs, "arrayType").value(), "xsd:unsignedShort[0]");
+  EXPECT_TRUE(children(list).empty());
+
+  TZELVarProfile profile;
+  std::uint16_t id = 1;
+  SoapView p(write(variableService(), "SetVariableCustomProfile", {{&id, nullptr}, {nullptr, &profile}}));
+  const auto named = p.references().at(0).child("NamedValues");
+  EXPECT_STREQ(attr(named, kEncNs, "arrayType").value(), "NS2:TZELNamedValue[0]");
+  EXPECT_TRUE(children(named).empty());
+}
+
+TEST(Codec, ListsReadFromElementChildren) {
+  struct Case {
+    const char* inner;
+    TVariableIDs expected;
+  };
+  const Case cases[] = {
+      {"<return xsi:type=\"SOAP-ENC:Array\"/>", {}},
+      {"<return xsi:nil=\"true\"/>", {}},
+      {"<return>   </return>", {}},
+      {"<return><item>1</item><x>2</x><item>40000</item></return>", {1, 2, 40000}},
+      {"<return SOAP-ENC:arrayType=\"xsd:unsignedShort[9]\"><a>65535</a></return>", {65535}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inner);
+    EXPECT_EQ(read<TVariableIDs>(variableService(), "GetVariableList",
+                                 variableResponse("GetVariableList", c.inner)),
+              c.expected);
+  }
+}
+
+TEST(Codec, RecordFieldsMissingUnknownAndWrongCase) {
+  const auto v = read<std::unique_ptr<TZELVariable>>(
+      variableService(), "GetVariable",
+      variableResponse("GetVariable",
+                       "<return><Unknown>1</Unknown><VariableIsBinary>true</VariableIsBinary>"
+                       "<variableid>9</variableid><VariableID>12</VariableID><VariableID>13</VariableID></return>"));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->VariableID, 12) << "names compared with case; the first match is taken";
+  EXPECT_TRUE(v->VariableIsBinary);
+  EXPECT_EQ(v->VariableProfile, nullptr) << "missing field keeps its zero value";
+  EXPECT_FALSE(v->VariableUpdated.has_value());
+  EXPECT_EQ(v->VariableValue, nullptr);
+
+  const auto only = read<std::unique_ptr<TZELVariable>>(
+      variableService(), "GetVariable", variableResponse("GetVariable", "<return><variableID>5</variableID></return>"));
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(only->VariableID, 0);
+}
+
+TEST(Codec, AbsentRecordForms) {
+  for (const char* inner : {"<return xsi:nil=\"true\"/>", "<return xsi:nil=\"1\"><VariableID>3</VariableID></return>",
+                            "<return xsi:null=\"TRUE\"/>", "<return/>"}) {
+    SCOPED_TRACE(inner);
+    EXPECT_EQ(read<std::unique_ptr<TZELVariable>>(variableService(), "GetVariable",
+                                                  variableResponse("GetVariable", inner)),
+              nullptr);
+  }
+}
+
+TEST(Codec, ReferenceFoundAmongBodyChildren) {
+  const std::string refs =
+      "<NS2:TZELVariable id=\"1\" xsi:type=\"NS2:TZELVariable\"><VariableID>4</VariableID>"
+      "<VariableValue href=\"#2\"/><VariableProfile href=\"#3\"/></NS2:TZELVariable>"
+      "<NS2:TZELVarValue id=\"2\"><ValueType>VTSTRING</ValueType><ValueString>x</ValueString></NS2:TZELVarValue>"
+      "<NS2:TZELVarProfile id=\"3\"><NamedValues><item href=\"#4\"/></NamedValues></NS2:TZELVarProfile>"
+      "<NS2:TZELNamedValue id=\"4\"><Name>on</Name><Value>1</Value></NS2:TZELNamedValue>";
+  const auto v = read<std::unique_ptr<TZELVariable>>(variableService(), "GetVariable",
+                                                     variableResponse("GetVariable", "<return href=\"#1\"/>", refs));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->VariableID, 4);
+  ASSERT_NE(v->VariableValue, nullptr);
+  EXPECT_EQ(v->VariableValue->ValueType, vtString) << "enumerators compared without case";
+  EXPECT_EQ(v->VariableValue->ValueString, "x");
+  ASSERT_NE(v->VariableProfile, nullptr);
+  ASSERT_EQ(v->VariableProfile->NamedValues.size(), 1u);
+  EXPECT_EQ(v->VariableProfile->NamedValues[0]->Name_, "on");
+  EXPECT_EQ(v->VariableProfile->NamedValues[0]->Value, 1);
+}
+
+TEST(Codec, VariantWrittenByWhatItHolds) {
+  struct Case {
+    zel::Variant value;
+    const char* type;  // "" for nil
+    const char* text;
+  };
+  const Case cases[] = {
+      {zel::Variant{}, "", ""},
+      {zel::Variant{zel::Variant::Null{}}, "", ""},
+      {std::int8_t{-8}, "byte", "-8"},
+      {std::uint8_t{200}, "unsignedByte", "200"},
+      {std::int16_t{-300}, "short", "-300"},
+      {std::uint16_t{40000}, "unsignedShort", "40000"},
+      {std::int32_t{-70000}, "int", "-70000"},
+      {std::uint32_t{4000000000u}, "unsignedInt", "4000000000"},
+      {std::int64_t{-9000000000}, "long", "-9000000000"},
+      {0.1f, "float", "0.100000001490116"},
+      {1234.5, "double", "1234.5"},
+      {zel::Variant::Currency{12345}, "double", "1.2345"},
+      {true, "boolean", "true"},
+      {false, "boolean", "false"},
+      {std::string("a<b"), "string", "a<b"},
+      {zel::Variant::Bytes{'M', 'a', 'n'}, "base64Binary", "TWFu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SoapView v(write(testService(), "PutVariant", {{const_cast<zel::Variant*>(&c.value), nullptr}}));
+    const auto e = children(v.operationNode()).at(0);
+    if (*c.type == '\0') {
+      EXPECT_STREQ(attr(e, kXsi, "nil").value(), "true");
+      EXPECT_FALSE(attr(e, kXsi, "type"));
+    } else {
+      EXPECT_EQ(xsiType(e), (QName{std::string(kXsd), c.type}));
+      EXPECT_EQ(text(e), c.text);
+    }
+  }
+  zel::Variant error{zel::Variant::ErrorCode{5}};
+  EXPECT_THROW(write(testService(), "PutVariant", {{&error, nullptr}}), zel::ConversionError);
+}
+
+TEST(Codec, NumbersIgnoreACommaLocale) {
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  struct Restore {
+    ~Restore() { std::setlocale(LC_ALL, "C"); }
+  } restore;
+  ASSERT_EQ(*std::localeconv()->decimal_point, ',');
+  zel::Variant d = 1234.5;
+  SoapView v(write(testService(), "PutVariant", {{&d, nullptr}}));
+  EXPECT_EQ(text(children(v.operationNode()).at(0)), "1234.5");
+  zel::Variant t = true;
+  SoapView b(write(testService(), "PutVariant", {{&t, nullptr}}));
+  EXPECT_EQ(text(children(b.operationNode()).at(0)), "true");
+
+  // Reading, too, takes "." whatever the locale.
+  const auto r = read<zel::Variant>(testService(), "GetVariant",
+                                    soapResponse("GetVariantResponse", "<return xsi:type=\"xsd:double\">2.5</return>",
+                                                 "urn:UZELTypes-ITestShapes"));
+  ASSERT_NE(r.get<double>(), nullptr);
+  EXPECT_EQ(*r.get<double>(), 2.5);
+}
+
+TEST(Codec, VariantReadByItsType) {
+  const std::string xsd = " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
+  const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+  struct Case {
+    std::string xml;
+    zel::Variant expected;
+  };
+  const Case cases[] = {
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:unsignedShort\">40000</v>", std::int32_t{40000}},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:byte\">-5</v>", std::int32_t{-5}},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:short\">7</v>", std::int32_t{7}},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:int\">-7</v>", std::int32_t{-7}},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:unsignedInt\">4000000000</v>", std::uint32_t{4000000000u}},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:long\">-9000000000</v>", std::int64_t{-9000000000}},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:float\">0.5</v>", 0.5},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:double\">1E20</v>", 1E20},
+      {"<v" + xsi + " xmlns:s=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"s:int\">3</v>", std::int32_t{3}},
+      {"<v>40000</v>", std::string("40000")},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:string\">12</v>", std::string("12")},
+      {"<v" + xsi + " xmlns:u=\"urn:other\" xsi:type=\"u:int\">12</v>", std::string("12")},
+      {"<v" + xsi + " xsi:nil=\"true\"/>", zel::Variant{}},
+      {"<v/>", zel::Variant{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    std::string xml = c.xml;
+    zel::Variant got;
+    zel::readValueFromXml(xml, zel::typeOf<zel::Variant>(), &got);
+    EXPECT_EQ(got.kind(), c.expected.kind());
+    EXPECT_TRUE(got == c.expected);
+  }
+}
+
+TEST(Codec, VariantDateTimeRoundTrip) {
+  std::string xml =
+      "<v xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xsi:type=\"xsd:dateTime\">2024-02-29T23:59:58.123+01:00</v>";
+  zel::Variant got;
+  zel::readValueFromXml(xml, zel::typeOf<zel::Variant>(), &got);
+  ASSERT_NE(got.get<zel::DateTime>(), nullptr);
+  SoapView v(write(testService(), "PutVariant", {{&got, nullptr}}));
+  const auto e = children(v.operationNode()).at(0);
+  EXPECT_EQ(xsiType(e), (QName{std::string(kXsd), "dateTime"}));
+  EXPECT_EQ(text(e), "2024-02-29T23:59:58.123+01:00") << "written back with the text it was read from";
+}
+
+}  // namespace
+}  // namespace zeltest

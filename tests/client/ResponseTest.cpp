@@ -1,0 +1,281 @@
+// How a response becomes the result or the error of a call.
+#include "ClientTestSupport.h"
+
+#include "api/UZELVariableManager.h"
+
+namespace zeltest {
+namespace {
+
+TEST(Response, SingleChildIsTheResultWhateverItsName) {
+  for (const char* name : {"return", "Result", "anything", "x"}) {
+    SCOPED_TRACE(name);
+    TestKernel k;
+    k.reply(Reply::soap(versionResponse(4711, name)));
+    EXPECT_EQ(bindTo<IZELSimpleKernel>(k)->GetKernelVersion(), 4711);
+  }
+}
+
+TEST(Response, ResultNamesAreComparedWithoutCase) {
+  struct Case {
+    const char* inner;
+    int expected;
+  };
+  const Case cases[] = {
+      {"<other>1</other><RETURN>7</RETURN>", 7},
+      {"<other>1</other><result>8</result>", 8},
+      {"<Return>9</Return><Result>10</Result>", 9},  // the first match in document order
+  };
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inner);
+    k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", c.inner)));
+    EXPECT_EQ(sk->GetKernelVersion(), c.expected);
+  }
+}
+
+TEST(Response, TwoChildrenWithoutResultNameFail) {
+  TestKernel k;
+  k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", "<a>1</a><b>2</b>")));
+  k.reply(versionReply(5));
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  const auto e = catchError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
+  const std::string m = e.what();
+  EXPECT_TRUE(m.starts_with("SOAP-Antwortpaket: Ergebniselement erwartet, \"")) << m;
+  EXPECT_TRUE(m.ends_with("\" gefunden")) << m;
+  // The response element's XML stands in the message.
+  EXPECT_NE(m.find("GetKernelVersionResponse"), std::string::npos) << m;
+  EXPECT_NE(m.find("<a>1</a>"), std::string::npos) << m;
+  EXPECT_EQ(sk->GetKernelVersion(), 5);
+  EXPECT_EQ(k.connectionsAccepted(), 1) << "a reading error keeps the connection";
+}
+
+TEST(Response, FaultCarriesStringCodeActorAndDetail) {
+  TestKernel k;
+  k.reply(Reply::fault("SOAP-ENV:Server", "Variable #12345 existiert nicht", "urn:kernel",
+                       "<info xmlns=\"urn:x\"><id>12345</id></info>"));
+  k.reply(versionReply(2));
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  const auto e = catchError<zel::FaultError>([&] { sk->GetKernelVersion(); });
+  EXPECT_STREQ(e.what(), "Variable #12345 existiert nicht");
+  EXPECT_EQ(e.faultCode(), "SOAP-ENV:Server");
+  EXPECT_EQ(e.faultActor(), "urn:kernel");
+  SoapView detail(e.detail());
+  ASSERT_TRUE(detail.ok()) << e.detail();
+  EXPECT_EQ(nameOf(detail.envelope()), (QName{"", "detail"}));
+  const auto info = children(detail.envelope());
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(nameOf(info[0]), (QName{"urn:x", "info"}));
+  EXPECT_EQ(text(info[0].child("id")), "12345");
+  EXPECT_EQ(sk->GetKernelVersion(), 2);
+  EXPECT_EQ(k.connectionsAccepted(), 1);
+}
+
+TEST(Response, FaultPartsByLastMatchWithoutCase) {
+  TestKernel k;
+  const std::string fault =
+      "<SOAP-ENV:Fault><FaultCode>c1</FaultCode><faultstring>first</faultstring>"
+      "<FAULTSTRING>second</FAULTSTRING><faultcode>c2</faultcode></SOAP-ENV:Fault>";
+  std::string body = soapResponse("x", "");
+  const auto from = body.find("<NS1:x");
+  body.replace(from, body.find("</SOAP-ENV:Body>") - from, fault);
+  k.reply(Reply::soap(body, 500));
+  const auto e = catchError<zel::FaultError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
+  EXPECT_STREQ(e.what(), "second");
+  EXPECT_EQ(e.faultCode(), "c2");
+  EXPECT_EQ(e.faultActor(), "");
+  EXPECT_EQ(e.detail(), "");
+}
+
+TEST(Response, HttpStatusFailures) {
+  struct Case {
+    int status;
+    const char* reason;
+  };
+  const Case cases[] = {{404, "Not Found"}, {301, "Moved Permanently"}, {302, "Found"}, {300, "Multiple Choices"},
+                        {400, "Bad Request"}, {503, "Service Unavailable"}, {501, "Not Implemented"}};
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Reply r = Reply::http(c.status, c.reason, versionResponse(1));  // a readable body changes nothing
+    if (c.status / 100 == 3) r.header("Location", k.url("Elsewhere"));
+    k.reply(r);
+    const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+    EXPECT_EQ(e.status(), c.status);
+    EXPECT_EQ(std::string(e.what()),
+              std::string(c.reason) + " (" + std::to_string(c.status) + ") - '" + k.url("IZELSimpleKernel") + "'");
+  }
+  // No redirect was followed: one request per call, all to the service's own path.
+  const auto rs = k.requests();
+  EXPECT_EQ(rs.size(), std::size(cases));
+  for (const auto& r : rs) EXPECT_EQ(r.target, "/soap/IZELSimpleKernel");
+  k.reply(versionReply(6));
+  EXPECT_EQ(sk->GetKernelVersion(), 6);
+}
+
+TEST(Response, StatusBelow300AndFiveHundredAreRead) {
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  for (int status : {200, 201, 202, 299, 500}) {
+    SCOPED_TRACE(status);
+    Reply r = Reply::http(status, "Whatever", versionResponse(status));
+    k.reply(r);
+    EXPECT_EQ(sk->GetKernelVersion(), status);
+  }
+}
+
+TEST(Response, ContentTypeCheck) {
+  struct Case {
+    const char* contentType;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {"text/html", true},
+      {"TEXT/PLAIN", true},
+      {"Text/Html", true},
+      {"text/plain", true},
+      {"text/xml", false},
+      {"application/soap+xml", false},
+      {"text/html; charset=utf-8", false},  // passes the check, the body is read as XML
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contentType);
+    TestKernel k;
+    k.reply(Reply::soap(versionResponse(9)).contentType(c.contentType));
+    k.reply(versionReply(10));
+    auto sk = bindTo<IZELSimpleKernel>(k);
+    if (c.rejected) {
+      const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+      EXPECT_EQ(std::string(e.what()), std::string("Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: ") +
+                                           c.contentType + " - SOAP erwartet \"text/xml\"");
+      EXPECT_EQ(sk->GetKernelVersion(), 10);
+      EXPECT_EQ(k.connectionsAccepted(), 2) << "a failed exchange closes the connection";
+    } else {
+      EXPECT_EQ(sk->GetKernelVersion(), 9);
+    }
+  }
+}
+
+TEST(Response, HtmlWithCharsetFailsAsXml) {
+  TestKernel k;
+  k.reply(Reply::http(200, "OK", "<html><body><p>Kernel offline<br></body></html>")
+              .contentType("text/html; charset=utf-8"));
+  k.reply(Reply::http(200, "OK", "<html><body>Kernel offline</body></html>").contentType("text/html; charset=utf-8"));
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  const auto e1 = catchError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
+  EXPECT_TRUE(std::string(e1.what()).starts_with("The response is not XML")) << e1.what();
+  const auto e2 = catchError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
+  EXPECT_EQ(std::string(e2.what()),
+            "Dokumentelement http://schemas.xmlsoap.org/soap/envelope/:Envelope erwartet, :html gefunden");
+}
+
+TEST(Response, EmptyBodyOrNoBodyGivesZeroResults) {
+  const std::string env =
+      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+  const std::string cases[] = {
+      env + "<SOAP-ENV:Body/></SOAP-ENV:Envelope>",
+      env + "<SOAP-ENV:Body>  \n  </SOAP-ENV:Body></SOAP-ENV:Envelope>",
+      env + "<SOAP-ENV:Header/></SOAP-ENV:Envelope>",
+      env + "<Other/></SOAP-ENV:Envelope>",
+  };
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  auto vm = bindTo<IZELVariableManager>(k);
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    k.reply(Reply::soap(c));
+    EXPECT_EQ(sk->GetKernelVersion(), 0);
+    k.reply(Reply::soap(c));
+    EXPECT_EQ(sk->GetKernelDir(), "");
+    k.reply(Reply::soap(c));
+    EXPECT_EQ(vm->GetVariable(1), nullptr);
+    k.reply(Reply::soap(c));
+    EXPECT_TRUE(vm->GetVariableList().empty());
+  }
+}
+
+TEST(Response, EnvelopeWithoutChildFails) {
+  TestKernel k;
+  k.reply(Reply::soap("<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"/>"));
+  const auto e = catchError<zel::ResponseError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
+  EXPECT_STREQ(e.what(), "Ungültige SOAP-Anforderung");
+}
+
+TEST(Response, MissingResultForRecordIsNone) {
+  TestKernel k;
+  k.reply(Reply::soap(variableResponse("GetVariable", "<a>1</a><b>2</b>")));
+  k.reply(Reply::soap(variableResponse("GetVariable", "")));
+  auto vm = bindTo<IZELVariableManager>(k);
+  EXPECT_EQ(vm->GetVariable(1), nullptr);
+  EXPECT_EQ(vm->GetVariable(1), nullptr);
+}
+
+TEST(Response, InOutValuesMatchedByNameWithCase) {
+  TestKernel k;
+  auto vm = bindTo<IZELVariableManager>(k);
+  struct Case {
+    const char* inner;
+    const char* result;
+    bool base64;
+  };
+  const Case cases[] = {
+      {"<return>abc</return><Base64Encoded>true</Base64Encoded>", "abc", true},
+      {"<return>abc</return><base64encoded>true</base64encoded>", "abc", false},  // wrong case: untouched
+      {"<Base64Encoded>1</Base64Encoded><return>xyz</return>", "xyz", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inner);
+    k.reply(Reply::soap(variableResponse("ReadVariableStringEx", c.inner)));
+    bool base64 = false;
+    EXPECT_EQ(vm->ReadVariableStringEx(1, base64), c.result);
+    EXPECT_EQ(base64, c.base64);
+  }
+}
+
+TEST(Response, SimpleValueConversionMessages) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"abc", "'abc' ist kein gültiger Integerwert"},
+      {"12.5", "'12.5' ist kein gültiger Integerwert"},
+      {"2147483648x", "'2147483648x' ist kein gültiger Integerwert"},
+      {"", "'' ist kein gültiger Integerwert"},
+  };
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", std::string("<return>") + c.text + "</return>")));
+    const auto e = catchError<zel::ConversionError>([&] { sk->GetKernelVersion(); });
+    EXPECT_STREQ(e.what(), c.message);
+  }
+  // Low bits of the two's complement: 65535 and -1 both give 65535 in a 16-bit field.
+  for (const char* t : {"65535", "-1", " 65535 "}) {
+    k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", std::string("<return>") + t + "</return>")));
+    EXPECT_EQ(sk->GetKernelVersion(), 65535) << t;
+  }
+  k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", "<return>65536</return>")));
+  EXPECT_EQ(sk->GetKernelVersion(), 0);
+  EXPECT_EQ(k.connectionsAccepted(), 1);
+}
+
+TEST(Response, FloatFieldReadsBack) {
+  TestKernel k;
+  const std::string refs =
+      "<NS2:TZELVariable id=\"1\" xsi:type=\"NS2:TZELVariable\"><VariableID>7</VariableID>"
+      "<VariableProfile href=\"#2\"/></NS2:TZELVariable>"
+      "<NS2:TZELVarProfile id=\"2\" xsi:type=\"NS2:TZELVarProfile\"><StepSize>0.100000001490116</StepSize>"
+      "</NS2:TZELVarProfile>";
+  k.reply(Reply::soap(variableResponse("GetVariable", "<return href=\"#1\"/>", refs)));
+  const auto v = bindTo<IZELVariableManager>(k)->GetVariable(7);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->VariableProfile, nullptr);
+  EXPECT_EQ(v->VariableProfile->StepSize, 0.1f);
+}
+
+}  // namespace
+}  // namespace zeltest

@@ -1,0 +1,523 @@
+#include "TestKernel.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace zeltest {
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return low(x) == low(y);
+         });
+}
+
+std::string trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+void xmlEscape(std::string& out, std::string_view s) {
+  for (const char c : s) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '&': out += "&amp;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+}
+
+constexpr std::string_view kEnvelopeOpen =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">";
+
+}  // namespace
+
+std::string Request::header(std::string_view name) const {
+  for (const auto& [n, v] : headers)
+    if (iequals(n, name)) return v;
+  return {};
+}
+
+std::size_t Request::headerCount(std::string_view name) const {
+  return static_cast<std::size_t>(
+      std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); }));
+}
+
+Reply Reply::soap(std::string body, int status) {
+  Reply r;
+  r.status = status;
+  r.reason = status == 500 ? "Internal Server Error" : "OK";
+  r.headers.emplace_back("Content-Type", "text/xml; charset=utf-8");
+  r.body = std::move(body);
+  return r;
+}
+
+Reply Reply::fault(std::string_view faultCode, std::string_view faultString, std::string_view faultActor,
+                   std::string_view detailXml) {
+  std::string b(kEnvelopeOpen);
+  b += "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>";
+  xmlEscape(b, faultCode);
+  b += "</faultcode><faultstring>";
+  xmlEscape(b, faultString);
+  b += "</faultstring>";
+  if (!faultActor.empty()) {
+    b += "<faultactor>";
+    xmlEscape(b, faultActor);
+    b += "</faultactor>";
+  }
+  if (!detailXml.empty()) {
+    b += "<detail>";
+    b += detailXml;
+    b += "</detail>";
+  }
+  b += "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+  return soap(std::move(b), 500);
+}
+
+Reply Reply::http(int status, std::string reason, std::string body) {
+  Reply r;
+  r.status = status;
+  r.reason = std::move(reason);
+  r.headers.emplace_back("Content-Type", "text/xml");
+  r.body = std::move(body);
+  return r;
+}
+
+Reply Reply::bytes(std::string raw) {
+  Reply r;
+  r.raw = std::move(raw);
+  return r;
+}
+
+Reply Reply::never() {
+  Reply r;
+  r.silent = true;
+  return r;
+}
+
+Reply& Reply::header(std::string name, std::string value) {
+  headers.emplace_back(std::move(name), std::move(value));
+  return *this;
+}
+
+Reply& Reply::contentType(std::string value) {
+  std::erase_if(headers, [](const auto& h) { return iequals(h.first, "Content-Type"); });
+  headers.emplace_back("Content-Type", std::move(value));
+  return *this;
+}
+
+Reply& Reply::after(std::chrono::milliseconds d) {
+  delay = d;
+  return *this;
+}
+
+Reply& Reply::cutAt(Cut c, bool withReset) {
+  cut = c;
+  reset = withReset;
+  return *this;
+}
+
+Reply& Reply::closing() {
+  headers.emplace_back("Connection", "close");
+  closeAfter = true;
+  return *this;
+}
+
+Reply& Reply::drip(std::chrono::milliseconds interval, std::size_t count, bool inBody) {
+  dripInterval = interval;
+  dripBytes = count;
+  dripInBody = inBody;
+  return *this;
+}
+
+std::string soapResponse(std::string_view element, std::string_view inner, std::string_view nameSpace,
+                         std::string_view extraBody, std::string_view headerXml) {
+  std::string b(kEnvelopeOpen);
+  if (!headerXml.empty()) {
+    b += "<SOAP-ENV:Header>";
+    b += headerXml;
+    b += "</SOAP-ENV:Header>";
+  }
+  b += "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+       "xmlns:NS2=\"urn:UZELTypes\"><NS1:";
+  b += element;
+  b += " xmlns:NS1=\"";
+  b += nameSpace;
+  b += "\">";
+  b += inner;
+  b += "</NS1:";
+  b += element;
+  b += ">";
+  b += extraBody;
+  b += "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+  return b;
+}
+
+struct TestKernel::Connection {
+  int fd = -1;
+  int id = 0;
+  std::mutex mutex;  // guards fd against the shutdown from the stopping thread
+};
+
+TestKernel::TestKernel() : TestKernel(0) {}
+
+TestKernel::TestKernel(std::uint16_t port) {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) throw std::system_error(errno, std::generic_category(), "socket");
+  const int one = 1;
+  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port);
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
+    throw std::system_error(errno, std::generic_category(), "bind/listen");
+  socklen_t len = sizeof addr;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  if (::pipe2(wakePipe_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  fallback_ = [](const Request&) { return Reply::http(500, "No reply scripted"); };
+  acceptThread_ = std::thread([this] { acceptLoop(); });
+}
+
+TestKernel::~TestKernel() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (auto& c : connections_) {
+      std::lock_guard cl(c->mutex);
+      if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+    }
+  }
+  changed_.notify_all();
+  const char byte = 0;
+  [[maybe_unused]] const auto n = ::write(wakePipe_[1], &byte, 1);
+  acceptThread_.join();
+  // Connection threads are only added by the accept thread, which has ended.
+  for (auto& t : threads_) t.join();
+  ::close(listenFd_);
+  ::close(wakePipe_[0]);
+  ::close(wakePipe_[1]);
+}
+
+std::string TestKernel::url(std::string_view service) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/soap/" + std::string(service);
+}
+
+TestKernel& TestKernel::reply(Reply r) {
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(r));
+  return *this;
+}
+
+TestKernel& TestKernel::reply(std::vector<Reply> rs) {
+  std::lock_guard lock(mutex_);
+  for (auto& r : rs) queue_.push_back(std::move(r));
+  return *this;
+}
+
+void TestKernel::setFallback(std::function<Reply(const Request&)> fallback) {
+  std::lock_guard lock(mutex_);
+  fallback_ = std::move(fallback);
+}
+
+void TestKernel::setFallback(Reply r) {
+  setFallback([r = std::move(r)](const Request&) { return r; });
+}
+
+std::vector<Request> TestKernel::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::size_t TestKernel::requestCount() const {
+  std::lock_guard lock(mutex_);
+  return requests_.size();
+}
+
+int TestKernel::connectionsAccepted() const {
+  std::lock_guard lock(mutex_);
+  return accepted_;
+}
+
+int TestKernel::connectionsClosed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+bool TestKernel::waitForRequests(std::size_t n, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return requests_.size() >= n; });
+}
+
+bool TestKernel::waitForClosed(int n, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return closed_ >= n; });
+}
+
+void TestKernel::clearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+bool TestKernel::sleepFor(std::chrono::milliseconds d) {
+  std::unique_lock lock(mutex_);
+  return !changed_.wait_for(lock, d, [&] { return stopping_; });
+}
+
+Reply TestKernel::nextReply(const Request& r) {
+  std::function<Reply(const Request&)> fallback;
+  {
+    std::lock_guard lock(mutex_);
+    if (!queue_.empty()) {
+      Reply next = std::move(queue_.front());
+      queue_.pop_front();
+      return next;
+    }
+    fallback = fallback_;
+  }
+  return fallback(r);
+}
+
+void TestKernel::acceptLoop() {
+  for (;;) {
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto c = std::make_shared<Connection>();
+    c->fd = fd;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) {
+        ::close(fd);
+        return;
+      }
+      c->id = ++accepted_;
+      connections_.push_back(c);
+    }
+    changed_.notify_all();
+    threads_.emplace_back([this, c] { serve(c); });
+  }
+}
+
+void TestKernel::serve(std::shared_ptr<Connection> c) {
+  const int fd = c->fd;
+  std::string in;
+  bool resetOnClose = false;
+
+  // Reads more bytes; false when the peer closed, the connection broke or the server stops.
+  auto readMore = [&] {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n > 0) {
+        in.append(buf, static_cast<std::size_t>(n));
+        return true;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return false;
+    }
+  };
+  auto sendAll = [&](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  };
+
+  for (int index = 0;; ++index) {
+    Request req;
+    Reply reply;
+    bool recorded = false;
+    {
+      // A reply that acts on accept, before any request, is scripted first in the queue.
+      std::lock_guard lock(mutex_);
+      if (index == 0 && !queue_.empty() && queue_.front().skipRead) {
+        reply = std::move(queue_.front());
+        queue_.pop_front();
+        recorded = true;  // nothing to record
+      }
+    }
+    if (!recorded) {
+      std::size_t headEnd;
+      while ((headEnd = in.find("\r\n\r\n")) == std::string::npos)
+        if (!readMore()) goto done;
+      req.head = in.substr(0, headEnd + 4);
+      std::string_view head(req.head);
+      const auto lineEnd = head.find("\r\n");
+      const std::string_view line = head.substr(0, lineEnd);
+      const auto sp1 = line.find(' ');
+      const auto sp2 = line.rfind(' ');
+      req.method = std::string(line.substr(0, sp1));
+      req.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
+      req.version = std::string(line.substr(sp2 + 1));
+      std::size_t contentLength = 0;
+      for (std::size_t p = lineEnd + 2; p < headEnd;) {
+        const auto e = head.find("\r\n", p);
+        const std::string_view h = head.substr(p, e - p);
+        const auto colon = h.find(':');
+        req.headers.emplace_back(std::string(h.substr(0, colon)), trim(h.substr(colon + 1)));
+        if (iequals(req.headers.back().first, "Content-Length"))
+          contentLength = std::stoull(req.headers.back().second);
+        p = e + 2;
+      }
+      in.erase(0, headEnd + 4);
+      while (in.size() < contentLength)
+        if (!readMore()) goto done;
+      req.body = in.substr(0, contentLength);
+      in.erase(0, contentLength);
+      req.connection = c->id;
+      req.indexOnConnection = index;
+      reply = nextReply(req);
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(req);
+      }
+      changed_.notify_all();
+    }
+
+    if (reply.delay.count() > 0 && !sleepFor(reply.delay)) goto done;
+    if (reply.silent) {
+      // Wait until the peer goes away or the server stops; whatever arrives is dropped.
+      while (readMore()) in.clear();
+      goto done;
+    }
+
+    std::string head, body;
+    if (reply.raw) {
+      head = *reply.raw;
+    } else {
+      head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
+      bool hasLength = false;
+      for (const auto& [n, v] : reply.headers) {
+        head += n + ": " + v + "\r\n";
+        hasLength = hasLength || iequals(n, "Content-Length") || iequals(n, "Transfer-Encoding");
+      }
+      if (reply.streamBytes > 0) {
+        head += reply.streamChunked ? "Transfer-Encoding: chunked\r\n"
+                                    : "Content-Length: " + std::to_string(reply.streamBytes) + "\r\n";
+      } else if (!hasLength) {
+        head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+      }
+      for (std::size_t n = 0, i = 0; n < reply.headerFillerBytes; ++i) {
+        std::string filler = "X-Filler-" + std::to_string(i) + ": " + std::string(980, 'f') + "\r\n";
+        n += filler.size();
+        head += filler;
+      }
+      head += "\r\n";
+      body = std::move(reply.body);
+    }
+
+    std::string out;
+    switch (reply.cut) {
+      case Cut::BeforeAnyByte: break;
+      case Cut::AfterHeaders: out = head; break;
+      case Cut::MidBody: out = head + body.substr(0, body.size() / 2); break;
+      case Cut::None:
+        out.reserve(head.size() + body.size());
+        out += head;
+        out += body;
+        std::string().swap(body);  // large bodies are held once, not twice
+        break;
+    }
+    std::string_view pending(out);
+    if (reply.dripInterval.count() > 0) {
+      if (reply.dripInBody) {
+        const std::size_t headBytes = std::min(head.size(), pending.size());
+        if (!sendAll(pending.substr(0, headBytes))) goto done;
+        pending.remove_prefix(headBytes);
+      }
+      const std::size_t count = reply.dripBytes == 0 ? pending.size() : std::min(reply.dripBytes, pending.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!sendAll(pending.substr(0, 1))) goto done;
+        pending.remove_prefix(1);
+        if (!sleepFor(reply.dripInterval)) goto done;
+      }
+    }
+    if (!sendAll(pending)) goto done;
+
+    if (reply.cut == Cut::None && reply.streamBytes > 0) {
+      // The body is made as it goes: memory stays small whatever length is declared.
+      const std::string piece(64 * 1024, 'x');
+      std::uint64_t left = reply.streamBytes;
+      bool ok = true;
+      while (ok && left > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+        if (reply.streamChunked) {
+          char size[32];
+          std::snprintf(size, sizeof size, "%zx\r\n", n);
+          ok = sendAll(size) && sendAll(std::string_view(piece).substr(0, n)) && sendAll("\r\n");
+        } else {
+          ok = sendAll(std::string_view(piece).substr(0, n));
+        }
+        left -= n;
+      }
+      if (!ok) goto done;
+      if (reply.streamChunked && !sendAll("0\r\n\r\n")) goto done;
+    }
+
+    if (reply.cut != Cut::None || reply.closeAfter || reply.skipRead) {
+      resetOnClose = reply.reset;
+      goto done;
+    }
+  }
+
+done:
+  {
+    std::lock_guard cl(c->mutex);
+    if (resetOnClose) {
+      const linger abort{1, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    ::close(fd);
+    c->fd = -1;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    ++closed_;
+  }
+  changed_.notify_all();
+}
+
+std::uint16_t unusedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+}  // namespace zeltest
