@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Registry.h"
 #include "ValueText.h"
+#include "XmlText.h"
 
 #include <pugixml.hpp>
 
@@ -151,13 +152,18 @@ bool Reader::isAbsent(pugi::xml_node e) {
 }
 
 std::string_view Reader::text(pugi::xml_node e) {
+  // The parser passes bytes through unchecked; a caller must never receive broken UTF-8.
+  auto checked = [](std::string_view t) {
+    if (!isValidUtf8(t)) throw ConversionError("The response holds text that is not valid UTF-8");
+    return t;
+  };
   pugi::xml_node c = e.first_child();
   if (!c) return {};
-  if (!c.next_sibling() && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)) return c.value();
+  if (!c.next_sibling() && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)) return checked(c.value());
   scratch_.clear();
   for (; c; c = c.next_sibling())
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) scratch_ += c.value();
-  return scratch_;
+  return checked(scratch_);
 }
 
 template <class T>
@@ -352,11 +358,16 @@ template <class OnHeader, class OnBody>
 void readEnvelope(std::string& text, OnHeader&& onHeader, OnBody&& onBody) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed =
-      doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+      doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
   if (!parsed) {
     throw ResponseError(std::string("The response is not XML: ") + parsed.description() + " at offset " +
                         std::to_string(parsed.offset));
   }
+  // SOAP forbids a DTD. Refusing it outright means no entity is ever expanded or fetched,
+  // and no entity reference is taken for text.
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_doctype)
+      throw ResponseError("The response carries a document type declaration, which SOAP does not allow");
   const pugi::xml_node env = doc.document_element();
   const std::string_view envNs = namespaceOf(env);
   const std::string_view envLocal = localName(nameOf(env));

@@ -419,7 +419,7 @@ std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, st
         if (sh->MustUnderstand) blocks += " SOAP-ENV:mustUnderstand=\"1\"";
         if (!sh->Actor.empty()) {
           blocks += " SOAP-ENV:actor=\"";
-          appendXmlText(blocks, sh->Actor);
+          appendXmlAttribute(blocks, sh->Actor);
           blocks += '"';
         }
       }

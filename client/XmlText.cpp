@@ -82,4 +82,17 @@ void appendXmlText(std::string& out, std::string_view text) {
   flush(text.size());
 }
 
+void appendXmlAttribute(std::string& out, std::string_view text) {
+  std::string escaped;
+  appendXmlText(escaped, text);
+  for (const char c : escaped) {
+    switch (c) {
+      case '"': out += "&quot;"; break;
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      default: out += c;
+    }
+  }
+}
+
 }  // namespace zel

@@ -11,6 +11,10 @@ namespace zel {
 // U+FFFE and U+FFFF), so that no invalid document ever goes on the wire.
 void appendXmlText(std::string& out, std::string_view text);
 
+// Appends text escaped for a double-quoted attribute value: as element content, and also the
+// quote and the white space that attribute normalisation would turn into spaces.
+void appendXmlAttribute(std::string& out, std::string_view text);
+
 // True when the text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(std::string_view text) noexcept;
 
