@@ -104,7 +104,7 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds li
   return result;
 }
 
-Child::Child(const std::vector<std::string>& argv, bool captureStdout) {
+Child::Child(const std::vector<std::string>& argv, bool captureStdout, const std::string& outputFile) {
   int out[2] = {-1, -1};
   if (captureStdout && ::pipe(out) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();
@@ -114,6 +114,13 @@ Child::Child(const std::vector<std::string>& argv, bool captureStdout) {
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
+    } else if (!outputFile.empty()) {
+      const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (fd >= 0) {
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::close(fd);
+      }
     }
     // Its own process group, so that a stop reaches what a start script runs.
     ::setpgid(0, 0);

@@ -24,8 +24,9 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds li
 // A child running in the background; stopped (SIGTERM, then SIGKILL) when destroyed.
 class Child {
  public:
-  // With captureStdout the child's stdout is a pipe that readLine() reads.
-  Child(const std::vector<std::string>& argv, bool captureStdout);
+  // With captureStdout the child's stdout is a pipe that readLine() reads; with an output
+  // file, what it writes to stdout and stderr goes there instead.
+  Child(const std::vector<std::string>& argv, bool captureStdout, const std::string& outputFile = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
