@@ -1,0 +1,143 @@
+// The facade: endpoints from the Host and Port settings, the host check, accessors in slot
+// order, and services that outlive the facade.
+#include "ClientTestSupport.h"
+
+#include "api/UZELDataHandler.h"
+#include "api/UZELEventManager.h"
+#include "api/UZELInstanceManager.h"
+#include "api/UZELMediaManager.h"
+#include "api/UZELModuleLoader.h"
+#include "api/UZELObjectManager.h"
+#include "api/UZELSOAPServer.h"
+#include "api/UZELScriptEngine.h"
+#include "api/UZELScriptManager.h"
+#include "api/UZELTimerPool.h"
+#include "api/UZELVariableManager.h"
+#include "client/UZELKernel.h"
+
+namespace zeltest {
+namespace {
+
+// Sets the endpoint settings for one test and puts the previous ones back.
+struct Settings {
+  Settings(std::string host, std::int32_t port) : host_(zel::Host), port_(zel::Port) {
+    zel::Host = std::move(host);
+    zel::Port = port;
+  }
+  ~Settings() {
+    zel::Host = host_;
+    zel::Port = port_;
+  }
+  std::string host_;
+  std::int32_t port_;
+};
+
+TEST(KernelFacade, EndpointFromHostAndPort) {
+  Settings s("127.0.0.1", 3773);
+  const auto rio = zel::CreateServiceProxy("IZELVariableManager");
+  EXPECT_EQ(rio->endpoint().url, "http://127.0.0.1:3773/soap/IZELVariableManager");
+  EXPECT_EQ(rio->endpoint().host, "127.0.0.1");
+  EXPECT_EQ(rio->endpoint().port, 3773);
+  EXPECT_EQ(rio->endpoint().path, "/soap/IZELVariableManager");
+  EXPECT_EQ(rio->instanceId(), 0);
+}
+
+TEST(KernelFacade, HostThatIsNoPlainHostIsRejected) {
+  const char* hosts[] = {"user@127.0.0.1", "evil.example/x", "127.0.0.1/soap/IZELScriptEngine#", "a?b",
+                         "kernel host", " kernel", "127.0.0.1:80", "a#b", "a\\b", "[::1", "k\xC3\xB6rnel"};
+  for (const char* host : hosts) {
+    SCOPED_TRACE(host);
+    Settings s(host, 3773);
+    const std::string url = std::string("http://") + host + ":3773/soap/IZELSimpleKernel";
+    const auto e = catchError<zel::TransportError>([&] { zel::CreateServiceProxy("IZELSimpleKernel"); });
+    EXPECT_EQ(std::string(e.what()), "Ungültige URL '" + url + "' - unterstützt nur Schemata 'http' und 'https'");
+    EXPECT_EQ(e.status(), 0);
+    EXPECT_THROW(zel::TZELKernel{}, zel::TransportError);
+  }
+  for (const char* host : {"127.0.0.1", "kernel-1.local", "KERNEL", "[::1]"}) {
+    SCOPED_TRACE(host);
+    Settings s(host, 3773);
+    EXPECT_NO_THROW(zel::CreateServiceProxy("IZELSimpleKernel"));
+  }
+}
+
+TEST(KernelFacade, CreatingSendsNothing) {
+  TestKernel k;
+  Settings s("127.0.0.1", k.port());
+  zel::TZELKernel kernel;
+  EXPECT_EQ(k.connectionsAccepted(), 0);
+  Settings dead("127.0.0.1", unusedPort());
+  EXPECT_NO_THROW(zel::TZELKernel{});
+}
+
+TEST(KernelFacade, AccessorsInSlotOrderReachTheirServices) {
+  TestKernel k;
+  k.setFallback(Reply::http(404, "Not Found"));
+  Settings s("127.0.0.1", k.port());
+  auto kernel = std::make_shared<zel::TZELKernel>();
+  zel::IZELKernel& facade = *kernel;
+  // Slot order: the script engine is ninth, after the event and media managers.
+  const std::vector<std::pair<std::string, zel::IService*>> slots = {
+      {"IZELSimpleKernel", facade.GetSimpleKernel().get()},
+      {"IZELModuleLoader", facade.GetModuleLoader().get()},
+      {"IZELObjectManager", facade.GetObjectManager().get()},
+      {"IZELInstanceManager", facade.GetInstanceManager().get()},
+      {"IZELVariableManager", facade.GetVariableManager().get()},
+      {"IZELScriptManager", facade.GetScriptManager().get()},
+      {"IZELEventManager", facade.GetEventManager().get()},
+      {"IZELMediaManager", facade.GetMediaManager().get()},
+      {"IZELScriptEngine", facade.GetScriptEngine().get()},
+      {"IZELDataHandler", facade.GetDataHandler().get()},
+      {"IZELTimerPool", facade.GetTimerPool().get()},
+      {"IZELSOAPServer", facade.GetSOAPServer().get()},
+  };
+  for (const auto& [name, service] : slots) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(service->Rio().service().name, name);
+    EXPECT_EQ(service->Rio().endpoint().url, k.url(name));
+  }
+  // Each accessor hands out the same proxy every time.
+  EXPECT_EQ(facade.GetScriptEngine(), facade.GetScriptEngine());
+  EXPECT_EQ(&facade.GetScriptEngine()->Rio(), &facade.GetScriptEngine()->Rio());
+  EXPECT_NE(&facade.GetScriptEngine()->Rio(), &facade.GetScriptManager()->Rio());
+  EXPECT_EQ(facade.GetVariableManager(), facade.GetVariableManager());
+  EXPECT_EQ(k.connectionsAccepted(), 0) << "accessors make no call";
+
+  // A call through slot 1 reaches the identity service's path.
+  k.reply(versionReply(5));
+  EXPECT_EQ(facade.GetSimpleKernel()->GetKernelVersion(), 5);
+  EXPECT_EQ(k.requests().at(0).target, "/soap/IZELSimpleKernel");
+}
+
+TEST(KernelFacade, SettingsAreReadOnceWhenTheProxyIsMade) {
+  TestKernel k;
+  Settings s("127.0.0.1", k.port());
+  zel::TZELKernel kernel;
+  zel::Host = "192.0.2.1";
+  zel::Port = 1;
+  k.reply(versionReply(6));
+  EXPECT_EQ(kernel.GetSimpleKernel()->GetKernelVersion(), 6);
+}
+
+TEST(KernelFacade, ServiceOutlivesTheFacade) {
+  TestKernel k;
+  Settings s("127.0.0.1", k.port());
+  auto kernel = std::make_shared<zel::TZELKernel>();
+  std::shared_ptr<IZELSimpleKernel> sk = kernel->GetSimpleKernel();
+  std::weak_ptr<zel::IZELKernel> gone = kernel;
+  kernel.reset();
+  EXPECT_TRUE(gone.expired());
+  k.reply(versionReply(7));
+  EXPECT_EQ(sk->GetKernelVersion(), 7);
+}
+
+TEST(KernelFacade, ModuleProxyCarriesItsInstance) {
+  TestKernel k;
+  Settings s("127.0.0.1", k.port());
+  const auto rio = zel::CreateServiceProxy("IZELModule", 40000);
+  EXPECT_EQ(rio->instanceId(), 40000);
+  EXPECT_EQ(rio->endpoint().path, "/soap/IZELModule");
+}
+
+}  // namespace
+}  // namespace zeltest
