@@ -1,0 +1,297 @@
+// The real ZELCommand binary, headless, against a kernel that records what it was asked.
+#include "FakeKernel.h"
+#include "RunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <tuple>
+
+using zeltest::FakeKernel;
+using zeltest::runTool;
+using zeltest::ToolRun;
+
+namespace {
+
+const std::string kTool = ZELCOMMAND_BINARY;
+
+class Tool : public testing::Test {
+ protected:
+  void SetUp() override {
+    kernel.variables = {
+        {12345, {"Kitchen", "vtBoolean", ""}}, {12346, {"Counter", "vtInteger", ""}},
+        {12347, {"Temperature", "vtFloat", ""}}, {12348, {"Greeting", "vtString", ""}},
+        {12349, {"Anything", "vtVariant", ""}}, {12350, {"Table", "vtArray", ""}},
+        {7, {"Seven", "vtInteger", ""}}, {4464, {"Wrapped", "vtInteger", ""}},
+    };
+    kernel.scripts = {{23456, {"Hello", "Hello world"}}, {23457, {"Lights", "Lights: 3 on"}},
+                      {1234, {"Short", "short output"}}};
+  }
+
+  ToolRun run(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), {"-P", std::to_string(kernel.port())});
+    env.emplace_back("LC_ALL=C.UTF-8");
+    return runTool(kTool, args, env);
+  }
+
+  FakeKernel kernel;
+};
+
+std::vector<std::string> reportRows(const std::string& out) {
+  std::vector<std::string> rows;
+  std::size_t start = out.find("Action\tParameter\tID\tFound\tMessage\n");
+  if (start == std::string::npos) return rows;
+  start = out.find('\n', start) + 1;
+  while (start < out.size()) {
+    const std::size_t end = out.find('\n', start);
+    rows.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
+TEST_F(Tool, NoArgumentsProbesOnceAndShowsNothing) {
+  const ToolRun r = run({});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(kernel.calls(), std::vector<std::string>{"GetKernelVersion()"});
+}
+
+TEST(ToolWithoutKernel, ReportsThatTheServerDoesNotRespond) {
+  const std::string port = std::to_string(zeltest::unusedPort());
+  ToolRun r = runTool(kTool, {"-P", port});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "The ZEL server does not respond.\n");
+  EXPECT_EQ(r.out, "");
+
+  r = runTool(kTool, {"-q", "-P", port, "-R", "a"});  // quiet: nothing at all
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+
+  r = runTool(kTool, {"-d", "-P", port, "-R", "a"});  // no record, no call after a failed probe
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "ZELCommand - Debug\nHost: 127.0.0.1\nPort: " + port +
+                       "\nState: Failed\nZEL Kernel: 0.00\nAction\tParameter\tID\tFound\tMessage\n");
+}
+
+TEST_F(Tool, OptionWordsMatchInAnyCaseOnly) {
+  for (const char* word : {"-DEBUG", "-debug", "-Debug", "-d"}) {
+    const ToolRun r = run({word});
+    EXPECT_NE(r.out.find("ZELCommand - Debug\n"), std::string::npos) << word;
+    EXPECT_NE(r.out.find("State: Good\nZEL Kernel: 2.04\n"), std::string::npos) << word;
+  }
+  for (const char* word : {"/D", "--debug", "-DEB", "-D=1"}) {
+    const ToolRun r = run({word});
+    EXPECT_EQ(r.out, "") << word;
+    EXPECT_EQ(r.exitCode, 0) << word;
+  }
+}
+
+TEST_F(Tool, DebugWinsOverQuietAndTheBox) {
+  const ToolRun r = run({"-D", "-Q", "-R", "Hello"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(reportRows(r.out), std::vector<std::string>{"Run\tHello\t23456\tOkay\tHello world"});
+}
+
+TEST_F(Tool, BadPortIsAnUncaughtErrorBeforeAnyRequest) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-P"}, {"-P", "abc"}, {"-P", "80x"}, {"-Q", "-P", "abc"}}) {
+    const ToolRun r = runTool(kTool, args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.starts_with("ConversionError: ")) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(kernel.server().requestCount(), 0u);
+}
+
+TEST(ToolPorts, PortWordsFollowTheIntegerRule) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string host, port;
+  } cases[] = {
+      {{"-P", "$1F"}, "127.0.0.1", "31"}, {{"-P", "0x10"}, "127.0.0.1", "16"},
+      {{"-P", "-5"}, "127.0.0.1", "-5"},  {{"-P", " 80"}, "127.0.0.1", "80"},
+      {{"-H", "-P", "80"}, "-P", "80"},   {{"-p", "1", "-port", "2"}, "127.0.0.1", "2"},
+      {{"-P", "1", "-H"}, "", "1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "-D");
+    const ToolRun r = runTool(kTool, args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Host: " + c.host + "\nPort: " + c.port + "\nState: Failed\n"), std::string::npos)
+        << r.out;
+  }
+}
+
+TEST_F(Tool, TheLastRunGivesTheMessage) {
+  ToolRun r = run({"-R", "Hello", "-R", "Lights"});
+  EXPECT_EQ(r.err, "Lights: 3 on\n");
+  EXPECT_EQ(r.exitCode, 0);
+
+  kernel.scripts[23458] = {"Silent", ""};
+  r = run({"-R", "Hello", "-R", "Silent"});  // an empty output shows no box
+  EXPECT_EQ(r.err, "");
+
+  r = run({"-R", "nosuch"});
+  EXPECT_EQ(r.err, "Script not found.\n");
+}
+
+TEST_F(Tool, AScriptWordCanStartASetAction) {
+  const ToolRun r = run({"-D", "-R", "-S", "Counter", "5"});
+  EXPECT_EQ(reportRows(r.out),
+            (std::vector<std::string>{"Run\t-S\t0\tFail\tScript not found.", "Set\tCounter\t12346\tOkay\t"}));
+  EXPECT_EQ(kernel.variables[12346].value, "5");
+}
+
+TEST_F(Tool, AMissingVariableLeavesItsValueWordToTheNextIteration) {
+  const ToolRun r = run({"-D", "-S", "nosuch", "-R", "Hello"});
+  EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tnosuch\t0\tFail\tVariable does not exist or ID not valid.",
+                                                         "Run\tHello\t23456\tOkay\tHello world"}));
+}
+
+TEST_F(Tool, FiveDigitsNeedNoLookup) {
+  const ToolRun r = run({"-D", "-S", "12345", "1", "-S", "00007", "3", "-S", "70000", "9"});
+  EXPECT_EQ(kernel.callCount("GetVariableID"), 0u);
+  EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\t12345\t12345\tOkay\t", "Set\t00007\t7\tOkay\t",
+                                                         "Set\t70000\t4464\tOkay\t"}));
+  EXPECT_EQ(kernel.variables[7].value, "3");
+  EXPECT_EQ(kernel.variables[4464].value, "9");
+}
+
+TEST_F(Tool, OtherWordsAreLookedUpByName) {
+  run({"-Q", "-R", "1234", "-R", "123456", "-R", "1234a", "-R", "12 45", "-R", ""});
+  const std::vector<std::string> calls = kernel.calls();
+  std::vector<std::string> lookups;
+  for (const std::string& c : calls)
+    if (c.starts_with("GetScriptID")) lookups.push_back(c);
+  EXPECT_EQ(lookups, (std::vector<std::string>{"GetScriptID(ScriptName=1234)", "GetScriptID(ScriptName=123456)",
+                                               "GetScriptID(ScriptName=1234a)", "GetScriptID(ScriptName=12 45)",
+                                               "GetScriptID(ScriptName=)"}));
+}
+
+struct Conversion {
+  const char* variable;
+  const char* word;
+  const char* written;  // nullptr: "Variable type mismatch." and no write
+};
+
+class ToolConversions : public Tool, public testing::WithParamInterface<std::tuple<const char*, Conversion>> {};
+
+TEST_P(ToolConversions, ConvertsTheWordToTheVariablesType) {
+  const auto& [locale, c] = GetParam();
+  const ToolRun r = run({"-D", "-S", c.variable, c.word}, {std::string("LC_ALL=") + locale});
+  const std::vector<std::string> rows = reportRows(r.out);
+  ASSERT_EQ(rows.size(), 1u) << r.out << r.err;
+  const std::size_t writes = kernel.callCount("WriteVariableBoolean") + kernel.callCount("WriteVariableInteger") +
+                             kernel.callCount("WriteVariableFloat") + kernel.callCount("WriteVariableString");
+  if (c.written == nullptr) {
+    EXPECT_TRUE(rows[0].ends_with("\tFail\tVariable type mismatch.")) << rows[0];
+    EXPECT_EQ(writes, 0u);
+  } else {
+    EXPECT_TRUE(rows[0].ends_with("\tOkay\t")) << rows[0];
+    for (const auto& [id, v] : kernel.variables)
+      if (v.name == c.variable) EXPECT_EQ(v.value, c.written) << c.word;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PointLocale, ToolConversions,
+    testing::Combine(
+        testing::Values("C.UTF-8"),
+        testing::Values(Conversion{"Kitchen", "1", "true"}, Conversion{"Kitchen", "0", "false"},
+                        Conversion{"Kitchen", "true", "true"}, Conversion{"Kitchen", "FALSE", "false"},
+                        Conversion{"Kitchen", "2.5", "true"}, Conversion{"Kitchen", "-0", "false"},
+                        Conversion{"Kitchen", "yes", nullptr}, Conversion{"Kitchen", "", nullptr},
+                        Conversion{"Counter", "42", "42"}, Conversion{"Counter", "-7", "-7"},
+                        Conversion{"Counter", "$FF", "255"}, Conversion{"Counter", "0x10", "16"},
+                        Conversion{"Counter", "4.5", nullptr}, Conversion{"Counter", "42abc", nullptr},
+                        Conversion{"Counter", "42 ", nullptr}, Conversion{"Counter", "2147483648", nullptr},
+                        Conversion{"Temperature", "3.14", "3.14"}, Conversion{"Temperature", "-1e3", "-1000"},
+                        Conversion{"Temperature", "1.5E-2", "0.015"}, Conversion{"Temperature", "3,14", nullptr},
+                        Conversion{"Temperature", "1E400", nullptr}, Conversion{"Greeting", "  Hi There", "  Hi There"},
+                        Conversion{"Greeting", "", ""}, Conversion{"Greeting", "-D", "-D"})));
+
+INSTANTIATE_TEST_SUITE_P(CommaLocale, ToolConversions,
+                         testing::Combine(testing::Values("de_DE.UTF-8"),
+                                          testing::Values(Conversion{"Temperature", "3,14", "3.14"},
+                                                          Conversion{"Temperature", "3.14", nullptr},
+                                                          Conversion{"Kitchen", "0,0", "false"},
+                                                          Conversion{"Kitchen", "2.5", nullptr})));
+
+TEST_F(Tool, VariantAndArrayVariablesTakeTheirValueWord) {
+  const ToolRun r = run({"-D", "-S", "Anything", "-R", "-S", "Table", "x", "-R", "Hello"});
+  EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tAnything\t12349\tFail\tUnknown variable type.",
+                                                         "Set\tTable\t12350\tFail\tUnknown variable type.",
+                                                         "Run\tHello\t23456\tOkay\tHello world"}));
+}
+
+TEST_F(Tool, ARefusedWriteIsAMismatchAndTheRunGoesOn) {
+  kernel.refuseWrites = {12346};
+  const ToolRun r = run({"-D", "-S", "Counter", "5", "-S", "Greeting", "ok"});
+  EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tCounter\t12346\tFail\tVariable type mismatch.",
+                                                         "Set\tGreeting\t12348\tOkay\t"}));
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(Tool, AKernelGoneAfterTheProbeEndsTheRun) {
+  kernel.goneAfterProbe = true;
+  const ToolRun r = run({"-D", "-R", "Hello"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.starts_with("TransportError: ")) << r.err;
+  EXPECT_EQ(r.out, "");  // no debug window after an uncaught error
+}
+
+TEST_F(Tool, AllActionsFailingStillEndsWithZero) {
+  const ToolRun r = run({"-Q", "-R", "nosuch", "-S", "nosuch", "1"});
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(Tool, MultiLineOutputStaysOnOneReportLine) {
+  kernel.scripts[23459] = {"Multi", "line one\nline\ttwo\r\nback\\slash"};
+  const ToolRun r = run({"-D", "-R", "Multi"});
+  EXPECT_EQ(reportRows(r.out),
+            std::vector<std::string>{"Run\tMulti\t23459\tOkay\tline one\\nline\\ttwo\\r\\nback\\\\slash"});
+}
+
+TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
+  kernel.scripts[23460] = {"Umlaut", "K\xC3\xBC"
+                                     "che \xE2\x82\xAC"};
+  ToolRun r = run({"-R", "Umlaut"}, {"LC_ALL=de_DE.ISO-8859-1"});
+  EXPECT_EQ(r.err, "K\xFC"
+                   "che ?\n");
+  r = run({"-R", "Umlaut"}, {"LC_ALL=C"});
+  EXPECT_EQ(r.err, "K?che ?\n");
+  r = run({"-R", "Umlaut"});
+  EXPECT_EQ(r.err, "K\xC3\xBC"
+                   "che \xE2\x82\xAC\n");
+}
+
+TEST_F(Tool, WordsInALatin1LocaleReachTheKernelAsUtf8) {
+  const ToolRun r = run({"-Q", "-S", "Greeting", "Gr\xFC\xDF"
+                                                 "e"},
+                        {"LC_ALL=de_DE.ISO-8859-1"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(kernel.variables[12348].value, "Gr\xC3\xBC\xC3\x9F"
+                                           "e");
+}
+
+TEST(ToolHelp, OnlyAsTheOneWord) {
+  ToolRun r = runTool(kTool, {"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("-RUN, -R SCRIPT"), std::string::npos);
+  EXPECT_NE(r.out.find("Exit status"), std::string::npos);
+  r = runTool(kTool, {"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.starts_with("ZELCommand ")) << r.out;
+
+  // Anywhere else the words are just words: ignored here, so the run probes as usual.
+  const std::string port = std::to_string(zeltest::unusedPort());
+  r = runTool(kTool, {"--help", "-P", port});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "The ZEL server does not respond.\n");
+}
+
+}  // namespace
