@@ -32,7 +32,15 @@ std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view serviceName, std::u
   const ServiceRef service = findServiceRef(serviceName);
   if (service == nullptr) throw std::invalid_argument("No kernel service is called " + std::string(serviceName));
   auto rio = std::make_shared<TZELRio>(service, instanceId);
-  rio->SetURL(EndpointURL(serviceName));
+  const std::string url = EndpointURL(serviceName);
+  rio->SetURL(url);
+  // The host word must stay the whole host: "a/b", "a:80/x" and the like parse as a URL
+  // too, but one aimed at another host, port or path than the user typed.
+  std::string_view host = Host;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const Endpoint& ep = rio->endpoint();
+  if (ep.host != host || ep.port != Port || ep.path != "/soap/" + std::string(serviceName))
+    throw TransportError("Ungültige URL '" + url + "' - unterstützt nur Schemata 'http' und 'https'", 0);
   return rio;
 }
 
