@@ -316,15 +316,15 @@ struct ExpectedParam {
   bool inOut = false;
 };
 
-ExpectedParam parseParam(std::string spec) {
+ExpectedParam parseParam(std::string entry) {
   ExpectedParam p;
-  if (!spec.empty() && spec[0] == '&') {
+  if (!entry.empty() && entry[0] == '&') {
     p.inOut = true;
-    spec.erase(0, 1);
+    entry.erase(0, 1);
   }
-  const auto colon = spec.find(':');
-  const std::string names = spec.substr(0, colon);
-  p.type = spec.substr(colon + 1);
+  const auto colon = entry.find(':');
+  const std::string names = entry.substr(0, colon);
+  p.type = entry.substr(colon + 1);
   const auto arrow = names.find('>');
   p.declared = names.substr(0, arrow);
   p.wire = arrow == std::string::npos ? p.declared : names.substr(arrow + 1);
@@ -424,10 +424,10 @@ TEST_P(OperationTable, HasTheDocumentedOperationsInOrder) {
     SCOPED_TRACE(std::string(c.name) + "." + std::string(c.ops[i].name));
     EXPECT_EQ(op.name, c.ops[i].name);
     EXPECT_EQ(op.result == nullptr ? std::string("-") : shortName(op.result()), c.ops[i].result);
-    const auto specs = words(c.ops[i].params);
-    ASSERT_EQ(op.params.size(), specs.size());
-    for (std::size_t k = 0; k < specs.size(); ++k) {
-      const ExpectedParam want = parseParam(specs[k]);
+    const auto entries = words(c.ops[i].params);
+    ASSERT_EQ(op.params.size(), entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const ExpectedParam want = parseParam(entries[k]);
       EXPECT_EQ(op.params[k].name, want.declared);
       EXPECT_EQ(op.params[k].wireName, want.wire);
       EXPECT_EQ(op.params[k].inOut, want.inOut) << want.declared;
@@ -457,8 +457,8 @@ TEST_P(OperationTable, RequestsCarryTheDocumentedElements) {
       got.push_back(std::string(e.name()) + ":" + request.typeOf(e));
     }
     std::vector<std::string> expected;
-    for (const std::string& spec : words(want.params)) {
-      ExpectedParam p = parseParam(spec);
+    for (const std::string& entry : words(want.params)) {
+      ExpectedParam p = parseParam(entry);
       // A variant is typed by what it holds; the arguments above hold a text.
       expected.push_back(p.wire + ":" + (p.type == "variant" ? std::string("xsd:string") : p.type));
     }
