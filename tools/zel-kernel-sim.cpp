@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <mutex>
 #include <set>
@@ -29,8 +30,9 @@ namespace {
 constexpr const char* kUsage = R"(usage: zel-kernel-sim [--port P] [--log FILE] [DATAFILE]
 
 Serves the kernel's SOAP services at http://127.0.0.1:P/soap/<Interface> and prints
-"listening on 127.0.0.1:P" once it accepts connections. --port 0 (the default) picks a free
-port. SIGINT or SIGTERM stops it (exit code 0).
+"listening on 127.0.0.1:P" once it accepts connections. P is 3773 (the kernel's port) unless
+--port says otherwise; --port 0 picks a free port. SIGINT or SIGTERM stops it (exit code 0).
+Exit code 2: bad arguments or data; 3: the port cannot be listened on.
 
 Stateful: the identity service (IZELSimpleKernel), the variable manager, the script manager
 and the script engine. Every other operation answers a SOAP fault naming it (HTTP 500);
@@ -70,6 +72,10 @@ class Connections {
     boost::system::error_code ec;
     socket.shutdown(tcp::socket::shutdown_both, ec);
     socket.close(ec);
+  }
+  // Called once the connection's socket object is gone: nothing of it outlives a stop.
+  void finished() {
+    const std::lock_guard lock(mutex_);
     if (--active_ == 0) done_.notify_all();
   }
   void started() {
@@ -91,7 +97,8 @@ class Connections {
   bool stopping_ = false;
 };
 
-void serve(tcp::socket socket, zel::sim::KernelSim& sim, Connections& connections) {
+void serve(std::unique_ptr<tcp::socket> owned, zel::sim::KernelSim& sim, Connections& connections) {
+  tcp::socket& socket = *owned;
   if (connections.add(socket.native_handle())) {
     boost::beast::flat_buffer buffer;
     for (;;) {
@@ -116,6 +123,8 @@ void serve(tcp::socket socket, zel::sim::KernelSim& sim, Connections& connection
     }
   }
   connections.close(socket);
+  owned.reset();
+  connections.finished();
 }
 
 void accept(tcp::acceptor& acceptor, zel::sim::KernelSim& sim, Connections& connections) {
@@ -123,7 +132,8 @@ void accept(tcp::acceptor& acceptor, zel::sim::KernelSim& sim, Connections& conn
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (!ec) {
       connections.started();
-      std::thread(serve, std::move(socket), std::ref(sim), std::ref(connections)).detach();
+      std::thread(serve, std::make_unique<tcp::socket>(std::move(socket)), std::ref(sim), std::ref(connections))
+          .detach();
     }
     accept(acceptor, sim, connections);
   });
@@ -137,7 +147,7 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = 0;
+  int port = 3773;  // where the command tool looks for a kernel by default
   std::string dataFile;
   std::string logFile;
   for (int i = 1; i < argc; ++i) {

@@ -558,9 +558,15 @@ TEST(KernelSimStart, RefusesBadArgumentsAndData) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
+  const Simulator first;
+  const auto taken = zeltools::run({ZEL_KERNEL_SIM, "--port", std::to_string(first.port())});
+  EXPECT_EQ(taken.exitCode, 3);
+  EXPECT_NE(taken.err.find("cannot listen on 127.0.0.1:" + std::to_string(first.port())), std::string::npos)
+      << taken.err;
   const auto help = zeltools::run({ZEL_KERNEL_SIM, "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("usage: zel-kernel-sim [--port P] [--log FILE] [DATAFILE]"), std::string::npos);
+  EXPECT_NE(help.out.find("P is 3773 (the kernel's port)"), std::string::npos);
 }
 
 }  // namespace
