@@ -68,6 +68,17 @@ std::string outerXml(pugi::xml_node n) {
   return s.str();
 }
 
+// "1".."9999999" without leading zeros as a number; 0 for anything else.
+std::size_t smallNumber(std::string_view s) {
+  if (s.empty() || s.size() > 7 || s[0] == '0') return 0;
+  std::size_t n = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n;
+}
+
 bool hasElementChildren(pugi::xml_node e) {
   for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) return true;
@@ -105,7 +116,9 @@ class Reader {
   std::size_t budget_;
   std::size_t values_ = 0;
   bool indexed_ = false;
-  std::unordered_map<std::string_view, pugi::xml_node> ids_;
+  // Referenced elements by id: numbered ones (the usual "1", "2", ...) in a vector, others in a map.
+  std::vector<pugi::xml_node> numberedIds_;
+  std::unordered_map<std::string_view, pugi::xml_node> otherIds_;
   std::vector<pugi::xml_node> active_;  // referenced elements being read: a cycle guard
   std::string scratch_;
 };
@@ -120,20 +133,33 @@ pugi::xml_node Reader::target(pugi::xml_node e) {
   if (!indexed_) {
     indexed_ = true;
     auto index = [&](pugi::xml_node parent) {
-      for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element)
-          if (const pugi::xml_attribute id = attributeNs(c, "id", false)) ids_.try_emplace(id.value(), c);
+      for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const pugi::xml_attribute id = attributeNs(c, "id", false);
+        if (!id) continue;
+        if (const std::size_t n = smallNumber(id.value()); n != 0) {
+          if (n >= numberedIds_.size()) numberedIds_.resize(n + 1);
+          if (!numberedIds_[n]) numberedIds_[n] = c;  // the first element with an id wins
+        } else {
+          otherIds_.try_emplace(id.value(), c);
+        }
+      }
     };
     if (body_) {
       index(body_);
       for (pugi::xml_node a = body_.parent(); a; a = a.parent()) index(a);
     }
   }
-  const auto it = ids_.find(ref.substr(1));
-  if (it == ids_.end()) throw ResponseError("The response refers to \"" + std::string(ref) + "\", which it does not hold");
-  if (std::find(active_.begin(), active_.end(), it->second) != active_.end())
+  pugi::xml_node found;
+  if (const std::size_t n = smallNumber(ref.substr(1)); n != 0) {
+    if (n < numberedIds_.size()) found = numberedIds_[n];
+  } else if (const auto it = otherIds_.find(ref.substr(1)); it != otherIds_.end()) {
+    found = it->second;
+  }
+  if (!found) throw ResponseError("The response refers to \"" + std::string(ref) + "\", which it does not hold");
+  if (std::find(active_.begin(), active_.end(), found) != active_.end())
     throw ResponseError("The response holds a cyclic reference \"" + std::string(ref) + "\"");
-  return it->second;
+  return found;
 }
 
 bool Reader::isNil(pugi::xml_node e) {
@@ -177,7 +203,8 @@ void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool
     return;
   }
   // An element marked nil carries the zero value.
-  const bool nil = e.first_attribute() && isNil(e);
+  // Only an empty element can be nil; checking its attributes costs more than this test.
+  const bool nil = !e.first_child() && e.first_attribute() && isNil(e);
   const std::string_view t = nil ? std::string_view{} : text(e);
   switch (type.kind) {
     case Kind::Bool: *static_cast<bool*>(slot) = !nil && parseWireBoolean(t); return;
@@ -255,16 +282,26 @@ void Reader::readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, 
 
 void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, int depth) {
   const auto& fields = type.recordInfo->fields;
-  std::vector<bool> used(fields.size());
+  // Which fields were read: a word of bits for the usual record, a vector beyond 64 fields.
+  std::uint64_t usedBits = 0;
+  std::vector<bool> usedMore(fields.size() > 64 ? fields.size() : 0);
+  auto used = [&](std::size_t i) { return i < 64 ? (usedBits >> i) & 1u : usedMore[i]; };
+  auto markUsed = [&](std::size_t i) {
+    if (i < 64) usedBits |= std::uint64_t{1} << i;
+    else usedMore[i] = true;
+  };
   std::size_t hint = 0;
   for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    const std::string_view local = localName(nameOf(c));
+    const char* qname = c.name();
+    const char* colon = std::strchr(qname, ':');
+    const char* local = colon != nullptr ? colon + 1 : qname;
     // Fields usually arrive in order: look from the one after the last match first.
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const std::size_t i = (hint + k) % fields.size();
-      if (!used[i] && fields[i].wireName == local) {
-        used[i] = true;
+      const std::string_view wire = fields[i].wireName;
+      if (!used(i) && std::strncmp(local, wire.data(), wire.size()) == 0 && local[wire.size()] == '\0') {
+        markUsed(i);
         hint = i + 1;
         readValue(c, fields[i].type(), fields[i].access(object), depth + 1, true);
         break;
