@@ -192,8 +192,11 @@ TEST_P(ToolConversions, ConvertsTheWordToTheVariablesType) {
     EXPECT_EQ(writes, 0u);
   } else {
     EXPECT_TRUE(rows[0].ends_with("\tOkay\t")) << rows[0];
-    for (const auto& [id, v] : kernel.variables)
-      if (v.name == c.variable) EXPECT_EQ(v.value, c.written) << c.word;
+    for (const auto& [id, v] : kernel.variables) {
+      if (v.name == c.variable) {
+        EXPECT_EQ(v.value, c.written) << c.word;
+      }
+    }
   }
 }
 
