@@ -12,7 +12,8 @@ namespace {
 
 // Reads exactly `width` digits at `pos`; false when they are not all there.
 bool digits(std::string_view s, std::size_t pos, std::size_t width, int& out) {
-  if (pos + width > s.size()) return false;
+  // More than nine digits (a year beyond 999,999,999) would not fit an int.
+  if (width > 9 || pos + width > s.size()) return false;
   int v = 0;
   for (std::size_t i = pos; i < pos + width; ++i) {
     if (s[i] < '0' || s[i] > '9') return false;
