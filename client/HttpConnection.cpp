@@ -70,9 +70,9 @@ struct ProxyServer {
 
 // The proxy server of the machine's settings (http_proxy, no_proxy), if one applies to host.
 std::optional<ProxyServer> proxyFor(std::string_view host) {
-  const char* spec = std::getenv("http_proxy");
-  if (spec == nullptr || *spec == '\0') spec = std::getenv("HTTP_PROXY");
-  if (spec == nullptr || *spec == '\0' || isLoopback(host)) return std::nullopt;
+  const char* proxySetting = std::getenv("http_proxy");
+  if (proxySetting == nullptr || *proxySetting == '\0') proxySetting = std::getenv("HTTP_PROXY");
+  if (proxySetting == nullptr || *proxySetting == '\0' || isLoopback(host)) return std::nullopt;
   const char* bypass = std::getenv("no_proxy");
   if (bypass == nullptr) bypass = std::getenv("NO_PROXY");
   if (bypass != nullptr) {
@@ -93,7 +93,7 @@ std::optional<ProxyServer> proxyFor(std::string_view host) {
         return std::nullopt;
     }
   }
-  std::string_view s = spec;
+  std::string_view s = proxySetting;
   if (const auto p = s.find("://"); p != std::string_view::npos) s = s.substr(p + 3);
   if (const auto slash = s.find('/'); slash != std::string_view::npos) s = s.substr(0, slash);
   ProxyServer proxy;
