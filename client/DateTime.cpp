@@ -1,6 +1,7 @@
 #include "DateTime.h"
 
 #include "Errors.h"
+#include "ValueText.h"
 
 #include <charconv>
 #include <cstdio>
@@ -37,11 +38,7 @@ int daysInMonth(int y, int m) {
 DateTime DateTime::parse(std::string_view text) {
   DateTime dt;
   dt.text_.assign(text);
-  // Leading and trailing XML white space is not part of the value.
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
-    text.remove_suffix(1);
+  text = trimXmlSpace(text);  // surrounding XML white space is not part of the value
 
   const auto t = text.find('T');
   const std::string_view datePart = text.substr(0, t);

@@ -1,5 +1,6 @@
 #include "HttpConnection.h"
 
+#include "Base64.h"
 #include "Errors.h"
 
 #include <boost/asio/connect.hpp>
@@ -35,21 +36,6 @@ namespace {
 
 constexpr std::string_view kUserAgent = "ZELCommand/1.0";
 constexpr std::size_t kWritePiece = 32768;
-
-std::string base64(std::string_view in) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < in.size(); i += 3) {
-    const unsigned n = (static_cast<unsigned char>(in[i]) << 16) |
-                       (i + 1 < in.size() ? static_cast<unsigned char>(in[i + 1]) << 8 : 0u) |
-                       (i + 2 < in.size() ? static_cast<unsigned char>(in[i + 2]) : 0u);
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += i + 1 < in.size() ? kAlphabet[(n >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? kAlphabet[n & 63] : '=';
-  }
-  return out;
-}
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -98,7 +84,7 @@ std::optional<ProxyServer> proxyFor(std::string_view host) {
   if (const auto slash = s.find('/'); slash != std::string_view::npos) s = s.substr(0, slash);
   ProxyServer proxy;
   if (const auto at = s.rfind('@'); at != std::string_view::npos) {
-    proxy.authorization = "Basic " + base64(s.substr(0, at));
+    proxy.authorization = "Basic " + base64Encode(s.substr(0, at));
     s = s.substr(at + 1);
   }
   const auto colon = s.rfind(':');
@@ -342,7 +328,7 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
         close();
         throw Cancelled();
       }
-      (proxyAuth ? im.proxyAuthorization : im.authorization) = "Basic " + base64(given->user + ":" + given->password);
+      (proxyAuth ? im.proxyAuthorization : im.authorization) = "Basic " + base64Encode(given->user + ":" + given->password);
       continue;
     }
 

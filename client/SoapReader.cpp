@@ -1,5 +1,6 @@
 #include "SoapReader.h"
 
+#include "Base64.h"
 #include "Errors.h"
 #include "Registry.h"
 #include "ValueText.h"
@@ -360,35 +361,9 @@ Variant Reader::readVariant(pugi::xml_node e, int depth) {
   if (local == "float" || local == "double") return parseWireFloat(t);
   if (local == "dateTime") return DateTime::parse(t);
   if (local == "boolean") return parseWireBoolean(t);
-  if (local == "base64Binary") {
-    Variant::Bytes bytes;
-    unsigned acc = 0;
-    int bits = 0;
-    for (const char ch : t) {
-      int v;
-      if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-      else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-      else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-      else if (ch == '+') v = 62;
-      else if (ch == '/') v = 63;
-      else continue;  // padding and white space
-      acc = (acc << 6) | static_cast<unsigned>(v);
-      bits += 6;
-      if (bits >= 8) {
-        bits -= 8;
-        bytes.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
-      }
-    }
-    return bytes;
-  }
+  if (local == "base64Binary") return base64Decode(t);
   return std::string(t);
 }
-
-struct Envelope {
-  pugi::xml_document doc;
-  pugi::xml_node header;
-  pugi::xml_node body;
-};
 
 // Parses and checks the envelope; visits Header and Body as they come.
 template <class OnHeader, class OnBody>

@@ -1,5 +1,6 @@
 #include "SoapWriter.h"
 
+#include "Base64.h"
 #include "Errors.h"
 #include "ValueText.h"
 #include "XmlText.h"
@@ -19,6 +20,12 @@ constexpr std::string_view kEnvelopeOpen =
     "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n";
 constexpr std::string_view kEncodingStyle =
     " SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"";
+
+void appendQName(std::string& out, std::string_view prefix, std::string_view local) {
+  out += prefix;
+  out += ':';
+  out += local;
+}
 
 void indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
 
@@ -189,15 +196,11 @@ void ValueWriter::writePendingRecords(std::string& out, int level) {
     const std::string& prefix = typesPrefix();
     indent(out, level);
     out += '<';
-    out += prefix;
-    out += ':';
-    out += p.type->xmlName;
+    appendQName(out, prefix, p.type->xmlName);
     out += " id=\"";
     appendInt(out, p.id);
     out += "\" xsi:type=\"";
-    out += prefix;
-    out += ':';
-    out += p.type->xmlName;
+    appendQName(out, prefix, p.type->xmlName);
     if (p.type->recordInfo->fields.empty()) {
       out += "\"/>\n";
       continue;
@@ -206,9 +209,7 @@ void ValueWriter::writePendingRecords(std::string& out, int level) {
     writeFields(out, level + 1, *p.type, p.object);
     indent(out, level);
     out += "</";
-    out += prefix;
-    out += ':';
-    out += p.type->xmlName;
+    appendQName(out, prefix, p.type->xmlName);
     out += ">\n";
   }
 }
@@ -294,21 +295,7 @@ void ValueWriter::writeVariant(std::string& out, int level, std::string_view nam
     case K::Boolean: typed("boolean", [&] { out += std::get<bool>(s) ? "true" : "false"; }); return;
     case K::DateTime: typed("dateTime", [&] { appendXmlText(out, std::get<DateTime>(s).text()); }); return;
     case K::String: typed("string", [&] { appendXmlText(out, std::get<std::string>(s)); }); return;
-    case K::Bytes: {
-      static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-      typed("base64Binary", [&] {
-        const auto& b = std::get<Variant::Bytes>(s);
-        for (std::size_t i = 0; i < b.size(); i += 3) {
-          const unsigned n = (unsigned{b[i]} << 16) | (i + 1 < b.size() ? unsigned{b[i + 1]} << 8 : 0u) |
-                             (i + 2 < b.size() ? unsigned{b[i + 2]} : 0u);
-          out += kAlphabet[(n >> 18) & 63];
-          out += kAlphabet[(n >> 12) & 63];
-          out += i + 1 < b.size() ? kAlphabet[(n >> 6) & 63] : '=';
-          out += i + 2 < b.size() ? kAlphabet[n & 63] : '=';
-        }
-      });
-      return;
-    }
+    case K::Bytes: typed("base64Binary", [&] { out += base64Encode(std::get<Variant::Bytes>(s)); }); return;
     case K::Array: {
       const auto& items = std::get<Variant::Array>(s);
       indent(out, level);
@@ -353,9 +340,7 @@ std::string writeCall(ValueWriter& values, const std::string& prefix, std::strin
   std::string content;
   content.reserve(512);
   content += "    <";
-  content += prefix;
-  content += ':';
-  content += elementName;
+  appendQName(content, prefix, elementName);
   content += " xmlns:";
   content += prefix;
   content += "=\"";
@@ -370,9 +355,7 @@ std::string writeCall(ValueWriter& values, const std::string& prefix, std::strin
     content += "/>\n";
   } else {
     content += "    </";
-    content += prefix;
-    content += ':';
-    content += elementName;
+    appendQName(content, prefix, elementName);
     content += ">\n";
   }
   values.writePendingRecords(content, 2);
@@ -407,13 +390,9 @@ std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, st
       const std::string& prefix = prefixFor(h.type->xmlNamespace);
       indent(blocks, 2);
       blocks += '<';
-      blocks += prefix;
-      blocks += ':';
-      blocks += h.type->xmlName;
+      appendQName(blocks, prefix, h.type->xmlName);
       blocks += " xsi:type=\"";
-      blocks += prefix;
-      blocks += ':';
-      blocks += h.type->xmlName;
+      appendQName(blocks, prefix, h.type->xmlName);
       blocks += '"';
       if (const SoapHeader* sh = h.type->recordInfo->header ? h.type->recordInfo->header(h.object) : nullptr) {
         if (sh->MustUnderstand) blocks += " SOAP-ENV:mustUnderstand=\"1\"";
@@ -427,9 +406,7 @@ std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, st
       values.writeFields(blocks, 3, *h.type, h.object);
       indent(blocks, 2);
       blocks += "</";
-      blocks += prefix;
-      blocks += ':';
-      blocks += h.type->xmlName;
+      appendQName(blocks, prefix, h.type->xmlName);
       blocks += ">\n";
     }
     out += "  <SOAP-ENV:Header";

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "client/ValueText.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -28,18 +30,8 @@ constexpr std::array kOptions{
 std::span<const OptionInfo> options() { return kOptions; }
 
 bool isOption(std::string_view word, Option option) noexcept {
-  for (const OptionInfo& o : kOptions) {
-    if (o.option != option) continue;
-    auto matches = [&](std::string_view form) {
-      if (word.size() != form.size()) return false;
-      for (std::size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - 'a' + 'A') : word[i];
-        if (c != form[i]) return false;
-      }
-      return true;
-    };
-    return matches(o.longForm) || matches(o.shortForm);
-  }
+  for (const OptionInfo& o : kOptions)
+    if (o.option == option) return equalsIgnoreCase(word, o.longForm) || equalsIgnoreCase(word, o.shortForm);
   return false;
 }
 

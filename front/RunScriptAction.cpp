@@ -6,11 +6,7 @@
 namespace zel::front {
 
 void RunScriptAction(RunState& run) {
-  const std::int32_t resolved = ResolveScriptID(*run.Kernel, run.word(run.position), run.codeset);
-  TDebug& record = run.DebugList->emplace_back();
-  record.Action = "Run";
-  record.Parameter = run.word(run.position);
-  record.ID = static_cast<std::uint16_t>(resolved);
+  TDebug& record = BeginAction(run, "Run", &ResolveScriptID);
 
   // Not guarded: a failing kernel ends the run through the last-resort report.
   if (run.Kernel->GetScriptManager()->ScriptExists(record.ID)) {

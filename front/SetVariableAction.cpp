@@ -6,11 +6,7 @@
 namespace zel::front {
 
 void SetVariableAction(RunState& run) {
-  const std::int32_t resolved = ResolveVariableID(*run.Kernel, run.word(run.position), run.codeset);
-  TDebug& record = run.DebugList->emplace_back();
-  record.Action = "Set";
-  record.Parameter = run.word(run.position);
-  record.ID = static_cast<std::uint16_t>(resolved);
+  TDebug& record = BeginAction(run, "Set", &ResolveVariableID);
   const std::uint16_t id = record.ID;
 
   // Existence check and record fetch are not guarded.

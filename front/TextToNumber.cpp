@@ -1,6 +1,7 @@
 #include "TextToNumber.h"
 
 #include "client/Errors.h"
+#include "client/ValueText.h"
 
 #include <charconv>
 #include <cmath>
@@ -24,15 +25,6 @@ int hexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -87,14 +79,11 @@ double textToFloat(std::string_view text, char decimalSeparator) {
   std::string digits;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
   std::string fraction;
-  bool separator = false;
   if (i < text.size() && text[i] == decimalSeparator) {
-    separator = true;
     ++i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') fraction += text[i++];
   }
   if (i == bodyStart) notFloat(text);  // neither a digit nor the separator after the sign
-  (void)separator;
   normalised += digits.empty() ? "0" : digits;
   if (!fraction.empty()) normalised += "." + fraction;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {

@@ -11,7 +11,6 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
-#include <locale.h>
 
 namespace zel::front {
 namespace {
@@ -79,12 +78,9 @@ char localeDecimalSeparator() {
 }
 
 int run(int argc, char** argv) {
-  RunState run;
+  RunState run;  // a fresh state: no records, no modes, no message
   run.decimalSeparator = localeDecimalSeparator();
   run.words.assign(argv + 1, argv + argc);
-  run.DebugList->clear();
-  run.DebugMode = false;
-  run.LastMessage.clear();
   Host = "127.0.0.1";
   Port = 3773;
 

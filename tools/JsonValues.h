@@ -17,6 +17,8 @@
 //                                         {"type": "xsd:<name>", "value": ...} for any kind
 #pragma once
 
+#include "client/Base64.h"
+
 #include "client/TypeInfo.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -45,9 +47,5 @@ Json variantToJson(const Variant& value);
 // A readable type name for listings and messages: "unsignedShort", "TZELVarType",
 // "TZELNamedValue[]", "variant".
 std::string typeDisplayName(const TypeInfo& type);
-
-std::string base64Encode(std::span<const std::uint8_t> bytes);
-// Throws ConversionError for text that is not Base64.
-std::vector<std::uint8_t> base64Decode(std::string_view text);
 
 }  // namespace zel
