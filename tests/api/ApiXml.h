@@ -1,6 +1,8 @@
-// Namespace-aware reading of the requests the catalogue produces, so that tests compare
-// resolved names and types rather than prefixes the writer happens to choose.
+// The catalogue tests' view of a request: the shared SOAP view (tests/support) plus the short
+// type names the operation tables are written in ("xsd:int", "zel:TZELObject", "xsd:string[]").
 #pragma once
+
+#include "SoapView.h"
 
 #include <pugixml.hpp>
 
@@ -10,41 +12,29 @@
 
 namespace apitest {
 
-inline constexpr std::string_view kEnvNs = "http://schemas.xmlsoap.org/soap/envelope/";
-inline constexpr std::string_view kEncNs = "http://schemas.xmlsoap.org/soap/encoding/";
-inline constexpr std::string_view kXsdNs = "http://www.w3.org/2001/XMLSchema";
-inline constexpr std::string_view kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+inline constexpr std::string_view kEnvNs = zeltest::kEnvNs;
+inline constexpr std::string_view kEncNs = zeltest::kEncNs;
+inline constexpr std::string_view kXsdNs = zeltest::kXsd;
+inline constexpr std::string_view kXsiNs = zeltest::kXsi;
 inline constexpr std::string_view kTypesNs = "urn:UZELTypes";
 
-std::string_view localOf(std::string_view qname);
-// The namespace bound to a prefix where the node stands ("" for the default); "" if unbound.
-std::string resolve(pugi::xml_node node, std::string_view prefix);
-std::string namespaceOf(pugi::xml_node e);
-// An attribute by namespace and local name; null when absent.
-pugi::xml_attribute attr(pugi::xml_node e, std::string_view ns, std::string_view local);
-std::vector<pugi::xml_node> elements(pugi::xml_node e);
+using zeltest::attr;
+using zeltest::localOf;
+using zeltest::resolve;
+inline std::string namespaceOf(pugi::xml_node e) { return zeltest::nameOf(e).ns; }
+inline std::vector<pugi::xml_node> elements(pugi::xml_node e) { return zeltest::children(e); }
 
 // A qualified type name in short form: "xsd:int", "zel:TZELObject" (urn:UZELTypes),
 // "enc:Array"; "?{ns}local" for any other namespace.
 std::string shortType(pugi::xml_node scope, std::string_view qname);
 
-class Request {
+class Request : public zeltest::SoapView {
  public:
-  explicit Request(const std::string& xml);
-  [[nodiscard]] bool ok() const { return static_cast<bool>(result_); }
-  [[nodiscard]] pugi::xml_node envelope() const { return doc_.document_element(); }
-  [[nodiscard]] pugi::xml_node header() const;  // null when there is none
-  [[nodiscard]] pugi::xml_node body() const;
-  [[nodiscard]] pugi::xml_node operation() const;  // the Body's first element
-  // The Body element a reference points at; null when none.
-  [[nodiscard]] pugi::xml_node deref(pugi::xml_node e) const;
+  explicit Request(const std::string& xml) : SoapView(xml) {}
+  [[nodiscard]] pugi::xml_node operation() const { return operationNode(); }
   // How a parameter element is typed, in the short form: "xsd:int"; "zel:TZELObject" for a
   // record (read through its reference); "xsd:unsignedShort[]" for a list; "nil" for none.
   [[nodiscard]] std::string typeOf(pugi::xml_node e) const;
-
- private:
-  pugi::xml_document doc_;
-  pugi::xml_parse_result result_;
 };
 
 }  // namespace apitest
