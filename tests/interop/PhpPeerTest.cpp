@@ -20,6 +20,7 @@
 #include <functional>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -331,6 +332,42 @@ TEST_F(PhpPeerTest, ZelcallAgainstThePeer) {
   const auto fault = zeltools::run({ZELCALL, "-P", port, "IZELScriptEngine", "ExecuteScript", "ScriptID=23457"});
   EXPECT_EQ(fault.exitCode, 1);
   EXPECT_NE(fault.err.find("faultstring: script #23457 failed"), std::string::npos) << fault.err;
+}
+
+// The tool's typical run against the peer: probe, a -SET of each writable type by name, a -RUN,
+// one refused write, one refused script; headless, so the debug window is the text report.
+TEST_F(PhpPeerTest, TheToolsTypicalRunAgainstThePeer) {
+  const std::string port = std::to_string(zel::Port);
+  const auto r = zeltools::run({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "LC_ALL=C.UTF-8", ZELCOMMAND,
+                                "-P", port, "-D", "-S", "Kitchen", "1", "-S", "Counter", "$2A", "-S", "Temperature",
+                                "19.25", "-S", "Greeting", "Gr\xC3\xBC\xC3\x9F Gott", "-S", "Table", "x", "-R",
+                                "Hello"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "ZELCommand - Debug\nHost: 127.0.0.1\nPort: " + port +
+                       "\nState: Good\nZEL Kernel: 2.04\nAction\tParameter\tID\tFound\tMessage\n"
+                       "Set\tKitchen\t12345\tOkay\t\n"
+                       "Set\tCounter\t12346\tOkay\t\n"
+                       "Set\tTemperature\t12347\tOkay\t\n"
+                       "Set\tGreeting\t12348\tOkay\t\n"
+                       "Set\tTable\t12350\tFail\tUnknown variable type.\n"
+                       "Run\tHello\t23456\tOkay\tHello <world> & \xC3\xBC\n");
+
+  // What PHP decoded from the writes.
+  std::map<std::string, Json> written;
+  for (const Json& call : calls())
+    if (call["operation"].get<std::string>().starts_with("WriteVariable"))
+      written[call["operation"].get<std::string>()] = call["args"]["VarValue"];
+  EXPECT_EQ(written["WriteVariableBoolean"], true);
+  EXPECT_EQ(written["WriteVariableInteger"], 42);
+  EXPECT_EQ(written["WriteVariableFloat"], 19.25);
+  EXPECT_EQ(written["WriteVariableString"], "Gr\xC3\xBC\xC3\x9F Gott");
+
+  // A script the kernel fails while running ends the run through the last-resort report.
+  const auto failed = zeltools::run({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", ZELCOMMAND, "-P", port,
+                                     "-D", "-R", "Broken"});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_TRUE(failed.err.starts_with("FaultError: ")) << failed.err;
+  EXPECT_EQ(failed.out, "");
 }
 
 }  // namespace
