@@ -173,14 +173,14 @@ struct HttpConnection::Impl {
 };
 
 HttpConnection::HttpConnection(Endpoint endpoint)
-    : endpoint_(std::move(endpoint)), prompt_(&askOnTerminal), impl_(std::make_unique<Impl>()) {}
+    : endpoint_(std::move(endpoint)), prompt_(&askOnTerminal) {}
 
 HttpConnection::~HttpConnection() { close(); }
 
-bool HttpConnection::isOpen() const noexcept { return impl_->open; }
+bool HttpConnection::isOpen() const noexcept { return impl_ && impl_->open; }
 
 void HttpConnection::close() noexcept {
-  if (!impl_->open) return;
+  if (!isOpen()) return;
   error_code ignored;
   impl_->stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
   impl_->stream.socket().close(ignored);
@@ -189,6 +189,9 @@ void HttpConnection::close() noexcept {
 }
 
 HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view body) {
+  // The I/O machinery (an event queue, timers) is made by the first exchange: a facade holds
+  // twelve proxies, and a run uses only a few of them.
+  if (!impl_) impl_ = std::make_unique<Impl>();
   Impl& im = *impl_;
   auto networkFailure = [&](const std::string& text) {
     close();

@@ -34,6 +34,12 @@ std::size_t sequenceLength(unsigned char b) {
   return 1;
 }
 
+bool isAscii(std::string_view text) noexcept {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 Codeset::Codeset() : Codeset(nl_langinfo(CODESET)) {}
@@ -41,7 +47,9 @@ Codeset::Codeset() : Codeset(nl_langinfo(CODESET)) {}
 Codeset::Codeset(std::string name) : name_(std::move(name)), utf8_(namesUtf8(name_)) {}
 
 std::string Codeset::toUtf8(std::string_view text) const {
-  if (utf8_) return std::string(text);  // checked when the request is written
+  // UTF-8 is checked when the request is written; ASCII reads the same in every codeset we
+  // meet, which spares loading a converter for the common word.
+  if (utf8_ || isAscii(text)) return std::string(text);
   const Iconv cd = open("UTF-8", name_);
   std::string out(text.size() * 4 + 4, '\0');
   char* in = const_cast<char*>(text.data());
@@ -55,6 +63,7 @@ std::string Codeset::toUtf8(std::string_view text) const {
 }
 
 std::string Codeset::fromUtf8(std::string_view text) const {
+  if (isAscii(text)) return std::string(text);
   if (utf8_) {
     if (isValidUtf8(text)) return std::string(text);
     std::string out;

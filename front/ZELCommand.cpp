@@ -97,9 +97,12 @@ int run(int argc, char** argv) {
 }  // namespace zel::front
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  // Texts go to the kernel as UTF-8 and come back as locale text; numbers on the wire never
+  // Only what the run uses of the regional settings: the codeset of words and messages, the
+  // decimal separator, and the language of the system's error texts. Numbers on the wire never
   // follow the locale (the codec does not use locale-aware formatting).
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_NUMERIC, "");
+  std::setlocale(LC_MESSAGES, "");
   if (argc == 2) {
     const std::string_view only = argv[1];
     if (only == "--help") {

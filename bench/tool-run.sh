@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# A whole tool run side by side (hyperfine): ZELCommand -Q -S Kitchen 1 against the simulator,
+# the C program replaying the same recorded requests over kept-alive sockets (the floor), and
+# curl sending them in one process with --next. Also the tool's peak resident memory.
+#   bench/tool-run.sh [BUILD_DIR]    (needs php for recording the requests, hyperfine, curl)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+peer="$root/../shared/peers/php-kernel"
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
+
+# 1. Record the tool's requests with the PHP peer, which keeps every request body.
+cat >"$work/data.json" <<'JSON'
+{"version": 516, "variables": [{"id": 12345, "name": "Kitchen", "type": "vtBoolean", "value": false}],
+ "scripts": []}
+JSON
+port=$(free_port)
+"$peer/start" "$port" "$work/data.json" "$work/peer" >/dev/null 2>&1 &
+pids+=($!)
+wait_port "$port"
+env -u DISPLAY -u WAYLAND_DISPLAY "$build/front/ZELCommand" -P "$port" -Q -S Kitchen 1
+replay_args=()
+curl_args=()
+while IFS=$'\t' read -r service action request; do
+  body="$work/peer/requests/$request.xml"
+  replay_args+=("/soap/$service" "$action" "$body")
+  ((${#curl_args[@]})) && curl_args+=(--next)
+  curl_args+=(-s -o /dev/null -H "SOAPAction: \"$action\"" -H "Content-Type: text/xml" --data-binary "@$body"
+              "http://127.0.0.1:PORT/soap/$service")
+done < <(python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    c = json.loads(line)
+    print(c["service"], c["soapaction"].strip("\""), c["request"], sep="\t")' "$work/peer/calls.jsonl")
+echo "recorded $((${#replay_args[@]} / 3)) requests"
+
+# 2. Time the three against the simulator (no display: the tool shows nothing anyway).
+unset DISPLAY WAYLAND_DISPLAY
+sim_port=$(free_port)
+"$build/tools/zel-kernel-sim" --port "$sim_port" >/dev/null &
+pids+=($!)
+wait_port "$sim_port"
+curl_line=$(printf '%q ' curl "${curl_args[@]//PORT/$sim_port}")
+hyperfine -N --warmup 20 --runs 500 \
+  "$build/front/ZELCommand -P $sim_port -Q -S Kitchen 1" \
+  "$build/bench/replay $sim_port ${replay_args[*]}" \
+  "$curl_line"
+/usr/bin/time -v "$build/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1 2>&1 | grep 'Maximum resident'
