@@ -58,6 +58,16 @@ TEST_F(Tool, NoArgumentsProbesOnceAndShowsNothing) {
   EXPECT_EQ(kernel.calls(), std::vector<std::string>{"GetKernelVersion()"});
 }
 
+TEST_F(Tool, ATypicalSetUsesTwoKeptConnectionsAndFiveCalls) {
+  const ToolRun r = run({"-Q", "-S", "Kitchen", "1"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(kernel.calls(), (std::vector<std::string>{"GetKernelVersion()", "GetVariableID(VarName=Kitchen)",
+                                                      "VariableExists(VariableID=12345)", "GetVariable(VariableID=12345)",
+                                                      "WriteVariableBoolean(VariableID=12345, VarValue=true)"}));
+  // One connection for the identity service, one kept for the four variable manager calls.
+  EXPECT_EQ(kernel.server().connectionsAccepted(), 2);
+}
+
 TEST(ToolWithoutKernel, ReportsThatTheServerDoesNotRespond) {
   const std::string port = std::to_string(zeltest::unusedPort());
   ToolRun r = runTool(kTool, {"-P", port});
