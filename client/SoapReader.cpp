@@ -19,6 +19,10 @@ namespace {
 constexpr std::string_view kXsi1999Namespace = "http://www.w3.org/1999/XMLSchema-instance";
 constexpr std::string_view kXsd1999Namespace = "http://www.w3.org/1999/XMLSchema";
 
+// The parser's defaults less the white-space normalisation of attribute values: the attributes
+// the reader looks at (href, id, xsi:type, xsi:nil) hold no white space worth normalising.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol;
+
 std::string_view nameOf(pugi::xml_node n) { return n.name(); }
 std::string_view localName(std::string_view qname) {
   const auto colon = qname.find(':');
@@ -370,7 +374,7 @@ template <class OnHeader, class OnBody>
 void readEnvelope(std::string& text, OnHeader&& onHeader, OnBody&& onBody) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed =
-      doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
+      doc.load_buffer_inplace(text.data(), text.size(), kParseOptions | pugi::parse_doctype, pugi::encoding_auto);
   if (!parsed) {
     throw ResponseError(std::string("The response is not XML: ") + parsed.description() + " at offset " +
                         std::to_string(parsed.offset));
@@ -522,7 +526,7 @@ ParsedRequest readRequest(std::string& body, const ServiceInfo& service, const R
 
 void readValueFromXml(std::string& xml, const TypeInfo& type, void* slot, const ReadLimits& limits) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default);
+  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(xml.data(), xml.size(), kParseOptions);
   if (!parsed) throw ResponseError(std::string("The text is not XML: ") + parsed.description());
   Reader reader(doc, xml.size(), limits);
   reader.readValue(doc.document_element(), type, slot, 1, false);

@@ -40,6 +40,10 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) noexcept
 
 bool isValidUtf8(std::string_view text) noexcept {
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {  // most text is ASCII
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     const std::size_t n = decodeUtf8(text, i, cp);
     if (n == 0) return false;
