@@ -1,6 +1,7 @@
 // Decoding a GetVariables response of 10,000 variables (value record and a profile of three
 // named values each) against a bare XML parse of the same bytes, and encoding a request
 // with 10,000 IDs.
+#include "VariablesResponse.h"
 #include "api/UZELVariableManager.h"
 #include "client/SoapReader.h"
 #include "client/SoapWriter.h"
@@ -10,38 +11,6 @@
 
 namespace {
 
-const std::string& variablesResponse() {
-  static const std::string body = [] {
-    TZELVariables vars;
-    for (int i = 0; i < 10'000; ++i) {
-      auto v = std::make_unique<TZELVariable>();
-      v->VariableID = static_cast<std::uint16_t>(10000 + i);
-      v->VariableUpdated = zel::DateTime::parse("2024-05-01T12:00:00.000+02:00");
-      v->VariableChanged = zel::DateTime::parse("2024-05-01T11:59:58.250+02:00");
-      v->VariableValue = std::make_unique<TZELVarValue>();
-      v->VariableValue->ValueType = vtFloat;
-      v->VariableValue->ValueFloat = 21.5 + i * 0.01;
-      v->VariableValue->ValueString = "Wohnzimmer Temperatur";
-      v->VariableProfile = std::make_unique<TZELVarProfile>();
-      v->VariableProfile->ProfileName = "~Temperature";
-      v->VariableProfile->Suffix = " °C";
-      v->VariableProfile->MaxValue = 40;
-      v->VariableProfile->StepSize = 0.5f;
-      for (int n = 0; n < 3; ++n) {
-        auto nv = std::make_unique<TZELNamedValue>();
-        nv->Value = n;
-        nv->Name_ = "Stufe " + std::to_string(n);
-        v->VariableProfile->NamedValues.push_back(std::move(nv));
-      }
-      vars.push_back(std::move(v));
-    }
-    const auto& svc = IZELVariableManager::Service();
-    TVariableIDs ids;
-    const zel::Argument args[] = {{&ids, nullptr}};
-    return zel::writeResponse(svc, *svc.find("GetVariables"), &vars, args);
-  }();
-  return body;
-}
 
 void BM_DecodeGetVariables(benchmark::State& state) {
   const std::string& body = variablesResponse();
