@@ -65,6 +65,15 @@ pugi::xml_attribute attributeNs(pugi::xml_node e, std::string_view local, bool x
   return {};
 }
 
+// False when no attribute called "type" names another type than the declared one: then the
+// record is the declared type whatever namespaces the attributes are in, and nothing needs
+// resolving (the usual case, which costs a walk up the tree otherwise).
+bool derivedTypeIsPossible(pugi::xml_node e, const TypeInfo& declared) {
+  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+    if (localName(a.name()) == "type" && localName(a.value()) != declared.xmlName) return true;
+  return false;
+}
+
 bool isTrueText(std::string_view v) { return v == "1" || equalsIgnoreCase(v, "true"); }
 
 std::string outerXml(pugi::xml_node n) {
@@ -261,10 +270,11 @@ void Reader::readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, 
   }
   count();
   const TypeInfo* type = &declared;
-  if (const pugi::xml_attribute xt = attributeNs(t, "type", true)) {
+  if (derivedTypeIsPossible(t, declared)) {
+    const pugi::xml_attribute xt = attributeNs(t, "type", true);
     const std::string_view qname = xt.value();
     const std::string_view local = localName(qname);
-    if (local != declared.xmlName) {
+    if (xt && local != declared.xmlName) {
       const std::string_view ns = resolvePrefix(t, prefixOf(qname));
       if (const TypeInfo* found = findRegisteredType(ns, local);
           found != nullptr && found->kind == Kind::Record && found->recordInfo->derivesFrom(declared))
