@@ -4,6 +4,7 @@
 
 #include "client/Errors.h"
 #include "client/Registry.h"
+#include "client/SoapWriter.h"
 #include "client/UZELKernel.h"
 
 #include <nlohmann/json.hpp>
@@ -218,6 +219,13 @@ int main(int argc, char** argv) {
   try {
     proxy = zel::CreateServiceProxy(serviceName, instance);
   } catch (const std::exception& e) {
+    return usageError(e.what());
+  }
+  // A value that cannot be written (text XML cannot carry) is a bad argument, found before
+  // anything is sent; the call's own conversion errors would read as a bad answer.
+  try {
+    (void)zel::writeRequest(proxy->service(), *op, args);
+  } catch (const zel::ConversionError& e) {
     return usageError(e.what());
   }
   try {

@@ -139,6 +139,9 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
       {{"IZELVariableManager", "SetVariableCustomProfile", "Profile={\"Digits\":\"x\"}"},
        "zelcall: Profile.Digits: expected an integer of int"},
       {{"IZELVariableManager", "GetVariables", "VariableIDs=@" + missing}, "zelcall: cannot read "},
+      // A control character has no place in XML: refused before anything is sent.
+      {{"IZELVariableManager", "WriteVariableString", "VariableID=1", "VarValue=\"a\\u0001b\""},
+       "zelcall: Text cannot be sent to the kernel: control character U+0001"},
       {{"--list", "IZELNoSuch"}, "zelcall: no service 'IZELNoSuch'"},
       {{"--bogus", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: unknown option '--bogus'"},
       {{"--instance", "65536", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: bad instance ID '65536'"},
