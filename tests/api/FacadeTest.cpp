@@ -1,5 +1,5 @@
 // The typed interfaces behind the facade: every method reaches its own table entry with its
-// arguments in the documented order, and the module service names its instance in a header.
+// arguments in the interface's order, and the module service names its instance in a header.
 // Calls go to a loopback port where nothing listens: the request is complete (and seen by
 // OnBeforeExecute) before the connection fails.
 #include "ApiXml.h"
@@ -411,8 +411,8 @@ TEST_F(Facade, EveryMethodReachesItsOwnTableEntry) {
   EXPECT_EQ(total, 182U);
 }
 
-// Methods whose parameters share a type: the values reach the wire in the documented order.
-TEST_F(Facade, ArgumentsTravelInTheDocumentedOrder) {
+// Methods whose parameters share a type: the values reach the wire in the interface's order.
+TEST_F(Facade, ArgumentsTravelInTheInterfacesOrder) {
   zel::TZELKernel kernel;
   auto module = IZELModule::Bind(zel::CreateServiceProxy("IZELModule", 7));
   struct Case {

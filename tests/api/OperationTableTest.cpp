@@ -1,4 +1,4 @@
-// Every operation of every kernel service, written out by hand from the service documents:
+// Every operation of every kernel service, written out by hand from the kernel's interface:
 // the element names of a request in order with their types, and each operation's result.
 // The tables of the catalogue must produce exactly these requests.
 #include "ApiXml.h"
@@ -38,13 +38,13 @@ struct Op {
 
 struct ServiceCase {
   std::string_view name;
-  // The types the service registers, in the documented order; lists carry "[]" and have no
+  // The types the service registers, in the kernel's order; lists carry "[]" and have no
   // entry in the table (the reader takes a list's type from what it is read into).
   std::string_view registered;
   std::vector<Op> ops;
 };
 
-const std::vector<ServiceCase>& documentedServices() {
+const std::vector<ServiceCase>& kernelServices() {
   static const std::vector<ServiceCase> services{
       {"IZELModule",
        "TZELVarType TZELStatusVariable TZELNamedValues[] TZELVarProfile TZELNamedValue TZELStatusVariables[] "
@@ -375,7 +375,7 @@ void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
 
 class OperationTable : public ::testing::TestWithParam<ServiceCase> {};
 
-TEST_P(OperationTable, RegistersTheDocumentedServiceFacts) {
+TEST_P(OperationTable, RegistersTheKernelsServiceFacts) {
   const ServiceCase& c = GetParam();
   const zel::ServiceInfo* service = zel::findService(c.name);
   ASSERT_NE(service, nullptr) << c.name;
@@ -415,7 +415,7 @@ TEST_P(OperationTable, RegistersTheDocumentedServiceFacts) {
   }
 }
 
-TEST_P(OperationTable, HasTheDocumentedOperationsInOrder) {
+TEST_P(OperationTable, HasTheKernelsOperationsInOrder) {
   const ServiceCase& c = GetParam();
   const zel::ServiceInfo& service = *zel::findService(c.name);
   ASSERT_EQ(service.operations.size(), c.ops.size()) << c.name;
@@ -436,7 +436,7 @@ TEST_P(OperationTable, HasTheDocumentedOperationsInOrder) {
   }
 }
 
-TEST_P(OperationTable, RequestsCarryTheDocumentedElements) {
+TEST_P(OperationTable, RequestsCarryTheKernelsElements) {
   const ServiceCase& c = GetParam();
   const zel::ServiceInfo& service = *zel::findService(c.name);
   for (const Op& want : c.ops) {
@@ -471,7 +471,7 @@ TEST_P(OperationTable, RequestsCarryTheDocumentedElements) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllServices, OperationTable, ::testing::ValuesIn(documentedServices()),
+INSTANTIATE_TEST_SUITE_P(AllServices, OperationTable, ::testing::ValuesIn(kernelServices()),
                          [](const ::testing::TestParamInfo<ServiceCase>& p) {
                            return std::string(p.param.name);
                          });
@@ -479,9 +479,9 @@ INSTANTIATE_TEST_SUITE_P(AllServices, OperationTable, ::testing::ValuesIn(docume
 TEST(ServiceRegistry, HoldsTheThirteenServicesInStartUpOrder) {
   std::vector<std::string_view> names;
   for (const zel::ServiceInfo* s : zel::allServices()) names.push_back(s->name);
-  std::vector<std::string_view> documented;
-  for (const ServiceCase& c : documentedServices()) documented.push_back(c.name);
-  EXPECT_EQ(names, documented);
+  std::vector<std::string_view> expected;
+  for (const ServiceCase& c : kernelServices()) expected.push_back(c.name);
+  EXPECT_EQ(names, expected);
   EXPECT_EQ(names.size(), 13U);
   EXPECT_EQ(zel::findService("IZELNothing"), nullptr);
 }
@@ -512,7 +512,7 @@ void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.label; }
 
 class RecordTable : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(RecordTable, HasTheDocumentedFields) {
+TEST_P(RecordTable, HasTheKernelsFields) {
   const RecordCase& c = GetParam();
   ASSERT_EQ(c.type->kind, zel::Kind::Record);
   EXPECT_EQ(c.type->xmlNamespace, zel::kTypesNamespace);
@@ -527,7 +527,7 @@ TEST_P(RecordTable, HasTheDocumentedFields) {
   EXPECT_EQ(got, words(c.fields));
 }
 
-const std::vector<RecordCase>& documentedRecords() {
+const std::vector<RecordCase>& kernelRecords() {
   static const std::vector<RecordCase> records{
       {"TZELObject", &TZELObject::soapType(), nullptr,
        "ParentID:xsd:unsignedShort ObjectID:xsd:unsignedShort ObjectName:xsd:string ObjectInfo:xsd:string "
@@ -582,7 +582,7 @@ const std::vector<RecordCase>& documentedRecords() {
   return records;
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, RecordTable, ::testing::ValuesIn(documentedRecords()),
+INSTANTIATE_TEST_SUITE_P(Catalogue, RecordTable, ::testing::ValuesIn(kernelRecords()),
                          [](const ::testing::TestParamInfo<RecordCase>& p) {
                            return std::string(p.param.label);
                          });
@@ -613,7 +613,7 @@ TEST(EnumerationTable, EnumeratorsTravelUnderTheirNamesByOrdinal) {
     std::vector<std::string> names(c.type->enumInfo->names.begin(), c.type->enumInfo->names.end());
     EXPECT_EQ(names, words(c.enumerators));
   }
-  // The C++ enumerators keep their documented ordinals.
+  // The C++ enumerators keep the kernel's ordinals.
   EXPECT_EQ(otMedia, 5);
   EXPECT_EQ(mtConfigurator, 4);
   EXPECT_EQ(evtOnValue, 4);
