@@ -93,8 +93,9 @@ namespace {
 
 std::int64_t parseWireInt64(std::string_view text) {
   std::string_view s = trimXmlSpace(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') badInteger(text);
+  const bool plus = !s.empty() && s.front() == '+';
+  if (plus) s.remove_prefix(1);
+  if (s.empty() || s.front() == '+' || (plus && s.front() == '-')) badInteger(text);  // one sign at most
   std::int64_t v = 0;
   const auto res = std::from_chars(s.data(), s.data() + s.size(), v, 10);
   if (res.ec != std::errc() || res.ptr != s.data() + s.size()) badInteger(text);

@@ -263,6 +263,35 @@ TEST(Response, SimpleValueConversionMessages) {
   EXPECT_EQ(k.connectionsAccepted(), 1);
 }
 
+// Integer texts with a plus sign, and values marked absent in the old schema's form
+// (xsi:null, also spelt NULL) or the current one: a numeric result reads as zero.
+TEST(Response, IntegerFormsAndAbsentNumbers) {
+  const struct {
+    const char* inner;
+    std::uint16_t expected;
+  } cases[] = {
+      {"<return>+5</return>", 5},
+      {"<return> +40000 </return>", 40000},
+      {"<return xsi:nil=\"true\"/>", 0},
+      {"<return xmlns:xi=\"http://www.w3.org/1999/XMLSchema-instance\" xi:null=\"true\"/>", 0},
+      {"<return xmlns:xi=\"http://www.w3.org/1999/XMLSchema-instance\" xi:null=\"1\"/>", 0},
+      {"<return xsi:NULL=\"TRUE\"/>", 0},
+      {"<return xsi:null=\"true\"/>", 0},
+  };
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inner);
+    k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", c.inner)));
+    EXPECT_EQ(sk->GetKernelVersion(), c.expected);
+  }
+  for (const char* bad : {"<return>++5</return>", "<return>+-5</return>", "<return>+</return>"}) {
+    SCOPED_TRACE(bad);
+    k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", bad)));
+    EXPECT_THROW(sk->GetKernelVersion(), zel::ConversionError);
+  }
+}
+
 TEST(Response, FloatFieldReadsBack) {
   TestKernel k;
   const std::string refs =

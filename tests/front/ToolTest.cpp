@@ -149,6 +149,16 @@ TEST_F(Tool, TheLastRunGivesTheMessage) {
   EXPECT_EQ(r.err, "Script not found.\n");
 }
 
+// -RUN waits for the script: ExecuteScript is asked with DoWait true, so that the output
+// reported is the finished script's.
+TEST_F(Tool, RunAsksTheKernelToWaitForTheScript) {
+  const ToolRun r = run({"-R", "Hello"});
+  EXPECT_EQ(kernel.calls(), (std::vector<std::string>{"GetKernelVersion()", "GetScriptID(ScriptName=Hello)",
+                                                      "ScriptExists(ScriptID=23456)",
+                                                      "ExecuteScript(ScriptID=23456, DoWait=true)"}));
+  EXPECT_EQ(r.err, "Hello world\n");
+}
+
 TEST_F(Tool, AScriptWordCanStartASetAction) {
   const ToolRun r = run({"-D", "-R", "-S", "Counter", "5"});
   EXPECT_EQ(reportRows(r.out),
