@@ -3,6 +3,8 @@
 
 #include "api/UZELVariableManager.h"
 
+#include <cmath>
+
 namespace zeltest {
 namespace {
 
@@ -290,6 +292,34 @@ TEST(Response, IntegerFormsAndAbsentNumbers) {
     k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", bad)));
     EXPECT_THROW(sk->GetKernelVersion(), zel::ConversionError);
   }
+}
+
+TEST(Response, NegativeZeroKeepsItsSign) {
+  TestKernel k;
+  k.reply(Reply::soap(variableResponse("ReadVariableFloat", "<return>-0</return>")));
+  k.reply(Reply::soap(variableResponse("ReadVariableFloat", "<return>0</return>")));
+  auto vm = bindTo<IZELVariableManager>(k);
+  EXPECT_TRUE(std::signbit(vm->ReadVariableFloat(1)));
+  EXPECT_FALSE(std::signbit(vm->ReadVariableFloat(1)));
+}
+
+// A known fault, left to the reader's owner: the parser drops every text node that holds only
+// white space (so that such nodes never count as children), and with it a string made of
+// nothing else: " " reads as "". PHP's kernel peer sends such strings back as they were written.
+// The fix: keep a lone white-space text (pugixml's parse_ws_pcdata_single) and let the absence,
+// nil and empty-envelope checks look past it; this test then runs, the last two cases guarding
+// that absence and nil read as before.
+TEST(Response, DISABLED_WhiteSpaceOnlyStringsAreKept) {
+  TestKernel k;
+  auto vm = bindTo<IZELVariableManager>(k);
+  for (const char* text : {" ", "\t\n  ", "\n"}) {
+    k.reply(Reply::soap(variableResponse("ReadVariableString", std::string("<return>") + text + "</return>")));
+    EXPECT_EQ(vm->ReadVariableString(1), text);
+  }
+  k.reply(Reply::soap(variableResponse("GetVariable", "<return>\n  </return>")));
+  EXPECT_EQ(vm->GetVariable(1), nullptr);
+  k.reply(Reply::soap(variableResponse("ReadVariableInteger", "<return xsi:nil=\"true\"> </return>")));
+  EXPECT_EQ(vm->ReadVariableInteger(1), 0);
 }
 
 TEST(Response, FloatFieldReadsBack) {
