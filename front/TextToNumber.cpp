@@ -126,8 +126,8 @@ T valueOf(const DecimalNumber& n, std::string_view text) {
   using Limits = std::numeric_limits<T>;
   const T zero = n.negative ? -T{0} : T{0};
   if (n.digits.empty()) return zero;
-  if (n.exponent > Limits::max_exponent10) notFloat(text);  // at least 10 times the largest value
-  if (n.exponent < Limits::min_exponent10 - Limits::max_digits10 - 2) return zero;  // far below the least
+  if (n.exponent > Limits::max_exponent10) notFloat(text);  // beyond the largest value
+  if (n.exponent < Limits::min_exponent10 - Limits::max_digits10 - 2) return zero;  // below half the least
   // The digits as an integer with a small exponent: no decimal point, so no locale involved.
   std::string scientific = n.negative ? "-" : "";
   scientific += n.digits;
