@@ -14,6 +14,7 @@
 #include "client/DateTime.h"
 #include "client/Errors.h"
 #include "client/UZELKernel.h"
+#include "front/Options.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -137,15 +138,8 @@ struct Value {
 
 // Command-line words that pass 1 or pass 2 would take as options: a value word is never one.
 bool isOptionWord(const std::string& word) {
-  static const char* const kOptions[] = {"-D", "-DEBUG", "-Q", "-QUIET", "-H", "-HOST",
-                                         "-P", "-PORT",  "-R", "-RUN",   "-S", "-SET"};
-  for (const char* option : kOptions) {
-    if (word.size() != std::char_traits<char>::length(option)) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < word.size() && same; ++i)
-      same = (word[i] >= 'a' && word[i] <= 'z' ? word[i] - 'a' + 'A' : word[i]) == option[i];
-    if (same) return true;
-  }
+  for (const zel::front::OptionInfo& o : zel::front::options())
+    if (zel::front::isOption(word, o.option)) return true;
   return false;
 }
 
@@ -238,34 +232,15 @@ class ValueSource {
 
   std::mt19937_64& random() { return random_; }
 
+  static Value boolean(bool b) { Value v; v.kind = Value::Kind::Boolean; v.boolean = b; return v; }
+  static Value integer(std::int32_t i) { Value v; v.kind = Value::Kind::Integer; v.integer = i; return v; }
+  static Value number(double d) { Value v; v.kind = Value::Kind::Float; v.number = d; return v; }
+  static Value string(std::string t) { Value v; v.kind = Value::Kind::String; v.text = std::move(t); return v; }
+
   static constexpr std::size_t kMegabyte = 1024 * 1024;
   static constexpr std::size_t kLongestWord = 64 * 1024;  // well below the system's limit for one word
 
  private:
-  static Value boolean(bool b) {
-    Value v;
-    v.kind = Value::Kind::Boolean;
-    v.boolean = b;
-    return v;
-  }
-  static Value integer(std::int32_t i) {
-    Value v;
-    v.kind = Value::Kind::Integer;
-    v.integer = i;
-    return v;
-  }
-  static Value number(double d) {
-    Value v;
-    v.kind = Value::Kind::Float;
-    v.number = d;
-    return v;
-  }
-  static Value string(std::string t) {
-    Value v;
-    v.kind = Value::Kind::String;
-    v.text = std::move(t);
-    return v;
-  }
 
   static bool isValidEnding(const std::string& s) {
     // No sequence cut off at the end: find the last lead byte and check its length.
@@ -399,10 +374,7 @@ class RoundTrip : public ::testing::Test {
           ++whiteSpaceLost_;  // a known fault of the reader, counted and reported
           return std::nullopt;
         }
-        Value back;
-        back.kind = Value::Kind::String;
-        back.text = t;
-        return back.describe();
+        return ValueSource::string(t).describe();
       }
     }
     return "?";
@@ -478,10 +450,8 @@ TEST_F(RoundTrip, WhatXmlCannotCarryIsRefusedBeforeSending) {
   vars_->WriteVariableString(kString, "before");
   const std::size_t callsBefore = peer_->callCount();
   for (const std::string& t : refused) {
-    Value v;
-    v.kind = Value::Kind::String;
-    v.text = t;
-    EXPECT_THROW(vars_->WriteVariableString(kString, t), zel::ConversionError) << v.describe();
+    EXPECT_THROW(vars_->WriteVariableString(kString, t), zel::ConversionError)
+        << ValueSource::string(t).describe();
   }
   EXPECT_EQ(peer_->callCount(), callsBefore) << "nothing was sent";
 
