@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zel {
@@ -26,10 +27,24 @@ std::string_view trimXmlSpace(std::string_view s) noexcept {
   return s;
 }
 
+namespace {
+
+// Whether d.ddd × 10^exponent (n digits) is at most the largest double.
+bool fitsADouble(const char* digits, std::size_t n, int exponent) {
+  char text[40];
+  std::memcpy(text, digits, n);
+  text[n] = 'e';
+  const char* end = std::to_chars(text + n + 1, text + sizeof text, exponent - static_cast<int>(n) + 1).ptr;
+  double back = 0;
+  return std::from_chars(text, end, back).ec == std::errc();
+}
+
+}  // namespace
+
 void appendFloat(std::string& out, double value) {
   if (std::isnan(value)) { out += "NaN"; return; }
   if (std::isinf(value)) { out += value < 0 ? "-INF" : "INF"; return; }
-  if (value == 0) { out += '0'; return; }
+  if (value == 0) { out += std::signbit(value) ? "-0" : "0"; return; }  // the sign of zero survives
 
   // Round to 15 significant digits, then lay the digits out by the exponent.
   char buf[40];
@@ -45,6 +60,12 @@ void appendFloat(std::string& out, double value) {
   for (std::size_t i = 0; i < ePos; ++i)
     if (sci[i] != '.') digits[n++] = sci[i];
   while (n > 1 && digits[n - 1] == '0') --n;
+  // Rounded to nearest, the largest doubles would read 1.79769313486232E308, beyond the largest
+  // double, which no reader takes back: those are cut off in the last place instead.
+  if (exponent == std::numeric_limits<double>::max_exponent10 && !fitsADouble(digits, n, exponent)) {
+    --digits[n - 1];
+    while (n > 1 && digits[n - 1] == '0') --n;
+  }
 
   if (negative) out += '-';
   if (exponent >= -5 && exponent < 15) {
@@ -93,8 +114,9 @@ namespace {
 
 std::int64_t parseWireInt64(std::string_view text) {
   std::string_view s = trimXmlSpace(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') badInteger(text);
+  const bool plus = !s.empty() && s.front() == '+';
+  if (plus) s.remove_prefix(1);
+  if (s.empty() || s.front() == '+' || (plus && s.front() == '-')) badInteger(text);  // one sign at most
   std::int64_t v = 0;
   const auto res = std::from_chars(s.data(), s.data() + s.size(), v, 10);
   if (res.ec != std::errc() || res.ptr != s.data() + s.size()) badInteger(text);

@@ -1,4 +1,10 @@
 // Command-line words and messages are in the locale's codeset; the kernel speaks UTF-8.
+//
+// Nothing is refused for its characters. What cannot be converted becomes the substitute
+// character "?": one "?" for each well-formed character that the target codeset lacks, and one
+// "?" for each byte that is no part of a well-formed character of its own codeset (a stray byte
+// in UTF-8, a byte a single-byte codeset leaves undefined). A locale whose codeset is plain
+// ASCII (the C and POSIX locales) reads and writes UTF-8, as current runtimes do there.
 #pragma once
 
 #include <string>
@@ -12,11 +18,17 @@ class Codeset {
   Codeset();
   explicit Codeset(std::string name);
 
-  // Locale text to UTF-8; throws ConversionError for bytes the codeset does not define.
+  // Locale text to UTF-8.
   [[nodiscard]] std::string toUtf8(std::string_view text) const;
-  // UTF-8 to locale text; characters the codeset lacks become its substitute character "?".
+  // UTF-8 to locale text.
   [[nodiscard]] std::string fromUtf8(std::string_view text) const;
+  // The text as this codeset reads it, each byte that forms no character replaced: what the
+  // run keeps of a command-line word, so that its debug record shows what was sent.
+  [[nodiscard]] std::string clean(std::string_view text) const;
+
+  // The codeset's name as the locale gives it.
   [[nodiscard]] const std::string& name() const noexcept { return name_; }
+  // Texts are UTF-8: a UTF-8 codeset, or plain ASCII read as UTF-8.
   [[nodiscard]] bool isUtf8() const noexcept { return utf8_; }
 
  private:

@@ -3,8 +3,11 @@
 #include "client/Errors.h"
 #include "client/ValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace zel::front {
@@ -67,55 +70,101 @@ std::int32_t textToInteger(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-double textToFloat(std::string_view text, char decimalSeparator) {
+namespace {
+
+// A text the float rule accepts, reduced to what decides its value: the sign, the significant
+// digits (no leading or trailing zeros; none for zero) and the decimal exponent of the first
+// of them, so that the value is d.ddd × 10^exponent whatever way the text spread it over
+// integral digits, fraction and exponent.
+struct DecimalNumber {
+  bool negative = false;
+  std::string digits;
+  std::int64_t exponent = 0;
+};
+
+// An exponent beyond this is out of every floating type's range; clamping it keeps the
+// arithmetic small for exponents of any length.
+constexpr std::int64_t kExponentLimit = 1'000'000'000'000;
+
+std::optional<DecimalNumber> readDecimal(std::string_view text, char decimalSeparator) {
+  DecimalNumber n;
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  std::string normalised;  // the number in the form from_chars reads
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') normalised += '-';
-    ++i;
-  }
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) n.negative = text[i++] == '-';
   const std::size_t bodyStart = i;
-  std::string digits;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
-  std::string fraction;
+  std::int64_t integralDigits = 0;
+  std::int64_t leadingZeros = 0;  // zeros before the first significant digit, point or not
+  auto digit = [&](char c) {
+    if (n.digits.empty() && c == '0') ++leadingZeros;
+    else n.digits += c;
+  };
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++integralDigits) digit(text[i]);
   if (i < text.size() && text[i] == decimalSeparator) {
     ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') fraction += text[i++];
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digit(text[i]);
   }
-  if (i == bodyStart) notFloat(text);  // neither a digit nor the separator after the sign
-  normalised += digits.empty() ? "0" : digits;
-  if (!fraction.empty()) normalised += "." + fraction;
+  if (i == bodyStart) return std::nullopt;  // neither a digit nor the separator after the sign
+  std::int64_t exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    std::string exponent;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      if (text[i] == '-') exponent += '-';
-      ++i;
-    }
-    std::string expDigits;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') expDigits += text[i++];
-    if (!expDigits.empty()) normalised += "e" + exponent + expDigits;
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      exponent = std::min(kExponentLimit, exponent * 10 + (text[i] - '0'));
+    if (negativeExponent) exponent = -exponent;
   }
   while (i < text.size() && text[i] == ' ') ++i;
-  if (i != text.size()) notFloat(text);
+  if (i != text.size()) return std::nullopt;
+  while (!n.digits.empty() && n.digits.back() == '0') n.digits.pop_back();
+  n.exponent = exponent + integralDigits - leadingZeros - 1;
+  return n;
+}
 
-  double value = 0;
-  const auto r = std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
+// The value in T: too large is an error, too small to represent reads as zero.
+template <class T>
+T valueOf(const DecimalNumber& n, std::string_view text) {
+  using Limits = std::numeric_limits<T>;
+  const T zero = n.negative ? -T{0} : T{0};
+  if (n.digits.empty()) return zero;
+  if (n.exponent > Limits::max_exponent10) notFloat(text);  // beyond the largest value
+  if (n.exponent < Limits::min_exponent10 - Limits::max_digits10 - 2) return zero;  // below half the least
+  // The digits as an integer with a small exponent: no decimal point, so no locale involved.
+  std::string scientific = n.negative ? "-" : "";
+  scientific += n.digits;
+  scientific += 'e';
+  scientific += std::to_string(n.exponent - static_cast<std::int64_t>(n.digits.size()) + 1);
+  T value{};
+  const auto r = std::from_chars(scientific.data(), scientific.data() + scientific.size(), value);
   if (r.ec == std::errc::result_out_of_range) {
-    // Too small rounds to zero; too large is an error.
-    const bool tiny = normalised.find("e-") != std::string::npos;
-    if (!tiny) notFloat(text);
-    return normalised.front() == '-' ? -0.0 : 0.0;
+    if (n.exponent > 0) notFloat(text);
+    return zero;
   }
   if (r.ec != std::errc() || !std::isfinite(value)) notFloat(text);
   return value;
 }
 
+}  // namespace
+
+double textToFloat(std::string_view text, char decimalSeparator) {
+  const std::optional<DecimalNumber> n = readDecimal(text, decimalSeparator);
+  if (!n) notFloat(text);
+  return valueOf<double>(*n, text);
+}
+
+long double textToExtended(std::string_view text, char decimalSeparator) {
+  const std::optional<DecimalNumber> n = readDecimal(text, decimalSeparator);
+  if (!n) notFloat(text);
+  return valueOf<long double>(*n, text);
+}
+
 bool textToBoolean(std::string_view text, char decimalSeparator) {
-  try {
-    return textToFloat(text, decimalSeparator) != 0.0;
-  } catch (const ConversionError&) {
+  // A number in the rule's own range decides; a text that is no number (or too large for
+  // the extended type) may still be one of the two words.
+  if (const std::optional<DecimalNumber> n = readDecimal(text, decimalSeparator)) {
+    try {
+      return valueOf<long double>(*n, text) != 0;
+    } catch (const ConversionError&) {
+    }
   }
   if (equalsIgnoreCase(text, "True")) return true;
   if (equalsIgnoreCase(text, "False")) return false;

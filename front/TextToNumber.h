@@ -14,10 +14,16 @@ namespace zel::front {
 std::int32_t textToInteger(std::string_view text);
 
 // Leading spaces, sign, digits, the locale's decimal separator, digits, exponent, trailing
-// spaces. Throws ConversionError naming the text, also when the value does not fit a double.
+// spaces. The value read (all digits and the exponent together, however many digits) decides
+// the range: too large for a double throws ConversionError naming the text; too small to
+// represent reads as zero (keeping the sign).
 double textToFloat(std::string_view text, char decimalSeparator);
 
-// A number (by textToFloat) is true when not zero; else "True"/"False" in any case.
+// The same rule in its own range, the platform's extended type (1E400 is a value here;
+// 1E5000 is too large).
+long double textToExtended(std::string_view text, char decimalSeparator);
+
+// A number in the extended range is true when not zero; else "True"/"False" in any case.
 bool textToBoolean(std::string_view text, char decimalSeparator);
 
 }  // namespace zel::front

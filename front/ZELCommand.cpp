@@ -15,6 +15,15 @@
 namespace zel::front {
 namespace {
 
+// The integer rule's error names the word in the locale's codeset; errors travel in UTF-8.
+std::int32_t portValue(const RunState& run) {
+  try {
+    return textToInteger(run.word(run.position));
+  } catch (const ConversionError& e) {
+    throw ConversionError(run.codeset.toUtf8(e.what()));
+  }
+}
+
 void passOne(RunState& run) {
   for (run.position = 1; run.position <= run.wordCount(); ++run.position) {
     // All four tests look at the word under the position, which a value-taking test moves.
@@ -26,7 +35,7 @@ void passOne(RunState& run) {
     }
     if (isOption(run.word(run.position), Option::Port)) {
       ++run.position;
-      Port = textToInteger(run.word(run.position));
+      Port = portValue(run);
     }
   }
 }
@@ -80,7 +89,8 @@ char localeDecimalSeparator() {
 int run(int argc, char** argv) {
   RunState run;  // a fresh state: no records, no modes, no message
   run.decimalSeparator = localeDecimalSeparator();
-  run.words.assign(argv + 1, argv + argc);
+  // Each word as the locale's codeset reads it: names, values and debug records all hold it so.
+  for (int i = 1; i < argc; ++i) run.words.push_back(run.codeset.clean(argv[i]));
   Host = "127.0.0.1";
   Port = 3773;
 

@@ -25,6 +25,8 @@ const zel::ServiceInfo& testService() {
           .op<void>("PutValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
           .op<zel::Variant>("GetVariant")
           .op<TStringArray>("GetStrings")
+          .op<TZELVarType>("GetKind")
+          .op<void>("SwapKind", zel::inOut<TZELVarType>("Kind"))
           .build();
   return svc;
 }
@@ -205,6 +207,78 @@ TEST(Codec, ReferenceFoundAmongBodyChildren) {
   ASSERT_EQ(v->VariableProfile->NamedValues.size(), 1u);
   EXPECT_EQ(v->VariableProfile->NamedValues[0]->Name_, "on");
   EXPECT_EQ(v->VariableProfile->NamedValues[0]->Value, 1);
+}
+
+// A peer may put referenced elements beside the Body instead of inside it; they are looked
+// for among the Body's ancestors' children as well.
+TEST(Codec, ReferenceFoundOutsideTheBody) {
+  std::string body =
+      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:NS2=\"urn:UZELTypes\"><SOAP-ENV:Body>"
+      "<NS1:GetVariableResponse xmlns:NS1=\"urn:UZELTypes-IZELVariableManager\"><return href=\"#1\"/>"
+      "</NS1:GetVariableResponse></SOAP-ENV:Body>"
+      "<NS2:TZELVariable id=\"1\"><VariableID>9</VariableID><VariableValue href=\"#2\"/></NS2:TZELVariable>"
+      "<NS2:TZELVarValue id=\"2\"><ValueType>vtFloat</ValueType><ValueFloat>2.5</ValueFloat></NS2:TZELVarValue>"
+      "</SOAP-ENV:Envelope>";
+  const auto v = read<std::unique_ptr<TZELVariable>>(variableService(), "GetVariable", body);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->VariableID, 9);
+  ASSERT_NE(v->VariableValue, nullptr);
+  EXPECT_EQ(v->VariableValue->ValueType, vtFloat);
+  EXPECT_EQ(v->VariableValue->ValueFloat, 2.5);
+}
+
+// A list sent by reference to a separate array element, as a result and as a record field.
+TEST(Codec, ListFollowedThroughItsReference) {
+  EXPECT_EQ(read<TVariableIDs>(variableService(), "GetVariableList",
+                               variableResponse("GetVariableList", "<return href=\"#1\"/>",
+                                                "<SOAP-ENC:Array id=\"1\" SOAP-ENC:arrayType=\"xsd:unsignedShort[3]\">"
+                                                "<item>5</item><item>40000</item><item>6</item></SOAP-ENC:Array>")),
+            (TVariableIDs{5, 40000, 6}));
+
+  const std::string refs =
+      "<NS2:TZELVarProfile id=\"1\"><NamedValues href=\"#2\"/></NS2:TZELVarProfile>"
+      "<SOAP-ENC:Array id=\"2\" SOAP-ENC:arrayType=\"NS2:TZELNamedValue[2]\"><item href=\"#3\"/><item href=\"#4\"/>"
+      "</SOAP-ENC:Array>"
+      "<NS2:TZELNamedValue id=\"3\"><Name>off</Name><Value>0</Value></NS2:TZELNamedValue>"
+      "<NS2:TZELNamedValue id=\"4\"><Name>on</Name><Value>1</Value></NS2:TZELNamedValue>";
+  const auto v = read<std::unique_ptr<TZELVariable>>(
+      variableService(), "GetVariable",
+      variableResponse("GetVariable", "<return><VariableProfile href=\"#1\"/></return>", refs));
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->VariableProfile, nullptr);
+  ASSERT_EQ(v->VariableProfile->NamedValues.size(), 2u);
+  EXPECT_EQ(v->VariableProfile->NamedValues[0]->Name_, "off");
+  EXPECT_EQ(v->VariableProfile->NamedValues[1]->Name_, "on");
+  EXPECT_EQ(v->VariableProfile->NamedValues[1]->Value, 1);
+}
+
+// An enumerator the client does not know is no error where it is an operation's result or
+// in-out value: it reads as the first enumerator. In a record field it is an error.
+TEST(Codec, UnknownEnumeratorOutsideARecordReadsAsTheFirst) {
+  const std::string ns = "urn:UZELTypes-ITestShapes";
+  EXPECT_EQ(read<TZELVarType>(testService(), "GetKind",
+                              soapResponse("GetKindResponse", "<return>vtString</return>", ns)),
+            vtString);
+  for (const char* text : {"vtNoSuchType", "", "3"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(read<TZELVarType>(testService(), "GetKind",
+                                soapResponse("GetKindResponse", std::string("<return>") + text + "</return>", ns)),
+              vtBoolean);
+
+    TZELVarType kind = vtArray;
+    const Argument inOut{&kind, nullptr};
+    std::vector<zel::ReceivedHeader> headers;
+    std::string body = soapResponse("SwapKindResponse", std::string("<Kind>") + text + "</Kind>", ns);
+    zel::readResponse(body, testService(), *testService().find("SwapKind"), nullptr, {&inOut, 1}, headers);
+    EXPECT_EQ(kind, vtBoolean);
+  }
+  const auto e = catchError<zel::ConversionError>([&] {
+    read<std::unique_ptr<TZELVariable>>(
+        variableService(), "GetVariable",
+        variableResponse("GetVariable", "<return><VariableValue><ValueType>vtNoSuchType</ValueType></VariableValue></return>"));
+  });
+  EXPECT_STREQ(e.what(), "Ungültiges Eigenschaftselement: vtNoSuchType");
 }
 
 TEST(Codec, VariantWrittenByWhatItHolds) {

@@ -77,6 +77,60 @@ TEST(Connection, PeerClosingIdleConnectionSilentlyIsReopened) {
   EXPECT_EQ(k.requestCount(), 4u) << "no request was sent twice";
 }
 
+// A kernel closing an idle kept connection just as the next request goes out: the request
+// was sent, the answer never starts. The call tries once more on a fresh connection and
+// succeeds; a second loss in a row, or a loss on a fresh connection, is the call's failure.
+TEST(Connection, ReusedConnectionLostBeforeTheAnswerIsRetriedOnce) {
+  const struct {
+    const char* name;
+    bool reset;  // an RST instead of an orderly close
+  } ways[] = {{"closed", false}, {"reset", true}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    TestKernel k;
+    k.reply({versionReply(1), versionReply(2).cutAt(Cut::BeforeAnyByte, way.reset), versionReply(3)});
+    auto sk = bindTo<IZELSimpleKernel>(k);
+    EXPECT_EQ(sk->GetKernelVersion(), 1);
+    EXPECT_EQ(sk->GetKernelVersion(), 3) << "the lost request was sent again";
+    const auto rs = k.requests();
+    ASSERT_EQ(rs.size(), 3u);
+    EXPECT_EQ(rs[1].connection, 1) << "the kept connection was used first";
+    EXPECT_EQ(rs[2].connection, 2);
+    EXPECT_EQ(rs[2].body, rs[1].body);
+
+    // Lost twice in a row: one retry only, then the transport error.
+    k.reply({versionReply(4), versionReply(5).cutAt(Cut::BeforeAnyByte, way.reset),
+             versionReply(6).cutAt(Cut::BeforeAnyByte, way.reset), versionReply(7)});
+    EXPECT_EQ(sk->GetKernelVersion(), 4);
+    EXPECT_EQ(catchError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 0);
+    EXPECT_EQ(k.requestCount(), 6u);
+    EXPECT_EQ(sk->GetKernelVersion(), 7);
+  }
+}
+
+TEST(Connection, FreshConnectionLostBeforeTheAnswerIsNotRetried) {
+  TestKernel k;
+  k.reply({versionReply(1).cutAt(Cut::BeforeAnyByte), versionReply(2)});
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  EXPECT_EQ(catchError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 0);
+  EXPECT_EQ(k.requestCount(), 1u);
+  EXPECT_EQ(sk->GetKernelVersion(), 2);
+}
+
+// An answer that says "Connection: close" ends the connection's use even when the close
+// itself arrives late: the next call opens a new connection instead of writing into this one.
+TEST(Connection, ConnectionCloseIsHonouredBeforeTheCloseArrives) {
+  TestKernel k;
+  k.reply({versionReply(1).header("Connection", "close"), versionReply(2)});
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  EXPECT_EQ(sk->GetKernelVersion(), 1);  // the kernel keeps its end open: the reply has no close
+  EXPECT_EQ(sk->GetKernelVersion(), 2);
+  const auto rs = k.requests();
+  ASSERT_EQ(rs.size(), 2u);
+  EXPECT_EQ(rs[1].connection, 2);
+  EXPECT_EQ(k.connectionsAccepted(), 2);
+}
+
 // The header blocks of a request, each as (name, ID text, ID type).
 struct HeaderBlock {
   QName name;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct Case {
@@ -20,6 +22,46 @@ TEST(DateTimeText, AcceptedTextsKeepTheirTextAndParts) {
   EXPECT_EQ(dt.offsetMinutes(), 14 * 60);
   EXPECT_FALSE(zel::DateTime::parse("2024-01-01T00:00:00").hasOffset());
   EXPECT_EQ(zel::DateTime::parse("2024-01-01T00:00:00Z").offsetMinutes(), 0);
+}
+
+// The leap-year rule with its century exceptions, and fractions beyond milliseconds (kept in
+// the text, cut off in the value: never rounded into the next second, never an error).
+TEST(DateTimeText, CenturyLeapDaysAndLongFractions) {
+  const struct {
+    const char* text;
+    int day;          // 0: "Ungültiger Tag: 29"
+    int millisecond;
+  } cases[] = {
+      {"2000-02-29T00:00:00Z", 29, 0},          // divisible by 400: a leap year
+      {"2400-02-29T12:00:00", 29, 0},
+      {"1900-02-29T00:00:00Z", 0, 0},           // divisible by 100 only: none
+      {"2100-02-29T00:00:00Z", 0, 0},
+      {"2024-01-01T00:00:00.1234Z", 1, 123},
+      {"2024-01-01T00:00:00.9999Z", 1, 999},
+      {"2024-01-01T00:00:00.000999999+01:00", 1, 0},
+      {"2024-01-01T00:00:00.12Z", 1, 120},
+      {"2024-01-01T00:00:00.5", 1, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.day == 0) {
+      const auto e = [&] {
+        try {
+          (void)zel::DateTime::parse(c.text);
+        } catch (const zel::ConversionError& error) {
+          return std::string(error.what());
+        }
+        return std::string("accepted");
+      }();
+      EXPECT_EQ(e, "Ungültiger Tag: 29");
+      continue;
+    }
+    const zel::DateTime dt = zel::DateTime::parse(c.text);
+    EXPECT_EQ(dt.day(), c.day);
+    EXPECT_EQ(dt.millisecond(), c.millisecond);
+    EXPECT_EQ(dt.second(), 0);
+    EXPECT_EQ(dt.text(), c.text);
+  }
 }
 
 TEST(DateTimeText, MalformedTextsGiveTheirMessage) {

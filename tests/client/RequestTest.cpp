@@ -164,7 +164,17 @@ TEST(Request, FloatTexts) {
       {999999999999999.0, "999999999999999", "999999986991104"},
       {123456789012345.0, "123456789012345", "123456788103168"},
       {1E15, "1E15", "999999986991104"},
-      {-2.5E-300, "-2.5E-300", "0"},
+      {-2.5E-300, "-2.5E-300", "-0"},  // as a 32-bit float it is -0, and keeps its sign
+      {-0.0, "-0", "-0"},
+      // Rounded to nearest the largest double would read back beyond the range: cut off instead.
+      {std::numeric_limits<double>::max(), "1.79769313486231E308", "INF"},
+      {-std::numeric_limits<double>::max(), "-1.79769313486231E308", "-INF"},
+      {1.797693134862315E308, "1.79769313486231E308", "INF"},
+      {1.797693134862314E308, "1.79769313486231E308", "INF"},
+      {1.79769313486231E308, "1.79769313486231E308", "INF"},
+      {1.7976931348623E308, "1.7976931348623E308", "INF"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324", "0"},
+      {1E-300, "1E-300", "0"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN", "NaN"},
       {std::numeric_limits<double>::infinity(), "INF", "INF"},
       {-std::numeric_limits<double>::infinity(), "-INF", "-INF"},

@@ -3,6 +3,8 @@
 
 #include "api/UZELVariableManager.h"
 
+#include <cmath>
+
 namespace zeltest {
 namespace {
 
@@ -261,6 +263,63 @@ TEST(Response, SimpleValueConversionMessages) {
   k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", "<return>65536</return>")));
   EXPECT_EQ(sk->GetKernelVersion(), 0);
   EXPECT_EQ(k.connectionsAccepted(), 1);
+}
+
+// Integer texts with a plus sign, and values marked absent in the old schema's form
+// (xsi:null, also spelt NULL) or the current one: a numeric result reads as zero.
+TEST(Response, IntegerFormsAndAbsentNumbers) {
+  const struct {
+    const char* inner;
+    std::uint16_t expected;
+  } cases[] = {
+      {"<return>+5</return>", 5},
+      {"<return> +40000 </return>", 40000},
+      {"<return xsi:nil=\"true\"/>", 0},
+      {"<return xmlns:xi=\"http://www.w3.org/1999/XMLSchema-instance\" xi:null=\"true\"/>", 0},
+      {"<return xmlns:xi=\"http://www.w3.org/1999/XMLSchema-instance\" xi:null=\"1\"/>", 0},
+      {"<return xsi:NULL=\"TRUE\"/>", 0},
+      {"<return xsi:null=\"true\"/>", 0},
+  };
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inner);
+    k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", c.inner)));
+    EXPECT_EQ(sk->GetKernelVersion(), c.expected);
+  }
+  for (const char* bad : {"<return>++5</return>", "<return>+-5</return>", "<return>+</return>"}) {
+    SCOPED_TRACE(bad);
+    k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", bad)));
+    EXPECT_THROW(sk->GetKernelVersion(), zel::ConversionError);
+  }
+}
+
+TEST(Response, NegativeZeroKeepsItsSign) {
+  TestKernel k;
+  k.reply(Reply::soap(variableResponse("ReadVariableFloat", "<return>-0</return>")));
+  k.reply(Reply::soap(variableResponse("ReadVariableFloat", "<return>0</return>")));
+  auto vm = bindTo<IZELVariableManager>(k);
+  EXPECT_TRUE(std::signbit(vm->ReadVariableFloat(1)));
+  EXPECT_FALSE(std::signbit(vm->ReadVariableFloat(1)));
+}
+
+// A known fault, left to the reader's owner: the parser drops every text node that holds only
+// white space (so that such nodes never count as children), and with it a string made of
+// nothing else: " " reads as "". PHP's kernel peer sends such strings back as they were written.
+// The fix: keep a lone white-space text (pugixml's parse_ws_pcdata_single) and let the absence,
+// nil and empty-envelope checks look past it; this test then runs, the last two cases guarding
+// that absence and nil read as before.
+TEST(Response, DISABLED_WhiteSpaceOnlyStringsAreKept) {
+  TestKernel k;
+  auto vm = bindTo<IZELVariableManager>(k);
+  for (const char* text : {" ", "\t\n  ", "\n"}) {
+    k.reply(Reply::soap(variableResponse("ReadVariableString", std::string("<return>") + text + "</return>")));
+    EXPECT_EQ(vm->ReadVariableString(1), text);
+  }
+  k.reply(Reply::soap(variableResponse("GetVariable", "<return>\n  </return>")));
+  EXPECT_EQ(vm->GetVariable(1), nullptr);
+  k.reply(Reply::soap(variableResponse("ReadVariableInteger", "<return xsi:nil=\"true\"> </return>")));
+  EXPECT_EQ(vm->ReadVariableInteger(1), 0);
 }
 
 TEST(Response, FloatFieldReadsBack) {

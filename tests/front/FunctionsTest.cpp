@@ -53,10 +53,64 @@ TEST(Codeset, Latin1RoundTripAndSubstitute) {
   EXPECT_EQ(latin1.fromUtf8("5 \xE2\x82\xAC \xE4\xB8\xAD!"), "5 ? ?!");
 }
 
-TEST(Codeset, AsciiLocaleSubstitutesEverythingBeyond) {
-  const Codeset ascii("ANSI_X3.4-1968");  // the codeset of the C locale
-  EXPECT_EQ(ascii.fromUtf8("gr\xC3\xBC\xC3\x9F"), "gr??");
-  EXPECT_THROW((void)ascii.toUtf8("\xFC"), zel::ConversionError);
+TEST(Codeset, AsciiLocaleReadsAndWritesUtf8) {
+  for (const char* name : {"ANSI_X3.4-1968", "ASCII", "us-ascii"}) {  // the C locale's codeset, and others' names
+    const Codeset ascii(name);
+    EXPECT_TRUE(ascii.isUtf8()) << name;
+    EXPECT_EQ(ascii.fromUtf8("gr\xC3\xBC\xC3\x9F"), "gr\xC3\xBC\xC3\x9F") << name;
+    EXPECT_EQ(ascii.toUtf8("K\xC3\xBC"
+                           "che"),
+              "K\xC3\xBC"
+              "che")
+        << name;
+  }
+}
+
+// The substitution rule: one "?" per well-formed character the target lacks, one "?" per byte
+// that is no part of a well-formed character. Nothing is refused.
+TEST(Codeset, WhatCannotBeConvertedBecomesTheSubstitute) {
+  enum Way { ToUtf8, FromUtf8, Clean };
+  struct Case {
+    const char* codeset;
+    Way way;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      // A Latin-1 byte in a UTF-8 or ASCII locale is no UTF-8: one "?".
+      {"UTF-8", ToUtf8, "K\xFC"
+                        "che",
+       "K?che"},
+      {"ANSI_X3.4-1968", ToUtf8, "Gr\xFC\xDF"
+                                 "e",
+       "Gr??e"},
+      {"ANSI_X3.4-1968", Clean, "K\xFC"
+                                "che",
+       "K?che"},
+      {"UTF-8", FromUtf8, "bad\xFFz", "bad?z"},
+      // Broken sequences count byte by byte: cut short, overlong, an encoded surrogate.
+      {"UTF-8", Clean, "x\xE2\x82", "x??"},
+      {"UTF-8", Clean, "\xC0\x80!", "?\?!"},
+      {"UTF-8", Clean, "\xED\xA0\x80", "???"},
+      {"UTF-8", Clean, "\xF0\x9F\x98\x80 \xE2\x82\xAC", "\xF0\x9F\x98\x80 \xE2\x82\xAC"},
+      // A character the codeset lacks is one "?", however many bytes it has in UTF-8.
+      {"ISO-8859-1", FromUtf8, "5 \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80!", "5 ? ? ?!"},
+      {"ISO-8859-1", FromUtf8, "a\xFF\xC3\xBC\xE2\x82", "a?\xFC??"},
+      {"ISO-8859-1", ToUtf8, "\xFC\xFF", "\xC3\xBC\xC3\xBF"},  // every byte is a character here
+      {"ISO-8859-1", Clean, "K\xFC"
+                            "che",
+       "K\xFC"
+       "che"},
+      // Bytes a single-byte codeset leaves undefined.
+      {"ISO-8859-7", ToUtf8, "a\xAE\xE1", "a?\xCE\xB1"},
+      {"ISO-8859-7", Clean, "a\xAE\xE1", "a?\xE1"},
+      {"CP1252", ToUtf8, "\x81\x80", "?\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    const Codeset codeset(c.codeset);
+    const std::string out = c.way == ToUtf8 ? codeset.toUtf8(c.in) : c.way == FromUtf8 ? codeset.fromUtf8(c.in)
+                                                                                        : codeset.clean(c.in);
+    EXPECT_EQ(out, c.out) << c.codeset << " case " << (&c - cases);
+  }
 }
 
 TEST(Codeset, Utf8PassesThrough) {

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <string>
 
 using zel::front::textToBoolean;
+using zel::front::textToExtended;
 using zel::front::textToFloat;
 using zel::front::textToInteger;
 
@@ -79,6 +85,77 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"0x10", '.', std::nullopt}, FloatCase{"inf", '.', std::nullopt},
                     FloatCase{"NaN", '.', std::nullopt}, FloatCase{"1 2", '.', std::nullopt}));
 
+// The range is decided by the value the whole text stands for, however its digits are spread
+// over integral part, fraction and exponent.
+struct RangeCase {
+  std::string text;
+  std::optional<double> asFloat;         // none: too large for a double
+  std::optional<long double> extended;   // none: too large for the extended type
+  std::optional<bool> asBoolean;         // none: an error
+};
+
+std::vector<RangeCase> rangeCases() {
+  const std::string zeros400(400, '0');
+  const std::string digits30 = "123456789012345678901234567890";
+  return {
+      {"1" + zeros400 + "e-1", std::nullopt, 1e399L, true},           // 1E399, written without "e-" mattering
+      {"1" + zeros400 + "e-400", 1.0, 1.0L, true},
+      {"0." + zeros400 + "1", 0.0, 1e-401L, true},                      // below a double: reads as 0
+      {"-0." + zeros400 + "1", -0.0, -1e-401L, true},
+      {zeros400 + "7", 7.0, 7.0L, true},
+      {"0." + zeros400 + "e999", 0.0, 0.0L, false},                     // zero stays zero at any exponent
+      {digits30, 1.2345678901234568e29, 1.23456789012345678901234567890e29L, true},
+      {"1E400", std::nullopt, 1e400L, true},
+      {"-1E400", std::nullopt, -1e400L, true},
+      {"1E5000", std::nullopt, std::nullopt, std::nullopt},
+      {"1E-400", 0.0, 1e-400L, true},
+      {"1E-5000", 0.0, 0.0L, false},                                    // too small even for the extended type
+      {"1e99999999999999999999999", std::nullopt, std::nullopt, std::nullopt},
+      {"1e-99999999999999999999999", 0.0, 0.0L, false},
+      {"1.7976931348623157e308", DBL_MAX, 1.7976931348623157e308L, true},
+      {"1.7976931348623158e308", DBL_MAX, 1.7976931348623158e308L, true},  // still rounds to the largest
+      {"1.797693134862315808e308", std::nullopt, 1.797693134862315808e308L, true},  // rounds beyond it
+      {"17976931348623157" + std::string(292, '0'), DBL_MAX, 1.7976931348623157e308L, true},
+      {"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min(), 4.9406564584124654e-324L, true},
+      {"3e-324", std::numeric_limits<double>::denorm_min(), 3e-324L, true},
+      {"2e-324", 0.0, 2e-324L, true},
+      {"1e-300", 1e-300, 1e-300L, true},
+  };
+}
+
+TEST(NumberRange, DecidedByTheValueRead) {
+  for (const RangeCase& c : rangeCases()) {
+    const std::string shown = c.text.size() > 60 ? c.text.substr(0, 30) + "…" + c.text.substr(c.text.size() - 20) : c.text;
+    SCOPED_TRACE(shown + " (" + std::to_string(c.text.size()) + " characters)");
+    if (c.asFloat) {
+      const double v = textToFloat(c.text, '.');
+      EXPECT_EQ(v, *c.asFloat);
+      EXPECT_EQ(std::signbit(v), std::signbit(*c.asFloat));
+    } else {
+      EXPECT_THROW(textToFloat(c.text, '.'), zel::ConversionError);
+    }
+    if (c.extended) {
+      const long double v = textToExtended(c.text, '.');
+      EXPECT_EQ(v, *c.extended);
+      EXPECT_EQ(std::signbit(v), std::signbit(*c.extended));
+    } else {
+      EXPECT_THROW(textToExtended(c.text, '.'), zel::ConversionError);
+    }
+    if (c.asBoolean) {
+      EXPECT_EQ(textToBoolean(c.text, '.'), *c.asBoolean);
+    } else {
+      EXPECT_THROW(textToBoolean(c.text, '.'), zel::ConversionError);
+    }
+  }
+}
+
+// The same value in the comma locale: the separator is the only difference.
+TEST(NumberRange, TheSeparatorOfTheLocale) {
+  EXPECT_THROW(textToFloat("1" + std::string(400, '0') + ",5", ','), zel::ConversionError);
+  EXPECT_EQ(textToFloat("0," + std::string(400, '0') + "1", ','), 0.0);
+  EXPECT_TRUE(textToBoolean("0," + std::string(400, '0') + "1", ','));
+}
+
 struct BooleanCase {
   const char* text;
   char separator;
@@ -102,6 +179,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TextToBoolean,
                                          BooleanCase{"TrUe", '.', true}, BooleanCase{"2.5", '.', true},
                                          BooleanCase{"-0", '.', false}, BooleanCase{"2,5", ',', true},
                                          BooleanCase{"2,5", '.', std::nullopt}, BooleanCase{"yes", '.', std::nullopt},
-                                         BooleanCase{"", '.', std::nullopt}, BooleanCase{" true", '.', std::nullopt}));
+                                         BooleanCase{"", '.', std::nullopt}, BooleanCase{" true", '.', std::nullopt},
+                                         BooleanCase{"1E400", '.', true}, BooleanCase{"-1e400", '.', true},
+                                         BooleanCase{"1E5000", '.', std::nullopt},
+                                         BooleanCase{"1e-5000", '.', false}));
 
 }  // namespace

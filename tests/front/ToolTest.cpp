@@ -149,6 +149,16 @@ TEST_F(Tool, TheLastRunGivesTheMessage) {
   EXPECT_EQ(r.err, "Script not found.\n");
 }
 
+// -RUN waits for the script: ExecuteScript is asked with DoWait true, so that the output
+// reported is the finished script's.
+TEST_F(Tool, RunAsksTheKernelToWaitForTheScript) {
+  const ToolRun r = run({"-R", "Hello"});
+  EXPECT_EQ(kernel.calls(), (std::vector<std::string>{"GetKernelVersion()", "GetScriptID(ScriptName=Hello)",
+                                                      "ScriptExists(ScriptID=23456)",
+                                                      "ExecuteScript(ScriptID=23456, DoWait=true)"}));
+  EXPECT_EQ(r.err, "Hello world\n");
+}
+
 TEST_F(Tool, AScriptWordCanStartASetAction) {
   const ToolRun r = run({"-D", "-R", "-S", "Counter", "5"});
   EXPECT_EQ(reportRows(r.out),
@@ -209,6 +219,21 @@ TEST_P(ToolConversions, ConvertsTheWordToTheVariablesType) {
     }
   }
 }
+
+// The float rule's range is the value's: 1 and 400 zeros with "e-1" is 1E399, too large for a
+// double; a fraction with 400 zeros before its digit reads as 0; the boolean rule's range is
+// the extended type's.
+const std::string kTooLargeForADouble = "1" + std::string(400, '0') + "e-1";
+const std::string kTooSmallForADouble = "0." + std::string(400, '0') + "1";
+
+INSTANTIATE_TEST_SUITE_P(NumberRange, ToolConversions,
+                         testing::Combine(testing::Values("C.UTF-8"),
+                                          testing::Values(Conversion{"Temperature", kTooLargeForADouble.c_str(), nullptr},
+                                                          Conversion{"Temperature", kTooSmallForADouble.c_str(), "0"},
+                                                          Conversion{"Kitchen", kTooSmallForADouble.c_str(), "true"},
+                                                          Conversion{"Kitchen", "1E400", "true"},
+                                                          Conversion{"Kitchen", "1E5000", nullptr},
+                                                          Conversion{"Temperature", "1E400", nullptr})));
 
 INSTANTIATE_TEST_SUITE_P(
     PointLocale, ToolConversions,
@@ -271,15 +296,108 @@ TEST_F(Tool, MultiLineOutputStaysOnOneReportLine) {
 
 TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
   kernel.scripts[23460] = {"Umlaut", "K\xC3\xBC"
-                                     "che \xE2\x82\xAC"};
+                                     "che \xE2\x82\xAC \xF0\x9F\x98\x80"};
+  // Latin-1 lacks the euro sign and the emoji: one "?" each.
   ToolRun r = run({"-R", "Umlaut"}, {"LC_ALL=de_DE.ISO-8859-1"});
   EXPECT_EQ(r.err, "K\xFC"
-                   "che ?\n");
-  r = run({"-R", "Umlaut"}, {"LC_ALL=C"});
-  EXPECT_EQ(r.err, "K?che ?\n");
-  r = run({"-R", "Umlaut"});
-  EXPECT_EQ(r.err, "K\xC3\xBC"
-                   "che \xE2\x82\xAC\n");
+                   "che ? ?\n");
+  // A plain ASCII locale writes UTF-8.
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=POSIX", "LC_ALL=C.UTF-8"}) {
+    r = run({"-R", "Umlaut"}, {locale});
+    EXPECT_EQ(r.err, "K\xC3\xBC"
+                     "che \xE2\x82\xAC \xF0\x9F\x98\x80\n")
+        << locale;
+  }
+  // The debug record holds the output as converted, too.
+  r = run({"-D", "-R", "Umlaut"}, {"LC_ALL=de_DE.ISO-8859-1"});
+  EXPECT_EQ(reportRows(r.out), std::vector<std::string>{"Run\tUmlaut\t23460\tOkay\tK\xFC"
+                                                        "che ? ?"});
+}
+
+// Words in any locale reach the kernel: in a plain ASCII locale they are read as UTF-8, and
+// a byte the codeset cannot read becomes "?" (one per byte), in the name sent, the value
+// written and the debug record alike.
+TEST_F(Tool, WordsInAnyLocaleReachTheKernel) {
+  kernel.variables[12360] = {"K\xC3\xBC"
+                             "che",
+                             "vtString", ""};
+  kernel.variables[12361] = {"K?che", "vtString", ""};
+  const struct {
+    const char* locale;
+    const char* variable;     // as given on the command line
+    const char* value;
+    const char* name;         // the name the kernel is asked for (UTF-8)
+    const char* parameter;    // the word in the debug record (the locale's codeset)
+    std::uint16_t id;
+    const char* written;      // UTF-8
+  } cases[] = {
+      {"C", "K\xC3\xBC"
+            "che",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "K\xC3\xBC"
+       "che",
+       "K\xC3\xBC"
+       "che",
+       12360,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
+      {"POSIX", "K\xC3\xBC"
+                "che",
+       "\xF0\x9F\x98\x80", "K\xC3\xBC"
+                             "che",
+       "K\xC3\xBC"
+       "che",
+       12360, "\xF0\x9F\x98\x80"},
+      // Latin-1 bytes in the C locale are no UTF-8.
+      {"C", "K\xFC"
+            "che",
+       "Gr\xFC\xDF"
+       "e",
+       "K?che", "K?che", 12361, "Gr??e"},
+      {"C.UTF-8", "K\xFF"
+                  "che",
+       "a\xE2\x82", "K?che", "K?che", 12361, "a??"},
+      {"de_DE.ISO-8859-1", "K\xFC"
+                           "che",
+       "Gr\xFC\xDF"
+       "e",
+       "K\xC3\xBC"
+       "che",
+       "K\xFC"
+       "che",
+       12360,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.variable);
+    kernel.variables[c.id].value = "(not written)";
+    const std::size_t callsBefore = kernel.calls().size();
+    const ToolRun r = run({"-D", "-S", c.variable, c.value}, {std::string("LC_ALL=") + c.locale});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> calls = kernel.calls();
+    ASSERT_GT(calls.size(), callsBefore + 1);
+    EXPECT_EQ(calls[callsBefore + 1], std::string("GetVariableID(VarName=") + c.name + ")");
+    EXPECT_EQ(reportRows(r.out),
+              std::vector<std::string>{std::string("Set\t") + c.parameter + "\t" + std::to_string(c.id) + "\tOkay\t"});
+    EXPECT_EQ(kernel.variables[c.id].value, c.written);
+  }
+}
+
+// An uncaught error naming a word shows it in the locale's codeset.
+TEST(ToolErrors, NameTheWordInTheLocalesCodeset) {
+  ToolRun r = runTool(kTool, {"-P", "K\xFC"
+                                    "che"},
+                      {"LC_ALL=de_DE.ISO-8859-1"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "ConversionError: 'K\xFC"
+                   "che' is not a valid integer value\n");
+  r = runTool(kTool, {"-P", "K\xC3\xBC"
+                            "che"},
+              {"LC_ALL=C"});
+  EXPECT_EQ(r.err, "ConversionError: 'K\xC3\xBC"
+                   "che' is not a valid integer value\n");
 }
 
 TEST_F(Tool, WordsInALatin1LocaleReachTheKernelAsUtf8) {

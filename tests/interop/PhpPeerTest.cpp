@@ -1,6 +1,7 @@
 // Interop with a kernel peer built on PHP's own SOAP stack, which shares no code with the
 // client: what PHP decodes from our requests (its call log) must be what we meant, and we must
 // read what PHP answers (inline records, nil void results, Connection: close, faults).
+#include "PhpPeer.h"
 #include "ToolProcess.h"
 
 #include "api/UZELScriptEngine.h"
@@ -13,21 +14,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <filesystem>
 #include <limits>
 #include <map>
-#include <sstream>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::json;
-using namespace std::chrono_literals;
 
 constexpr const char* kData = R"({
   "version": 516,
@@ -48,42 +42,13 @@ constexpr const char* kData = R"({
   "faults": {"write": [], "execute": [23457]}
 })";
 
-const fs::path kPeerDir = ZEL_PHP_PEER_DIR;
-
-// The php program on PATH, or empty.
-std::string findPhp() {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir) / "php";
-    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
-
-// Why the peer cannot run here, or empty when it can.
-std::string whyNoPeer() {
-  if (!fs::exists(kPeerDir / "start")) return "the PHP kernel peer is absent (" + kPeerDir.string() + ")";
-  const std::string php = findPhp();
-  if (php.empty()) return "php is not installed (scripts/setup installs php-cli and php-soap)";
-  const auto modules = zeltools::run({php, "-m"});
-  if (modules.out.find("\nsoap\n") == std::string::npos) return "php has no soap extension (install php-soap)";
-  return {};
-}
-
 class PhpPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string why = whyNoPeer(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
-    const std::uint16_t port = zeltools::freePort();
-    const fs::path data = dir_.write("data.json", kData);
-    peer_ = std::make_unique<zeltools::Child>(
-        std::vector<std::string>{"/bin/sh", (kPeerDir / "start").string(), std::to_string(port), data.string(),
-                                 (dir_.path() / "log").string()},
-        false, (dir_.path() / "server.txt").string());
-    ASSERT_TRUE(zeltools::waitForPort(port, 20s)) << "the PHP peer did not start";
+    if (const std::string why = zelinterop::PhpPeer::whyNot(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+    peer_ = std::make_unique<zelinterop::PhpPeer>(kData);
     zel::Host = "127.0.0.1";
-    zel::Port = port;
+    zel::Port = peer_->port();
     kernel_ = IZELSimpleKernel::Bind(zel::CreateServiceProxy("IZELSimpleKernel"));
     vars_ = IZELVariableManager::Bind(zel::CreateServiceProxy("IZELVariableManager"));
     scripts_ = IZELScriptManager::Bind(zel::CreateServiceProxy("IZELScriptManager"));
@@ -91,12 +56,7 @@ class PhpPeerTest : public ::testing::Test {
   }
 
   // The peer's record of every call so far.
-  std::vector<Json> calls() const {
-    std::vector<Json> lines;
-    std::istringstream in(zeltools::readFile(dir_.path() / "log" / "calls.jsonl"));
-    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
-    return lines;
-  }
+  std::vector<Json> calls() const { return peer_->calls(); }
   Json lastCall() const {
     const auto all = calls();
     if (all.empty()) {
@@ -106,8 +66,7 @@ class PhpPeerTest : public ::testing::Test {
     return all.back();
   }
 
-  zeltools::TempDir dir_;
-  std::unique_ptr<zeltools::Child> peer_;
+  std::unique_ptr<zelinterop::PhpPeer> peer_;
   std::shared_ptr<IZELSimpleKernel> kernel_;
   std::shared_ptr<IZELVariableManager> vars_;
   std::shared_ptr<IZELScriptManager> scripts_;

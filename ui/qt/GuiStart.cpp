@@ -2,6 +2,7 @@
 
 #include "DisplayProbe.h"
 #include "LocaleText.h"
+#include "QtMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +51,8 @@ bool startGui() {
   }
   // The front end's texts are in the locale's codeset; Qt may change the locale on start.
   rememberLocaleCodeset();
+  // Before the application object: Qt warns about the session while it starts.
+  silenceQtMessages();
   // QApplication keeps argc and argv for its whole life, so both are static.
   static std::string platformArgument = *platform;
   static char program[] = "ZELCommand";

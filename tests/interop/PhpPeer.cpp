@@ -1,0 +1,89 @@
+#include "PhpPeer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zelinterop {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kPeerDir = ZEL_PHP_PEER_DIR;
+
+// The php program on PATH, or empty.
+std::string findPhp() {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir) / "php";
+    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string PhpPeer::whyNot() {
+  if (!fs::exists(kPeerDir / "start")) return "the PHP kernel peer is absent (" + kPeerDir.string() + ")";
+  const std::string php = findPhp();
+  if (php.empty()) return "php is not installed (scripts/setup installs php-cli and php-soap)";
+  const auto modules = zeltools::run({php, "-m"});
+  if (modules.out.find("\nsoap\n") == std::string::npos) return "php has no soap extension (install php-soap)";
+  return {};
+}
+
+PhpPeer::PhpPeer(const std::string& data, bool exactDoubles)
+    : port_(zeltools::freePort()), exactDoubles_(exactDoubles) {
+  start(data);
+}
+
+PhpPeer::~PhpPeer() = default;
+
+void PhpPeer::start(const std::string& data) {
+  if (!data.empty()) dir_.write("data.json", data);
+  const fs::path log = dir_.path() / ("log" + std::to_string(generation_));
+  std::vector<std::string> argv{"/bin/sh", (kPeerDir / "start").string(), std::to_string(port_),
+                                (dir_.path() / "data.json").string(), log.string()};
+  if (exactDoubles_) {
+    // An ini file of ours after PHP's own (a leading ":" keeps the default directory).
+    fs::create_directories(dir_.path() / "php.d");
+    dir_.write("php.d/precision.ini", "precision=17\n");
+    const char* scan = std::getenv("PHP_INI_SCAN_DIR");
+    argv.insert(argv.begin(), {"/usr/bin/env", "PHP_INI_SCAN_DIR=" + std::string(scan != nullptr ? scan : "") + ":" +
+                                                   (dir_.path() / "php.d").string()});
+  }
+  process_ = std::make_unique<zeltools::Child>(
+      argv,
+      false, (dir_.path() / ("server" + std::to_string(generation_) + ".txt")).string());
+  if (!zeltools::waitForPort(port_, 20s)) throw std::runtime_error("the PHP peer did not start");
+}
+
+void PhpPeer::restart(const std::string& data) {
+  process_.reset();
+  std::error_code ignored;
+  fs::remove_all(dir_.path() / ("log" + std::to_string(generation_)), ignored);
+  ++generation_;
+  start(data);
+}
+
+std::vector<nlohmann::json> PhpPeer::calls() const {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(dir_.path() / ("log" + std::to_string(generation_)) / "calls.jsonl", std::ios::binary);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::size_t PhpPeer::callCount() const {
+  std::ifstream in(dir_.path() / ("log" + std::to_string(generation_)) / "calls.jsonl", std::ios::binary);
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+}  // namespace zelinterop
