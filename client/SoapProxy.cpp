@@ -10,8 +10,9 @@ SoapProxy::~SoapProxy() = default;
 
 void SoapProxy::SetURL(std::string_view url) {
   Endpoint ep = parseEndpoint(url);
-  connection_.reset();
-  connection_ = std::make_unique<HttpConnection>(std::move(ep));
+  // A new address keeps the connection's settings (time-outs, limits, prompt, trace).
+  if (connection_) connection_->setEndpoint(std::move(ep));
+  else connection_ = std::make_unique<HttpConnection>(std::move(ep));
 }
 
 const Endpoint& SoapProxy::endpoint() const {
@@ -57,9 +58,11 @@ void SoapProxy::invoke(const OperationInfo& op, std::span<const Argument> args, 
   const std::string action = svc.soapAction(op.name);
   if (OnBeforeExecute) OnBeforeExecute(op.name, request);
 
+  const bool waitsForWork = op.waitFlag >= 0 && *static_cast<const bool*>(args[static_cast<std::size_t>(op.waitFlag)].slot);
+
   HttpResponse response;
   try {
-    response = conn.post(action, request);
+    response = conn.post(action, request, waitsForWork);
   } catch (...) {
     outbound_.clear();
     afterExchange();
