@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # A whole tool run side by side (hyperfine): ZELCommand -Q -S Kitchen 1 against the simulator,
 # the C program replaying the same recorded requests over kept-alive sockets (the floor), and
-# curl sending them in one process with --next. Also the tool's peak resident memory.
-#   bench/tool-run.sh [BUILD_DIR]    (needs php for recording the requests, hyperfine, curl)
+# curl sending them in one process with --next. Also the tool's peak resident memory and the
+# system calls of the tool and of the replay (strace -f -c).
+#   bench/tool-run.sh [BUILD_DIR [OTHER_BUILD_DIR]]
+# With a second build directory its ZELCommand runs in the same hyperfine run (before/after).
+# Needs php for recording the requests, hyperfine, curl, strace; PHP_PEER names the PHP kernel
+# peer's directory when it is not ../shared/peers/php-kernel beside the checkout.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-peer="$root/../shared/peers/php-kernel"
+other=${2:-}
+peer=${PHP_PEER:-"$root/../shared/peers/php-kernel"}
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -46,8 +51,14 @@ sim_port=$(free_port)
 pids+=($!)
 wait_port "$sim_port"
 curl_line=$(printf '%q ' curl "${curl_args[@]//PORT/$sim_port}")
-hyperfine -N --warmup 20 --runs 500 \
-  "$build/front/ZELCommand -P $sim_port -Q -S Kitchen 1" \
-  "$build/bench/replay $sim_port ${replay_args[*]}" \
-  "$curl_line"
+commands=("$build/front/ZELCommand -P $sim_port -Q -S Kitchen 1")
+[[ -n "$other" ]] && commands+=("$other/front/ZELCommand -P $sim_port -Q -S Kitchen 1")
+commands+=("$build/bench/replay $sim_port ${replay_args[*]}" "$curl_line")
+hyperfine -N --warmup 20 --runs "${RUNS:-500}" "${commands[@]}"
 /usr/bin/time -v "$build/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1 2>&1 | grep 'Maximum resident'
+
+# 3. System calls of one run each (the total line of strace's summary).
+syscalls() { strace -f -c -o "$work/strace" "$@" >/dev/null 2>&1; echo "$(awk '/total/ {print $4}' "$work/strace") $1"; }
+syscalls "$build/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1
+[[ -n "$other" ]] && syscalls "$other/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1
+syscalls "$build/bench/replay" "$sim_port" "${replay_args[@]}"

@@ -249,7 +249,8 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
         if (im.begin < im.end) {
           boost::beast::error_code ec;
           const std::size_t used = parser->put(boost::asio::const_buffer(im.in.data() + im.begin, im.end - im.begin), ec);
-          if (!inBody && parser->is_header_done() && trace_)
+          // The parser may take the status line before the rest of the head has come.
+          if (!inBody && used > 0 && trace_)
             trace_(TraceEvent::ResponseHead, std::string_view(im.in.data() + im.begin, used));
           im.begin += used;
           if (ec && ec != http::error::need_more) throw ExchangeFailure{ec.message()};
@@ -323,7 +324,8 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
     std::optional<ResponseParser> parser;
     HttpResponse out;
     for (int attempt = 0;; ++attempt) {
-      if (im.socket.isOpen() && im.socket.peerHasClosed()) close();
+      // A kept connection the kernel closed meanwhile shows at the first read; it is then
+      // tried once more on a new one (no probe before each request: one call less).
       const bool reused = im.socket.isOpen();
       if (!reused) connect();
       if (trace_) {

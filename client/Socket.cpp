@@ -26,12 +26,13 @@ std::string systemText(int error) { return std::system_category().message(error)
   throw SocketError(lost ? SocketError::Reason::Lost : SocketError::Reason::Other, systemText(error));
 }
 
-// Waits until fd is ready for events; throws TimedOut when the deadline passes first.
-void waitFor(int fd, short events, Deadline deadline) {
+// Waits until fd is ready for events (or has an error the next call reports); throws TimedOut
+// when the deadline passes first. The events that came.
+short waitFor(int fd, short events, Deadline deadline) {
   for (;;) {
     pollfd p{fd, events, 0};
     const int n = ::poll(&p, 1, deadline.waitMilliseconds());
-    if (n > 0) return;  // ready, or an error the next call reports
+    if (n > 0) return p.revents;
     if (n == 0) throw SocketError(SocketError::Reason::TimedOut, systemText(ETIMEDOUT));
     if (errno != EINTR) fail(errno);
   }
@@ -116,7 +117,8 @@ Socket Socket::connect(const std::string& host, std::uint16_t port, Deadline dea
       lastError = errno;
       continue;
     }
-    waitFor(s.fd_, POLLOUT, deadline);
+    // Writable without an error or a hang-up: connected, nothing more to ask.
+    if ((waitFor(s.fd_, POLLOUT, deadline) & (POLLERR | POLLHUP)) == 0) return s;
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(s.fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
@@ -170,13 +172,6 @@ std::size_t Socket::receive(char* into, std::size_t size, Deadline deadline) {
     if (errno != EAGAIN && errno != EWOULDBLOCK) fail(errno);
     waitFor(fd_, POLLIN, deadline);
   }
-}
-
-bool Socket::peerHasClosed() const noexcept {
-  pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0) return false;
-  char probe;
-  return ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
 }
 
 void Socket::keepAliveProbes(int idle, int interval, int count) noexcept {

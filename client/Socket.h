@@ -70,9 +70,6 @@ class Socket {
   // Reads at most size bytes into the place given, waiting until some arrive; 0 at the end of
   // the stream. Throws SocketError.
   std::size_t receive(char* into, std::size_t size, Deadline deadline);
-  // True when the peer has closed or reset the connection, or sent something unasked, since
-  // the last exchange: a kept connection not worth a request.
-  [[nodiscard]] bool peerHasClosed() const noexcept;
   // TCP keep-alive probes, so that a long wait finds a dead host: first probe after idle
   // seconds, then every interval seconds, given up after count unanswered ones.
   void keepAliveProbes(int idle, int interval, int count) noexcept;

@@ -197,7 +197,7 @@ TEST(Trace, EveryPieceInOrderWithCredentialsMasked) {
   TestKernel k;
   const std::string body = versionResponse(9);
   k.reply(Reply::http(401, "Unauthorized", "denied").header("WWW-Authenticate", "Basic realm=\"zel\""));
-  k.reply(Reply::soap(body).inWritesOf(7));
+  k.reply(Reply::soap(body).pausingAfter(20, 50ms));  // the status line before the rest of the head
   auto sk = bindTo<IZELSimpleKernel>(k);
   sk->Rio().connection().setCredentialPrompt(
       [](std::string_view, std::string_view, bool) { return zel::Credentials{"admin", "s3cret"}; });

@@ -145,6 +145,12 @@ Reply& Reply::inWritesOf(std::size_t bytes) {
   return *this;
 }
 
+Reply& Reply::pausingAfter(std::size_t bytes, std::chrono::milliseconds pauseFor) {
+  pauseAt = bytes;
+  pause = pauseFor;
+  return *this;
+}
+
 Reply& Reply::drip(std::chrono::milliseconds interval, std::size_t count, bool inBody) {
   dripInterval = interval;
   dripBytes = count;
@@ -475,6 +481,11 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
         break;
     }
     std::string_view pending(out);
+    if (reply.pauseAt > 0) {
+      const std::size_t first = std::min(reply.pauseAt, pending.size());
+      if (!sendAll(pending.substr(0, first)) || !sleepFor(reply.pause)) goto done;
+      pending.remove_prefix(first);
+    }
     if (reply.dripInterval.count() > 0) {
       if (reply.dripInBody) {
         const std::size_t headBytes = std::min(head.size(), pending.size());

@@ -82,6 +82,8 @@ struct Reply {
   bool skipRead = false;     // act at once on accept, without reading a request (not recorded)
 
   std::size_t writeBytes = 0;  // send in writes of at most this many bytes (0: as few as possible)
+  std::size_t pauseAt = 0;     // after this many bytes of the reply (0: none), ...
+  std::chrono::milliseconds pause{0};  // ... wait this long before the rest
 
   std::chrono::milliseconds dripInterval{0};  // send one byte at a time with this pause ...
   std::size_t dripBytes = 0;                  // ... for this many bytes (0: all), the rest at once,
@@ -113,6 +115,7 @@ struct Reply {
   Reply& closing();  // "Connection: close" and a close after the reply
   Reply& drip(std::chrono::milliseconds interval, std::size_t count = 0, bool inBody = false);
   Reply& inWritesOf(std::size_t bytes);
+  Reply& pausingAfter(std::size_t bytes, std::chrono::milliseconds pauseFor);
 };
 
 // Where the test kernel listens.
