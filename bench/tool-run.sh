@@ -54,7 +54,14 @@ curl_line=$(printf '%q ' curl "${curl_args[@]//PORT/$sim_port}")
 commands=("$build/front/ZELCommand -P $sim_port -Q -S Kitchen 1")
 [[ -n "$other" ]] && commands+=("$other/front/ZELCommand -P $sim_port -Q -S Kitchen 1")
 commands+=("$build/bench/replay $sim_port ${replay_args[*]}" "$curl_line")
-hyperfine -N --warmup 20 --runs "${RUNS:-500}" "${commands[@]}"
+hyperfine -N --warmup 20 --runs "${RUNS:-500}" --export-json "$work/times.json" "${commands[@]}"
+# Median and range of each, in milliseconds.
+python3 - "$work/times.json" <<'PY'
+import json, statistics, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    t = [1000 * x for x in r["times"]]
+    print(f"median {statistics.median(t):.2f} ms ({min(t):.2f}-{max(t):.2f})  {r['command'].split()[0]}")
+PY
 /usr/bin/time -v "$build/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1 2>&1 | grep 'Maximum resident'
 
 # 3. System calls of one run each (the total line of strace's summary).
