@@ -58,7 +58,11 @@ void SoapProxy::invoke(const OperationInfo& op, std::span<const Argument> args, 
   const std::string action = svc.soapAction(op.name);
   if (OnBeforeExecute) OnBeforeExecute(op.name, request);
 
-  const bool waitsForWork = op.waitFlag >= 0 && *static_cast<const bool*>(args[static_cast<std::size_t>(op.waitFlag)].slot);
+  // The operation's table entry says which flag, when set, makes the kernel answer only after
+  // its work is done: such a call waits under the limit for waiting calls.
+  const auto flag = static_cast<std::size_t>(op.waitFlag);
+  const bool waitsForWork = op.waitFlag >= 0 && flag < args.size() && args[flag].slot != nullptr &&
+                            *static_cast<const bool*>(args[flag].slot);
 
   HttpResponse response;
   try {
