@@ -64,6 +64,24 @@ for r in json.load(open(sys.argv[1]))["results"]:
 PY
 /usr/bin/time -v "$build/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1 2>&1 | grep 'Maximum resident'
 
+# 2b. The same commands taking turns, run after run: on a busy machine hyperfine's one-after-
+# the-other order lets a change of load fall on one command; taking turns shares it out.
+python3 - "${ROUNDS:-300}" "${commands[@]:0:${#commands[@]}-1}" <<'PY'
+import resource, shlex, statistics, subprocess, sys, time
+rounds, commands = int(sys.argv[1]), [shlex.split(c) for c in sys.argv[2:]]
+wall, cpu = [[] for _ in commands], [[] for _ in commands]
+for _ in range(rounds):
+    for k, c in enumerate(commands):
+        r0, t0 = resource.getrusage(resource.RUSAGE_CHILDREN), time.perf_counter()
+        subprocess.run(c, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        t1, r1 = time.perf_counter(), resource.getrusage(resource.RUSAGE_CHILDREN)
+        wall[k].append(1000 * (t1 - t0))
+        cpu[k].append(1000 * (r1.ru_utime - r0.ru_utime + r1.ru_stime - r0.ru_stime))
+f = lambda v: f"{statistics.median(v):.2f} ({min(v):.2f}-{max(v):.2f})"
+for k, c in enumerate(commands):
+    print(f"taking turns: wall ms {f(wall[k])}, cpu ms {f(cpu[k])}  {c[0]}")
+PY
+
 # 3. System calls of one run each (the total line of strace's summary).
 syscalls() { strace -f -c -o "$work/strace" "$@" >/dev/null 2>&1; echo "$(awk '/total/ {print $4}' "$work/strace") $1"; }
 syscalls "$build/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1

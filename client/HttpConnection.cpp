@@ -14,7 +14,7 @@
 
 #include <array>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 namespace zel {
 
@@ -131,7 +131,9 @@ struct HttpConnection::Impl {
   Socket socket;
   bool probing = false;  // keep-alive probes are on for this connection
   // What was read and not yet parsed: in[begin, end). Kept between calls, like the connection.
-  std::vector<char> in;
+  // Not zero-filled: a page is touched only when a read fills it.
+  std::unique_ptr<char[]> in;
+  std::size_t capacity = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
   bool proxyChecked = false;
@@ -142,17 +144,23 @@ struct HttpConnection::Impl {
   // Room for the next read: at least kMinRead bytes after what is pending.
   std::span<char> room() {
     if (begin == end) begin = end = 0;
-    if (in.size() - end < kMinRead) {
+    if (capacity - end < kMinRead) {
       if (begin > 0) {
-        std::copy(in.begin() + static_cast<std::ptrdiff_t>(begin), in.begin() + static_cast<std::ptrdiff_t>(end),
-                  in.begin());
+        std::memmove(in.get(), in.get() + begin, end - begin);
         end -= begin;
         begin = 0;
       }
-      if (in.size() - end < kMinRead) in.resize(end + kMinRead);
+      if (capacity - end < kMinRead) {
+        const std::size_t grown = end + kMinRead;
+        std::unique_ptr<char[]> bigger(new char[grown]);
+        if (end > 0) std::memcpy(bigger.get(), in.get(), end);
+        in = std::move(bigger);
+        capacity = grown;
+      }
     }
-    return {in.data() + end, in.size() - end};
+    return {in.get() + end, capacity - end};
   }
+  [[nodiscard]] std::string_view pending() const { return {in.get() + begin, end - begin}; }
 };
 
 HttpConnection::HttpConnection(Endpoint endpoint)
@@ -248,10 +256,10 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
         const std::size_t bodyBefore = parser->body().size();
         if (im.begin < im.end) {
           boost::beast::error_code ec;
-          const std::size_t used = parser->put(boost::asio::const_buffer(im.in.data() + im.begin, im.end - im.begin), ec);
+          const std::string_view pending = im.pending();
+          const std::size_t used = parser->put(boost::asio::const_buffer(pending.data(), pending.size()), ec);
           // The parser may take the status line before the rest of the head has come.
-          if (!inBody && used > 0 && trace_)
-            trace_(TraceEvent::ResponseHead, std::string_view(im.in.data() + im.begin, used));
+          if (!inBody && used > 0 && trace_) trace_(TraceEvent::ResponseHead, pending.substr(0, used));
           im.begin += used;
           if (ec && ec != http::error::need_more) throw ExchangeFailure{ec.message()};
           if (trace_ && parser->body().size() > bodyBefore)
