@@ -5,6 +5,8 @@
 #include "api/UZELScriptEngine.h"
 #include "client/UZELKernel.h"
 
+#include <cstdlib>
+#include <optional>
 #include <system_error>
 
 namespace zeltest {
@@ -227,6 +229,93 @@ TEST(Trace, EveryPieceInOrderWithCredentialsMasked) {
     EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
     EXPECT_EQ(bytes.find(rs[1].header("Authorization").substr(6)), std::string::npos);
   }
+}
+
+// The machine's proxy settings for one test, put back afterwards.
+class ProxySettings {
+ public:
+  ProxySettings(const std::string& proxy, const std::string& bypass) {
+    for (const char* name : kNames) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+      ::unsetenv(name);
+    }
+    ::setenv("http_proxy", proxy.c_str(), 1);
+    if (!bypass.empty()) ::setenv("no_proxy", bypass.c_str(), 1);
+  }
+  ~ProxySettings() {
+    for (const auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+  ProxySettings(const ProxySettings&) = delete;
+  ProxySettings& operator=(const ProxySettings&) = delete;
+
+ private:
+  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"};
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Through the proxy server of the machine's settings: the whole URL as the target, the user
+// information of the setting as Proxy-Authorization, a 407 answered through the prompt.
+TEST(ProxyServer, CarriesTheCallAndAsksForItsCredentials) {
+  TestKernel proxy;
+  proxy.reply(Reply::http(407, "Proxy Authentication Required").header("Proxy-Authenticate", "Basic realm=\"gw\""));
+  proxy.reply(versionReply(4));
+  ProxySettings settings("http://alice:pw@127.0.0.1:" + std::to_string(proxy.port()) + "/", "");
+  auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
+  rio->SetURL("http://kernel.example:3773/soap/IZELSimpleKernel");
+  std::vector<std::string> asked;
+  rio->connection().setCredentialPrompt([&](std::string_view target, std::string_view realm, bool isProxy) {
+    asked.push_back(std::string(target) + " " + std::string(realm) + (isProxy ? " proxy" : " server"));
+    return zel::Credentials{"bob", "secret"};
+  });
+  EXPECT_EQ(IZELSimpleKernel::Bind(rio)->GetKernelVersion(), 4);
+  EXPECT_EQ(asked, std::vector<std::string>{"127.0.0.1:" + std::to_string(proxy.port()) + " gw proxy"});
+  const auto rs = proxy.requests();
+  ASSERT_EQ(rs.size(), 2u);
+  for (const Request& r : rs) {
+    EXPECT_EQ(r.target, "http://kernel.example:3773/soap/IZELSimpleKernel");
+    EXPECT_EQ(r.header("Host"), "kernel.example:3773");
+  }
+  EXPECT_EQ(rs[0].header("Proxy-Authorization"), "Basic YWxpY2U6cHc=");  // alice:pw
+  EXPECT_EQ(rs[1].header("Proxy-Authorization"), "Basic Ym9iOnNlY3JldA==");  // bob:secret
+}
+
+TEST(ProxyServer, BypassedForListedHostsAndLoopback) {
+  TestKernel proxy;
+  ProxySettings settings("127.0.0.1:" + std::to_string(proxy.port()), "other.test, .example");
+  for (const char* url : {"http://kernel.example:3773/soap/IZELSimpleKernel", "http://example:3773/soap/IZELSimpleKernel"}) {
+    SCOPED_TRACE(url);
+    auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
+    rio->SetURL(url);
+    const auto e = catchError<zel::TransportError>([&] { IZELSimpleKernel::Bind(rio)->GetKernelVersion(); });
+    EXPECT_NE(std::string(e.what()).find(" not found ("), std::string::npos) << "connected directly: " << e.what();
+  }
+  TestKernel kernel;
+  kernel.reply(versionReply(2));
+  EXPECT_EQ(bindTo<IZELSimpleKernel>(kernel)->GetKernelVersion(), 2) << "loopback never goes through the proxy";
+  EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+TEST(Credentials, DeclinedPromptCancelsTheCallSilently) {
+  TestKernel k;
+  k.reply(Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
+  k.reply(versionReply(8));
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  int asked = 0;
+  sk->Rio().connection().setCredentialPrompt([&](std::string_view, std::string_view realm, bool isProxy) {
+    ++asked;
+    EXPECT_EQ(realm, "zel");
+    EXPECT_FALSE(isProxy);
+    return std::optional<zel::Credentials>{};
+  });
+  catchError<zel::Cancelled>([&] { sk->GetKernelVersion(); });
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(sk->Rio().connection().isOpen());
+  EXPECT_EQ(sk->GetKernelVersion(), 8);
+  EXPECT_EQ(k.requests().at(1).header("Authorization"), "");
 }
 
 }  // namespace
