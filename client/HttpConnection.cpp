@@ -2,15 +2,10 @@
 
 #include "Base64.h"
 #include "Errors.h"
-
 #include "ResponseParser.h"
 #include "Socket.h"
 
 #include <boost/beast/http/error.hpp>
-
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>

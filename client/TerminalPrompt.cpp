@@ -1,3 +1,4 @@
+// The credential prompt on the controlling terminal.
 #include "HttpConnection.h"
 
 #include <fcntl.h>
