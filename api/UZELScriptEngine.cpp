@@ -62,14 +62,20 @@ const zel::ServiceInfo& IZELScriptEngine::Service() {
           .op<TZELScriptThreadInfos>("GetScriptThreads", in<TThreadIDs>("ThreadIDs"))
           .op<TThreadIDs>("GetScriptThreadList")
           .op<std::string>("ExecuteScript", in<std::uint16_t>("ScriptID"), in<bool>("DoWait"))
+          .waitsWhen("DoWait")
           .op<std::string>("ExecuteFile", in<std::string>("ScriptFile"), in<bool>("DoWait"))
+          .waitsWhen("DoWait")
           .op<std::string>("ExecuteText", in<std::string>("ScriptText"), in<bool>("DoWait"))
+          .waitsWhen("DoWait")
           .op<void>("ExecuteScriptEx", in<std::uint16_t>("ScriptID"), in<std::string>("Sender"), in<bool>("DoWait"),
                     inOut<ExecuteInfoSlot>("ExecuteInfo"))
+          .waitsWhen("DoWait")
           .op<void>("ExecuteFileEx", in<std::string>("ScriptFile"), in<std::string>("Sender"), in<bool>("DoWait"),
                     inOut<ExecuteInfoSlot>("ExecuteInfo"))
+          .waitsWhen("DoWait")
           .op<void>("ExecuteTextEx", in<std::string>("ScriptText"), in<std::string>("Sender"), in<bool>("DoWait"),
                     inOut<ExecuteInfoSlot>("ExecuteInfo"))
+          .waitsWhen("DoWait")
           .build();
   return service;
 }

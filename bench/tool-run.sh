@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # A whole tool run side by side (hyperfine): ZELCommand -Q -S Kitchen 1 against the simulator,
 # the C program replaying the same recorded requests over kept-alive sockets (the floor), and
-# curl sending them in one process with --next. Also the tool's peak resident memory.
-#   bench/tool-run.sh [BUILD_DIR]    (needs php for recording the requests, hyperfine, curl)
+# curl sending them in one process with --next. Also the tool's peak resident memory and the
+# system calls of the tool and of the replay (strace -f -c).
+#   bench/tool-run.sh [BUILD_DIR [OTHER_BUILD_DIR]]
+# With a second build directory its ZELCommand runs in the same hyperfine run (before/after).
+# Needs php for recording the requests, hyperfine, curl, strace; PHP_PEER names the PHP kernel
+# peer's directory when it is not ../shared/peers/php-kernel beside the checkout.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-peer="$root/../shared/peers/php-kernel"
+other=${2:-}
+peer=${PHP_PEER:-"$root/../shared/peers/php-kernel"}
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -46,8 +51,39 @@ sim_port=$(free_port)
 pids+=($!)
 wait_port "$sim_port"
 curl_line=$(printf '%q ' curl "${curl_args[@]//PORT/$sim_port}")
-hyperfine -N --warmup 20 --runs 500 \
-  "$build/front/ZELCommand -P $sim_port -Q -S Kitchen 1" \
-  "$build/bench/replay $sim_port ${replay_args[*]}" \
-  "$curl_line"
+commands=("$build/front/ZELCommand -P $sim_port -Q -S Kitchen 1")
+[[ -n "$other" ]] && commands+=("$other/front/ZELCommand -P $sim_port -Q -S Kitchen 1")
+commands+=("$build/bench/replay $sim_port ${replay_args[*]}" "$curl_line")
+hyperfine -N --warmup 20 --runs "${RUNS:-500}" --export-json "$work/times.json" "${commands[@]}"
+# Median and range of each, in milliseconds.
+python3 - "$work/times.json" <<'PY'
+import json, statistics, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    t = [1000 * x for x in r["times"]]
+    print(f"median {statistics.median(t):.2f} ms ({min(t):.2f}-{max(t):.2f})  {r['command'].split()[0]}")
+PY
 /usr/bin/time -v "$build/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1 2>&1 | grep 'Maximum resident'
+
+# 2b. The same commands taking turns, run after run: on a busy machine hyperfine's one-after-
+# the-other order lets a change of load fall on one command; taking turns shares it out.
+python3 - "${ROUNDS:-300}" "${commands[@]:0:${#commands[@]}-1}" <<'PY'
+import resource, shlex, statistics, subprocess, sys, time
+rounds, commands = int(sys.argv[1]), [shlex.split(c) for c in sys.argv[2:]]
+wall, cpu = [[] for _ in commands], [[] for _ in commands]
+for _ in range(rounds):
+    for k, c in enumerate(commands):
+        r0, t0 = resource.getrusage(resource.RUSAGE_CHILDREN), time.perf_counter()
+        subprocess.run(c, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        t1, r1 = time.perf_counter(), resource.getrusage(resource.RUSAGE_CHILDREN)
+        wall[k].append(1000 * (t1 - t0))
+        cpu[k].append(1000 * (r1.ru_utime - r0.ru_utime + r1.ru_stime - r0.ru_stime))
+f = lambda v: f"{statistics.median(v):.2f} ({min(v):.2f}-{max(v):.2f})"
+for k, c in enumerate(commands):
+    print(f"taking turns: wall ms {f(wall[k])}, cpu ms {f(cpu[k])}  {c[0]}")
+PY
+
+# 3. System calls of one run each (the total line of strace's summary).
+syscalls() { strace -f -c -o "$work/strace" "$@" >/dev/null 2>&1; echo "$(awk '/total/ {print $4}' "$work/strace") $1"; }
+syscalls "$build/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1
+[[ -n "$other" ]] && syscalls "$other/front/ZELCommand" -P "$sim_port" -Q -S Kitchen 1
+syscalls "$build/bench/replay" "$sim_port" "${replay_args[@]}"

@@ -20,6 +20,38 @@ bool isIpv6Char(char c) {
   return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == ':' || c == '.';
 }
 
+bool isUnreserved(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The zone of a bracketed IPv6 address ("eth0" from "%25eth0"), percent-decoded; false when
+// it is not written as URLs write it.
+bool decodeZone(std::string_view encoded, std::string& zone) {
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    const char c = encoded[i];
+    if (c == '%') {
+      if (i + 2 >= encoded.size() || hexValue(encoded[i + 1]) < 0 || hexValue(encoded[i + 2]) < 0) return false;
+      const auto byte = static_cast<char>(hexValue(encoded[i + 1]) * 16 + hexValue(encoded[i + 2]));
+      if (static_cast<unsigned char>(byte) < 0x21 || static_cast<unsigned char>(byte) >= 0x7F) return false;
+      zone += byte;
+      i += 2;
+    } else if (isUnreserved(c)) {
+      zone += c;
+    } else {
+      return false;
+    }
+  }
+  return !zone.empty();
+}
+
 }  // namespace
 
 Endpoint parseEndpoint(std::string_view url) {
@@ -48,9 +80,18 @@ Endpoint parseEndpoint(std::string_view url) {
     const auto close = authority.find(']');
     if (close == std::string_view::npos) invalid(url);
     hostPart = authority.substr(1, close - 1);
+    // A zone follows the address as "%25" and the zone's name.
+    std::string zone;
+    if (const auto percent = hostPart.find('%'); percent != std::string_view::npos) {
+      if (!hostPart.substr(percent).starts_with("%25") || !decodeZone(hostPart.substr(percent + 3), zone))
+        invalid(url);
+      hostPart = hostPart.substr(0, percent);
+    }
     if (hostPart.empty()) invalid(url);
     for (const char c : hostPart)
       if (!isIpv6Char(c)) invalid(url);
+    ep.host.assign(hostPart);
+    if (!zone.empty()) ep.host += "%" + zone;
     const std::string_view after = authority.substr(close + 1);
     if (!after.empty()) {
       if (after.front() != ':') invalid(url);
@@ -66,7 +107,7 @@ Endpoint parseEndpoint(std::string_view url) {
     for (const char c : hostPart)
       if (!isHostChar(c)) invalid(url);
   }
-  ep.host.assign(hostPart);
+  if (ep.host.empty()) ep.host.assign(hostPart);
   if (!portPart.empty()) {
     std::string_view digits = portPart;
     const bool negative = digits.front() == '-';

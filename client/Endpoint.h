@@ -10,13 +10,14 @@ namespace zel {
 struct Endpoint {
   std::string url;     // as given
   std::string scheme;  // "http" or "https"
-  std::string host;    // without brackets for IPv6
+  std::string host;    // without brackets for IPv6; a zone as "%eth0", decoded
   std::int64_t port = 80;  // as written; checked when connecting
   std::string path;    // "/soap/IZELSimpleKernel"
 };
 
 // Accepts only an absolute http or https URL whose authority is a plain host (name, IPv4 or
-// bracketed IPv6) with an optional port: no user info, no spaces. Throws TransportError
+// bracketed IPv6, the latter with an optional zone written "%25zone") with an optional port:
+// no user info, no spaces. Throws TransportError
 // "Ungültige URL '%s' - unterstützt nur Schemata 'http' und 'https'" with status 0.
 Endpoint parseEndpoint(std::string_view url);
 

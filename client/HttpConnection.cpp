@@ -2,40 +2,28 @@
 
 #include "Base64.h"
 #include "Errors.h"
+#include "ResponseParser.h"
+#include "Socket.h"
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
-
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <termios.h>
-#include <unistd.h>
+#include <boost/beast/http/error.hpp>
 
 #include <array>
 #include <cstdlib>
-#include <poll.h>
+#include <cstring>
 
 namespace zel {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = asio::ip::tcp;
-using error_code = boost::system::error_code;
+namespace http = boost::beast::http;
 
 namespace {
 
 constexpr std::string_view kUserAgent = "ZELCommand/1.0";
 constexpr std::size_t kWritePiece = 32768;
+constexpr std::size_t kMinRead = 64 * 1024;         // every read offers at least this much room
+constexpr std::size_t kBodyRead = 1024 * 1024;      // room for one read straight into a body
+constexpr std::string_view kTimedOut = "The socket was closed due to a timeout";
+// Keep-alive probes for long waits: a dead host is found after about a minute.
+constexpr int kProbeIdleSeconds = 30, kProbeIntervalSeconds = 10, kProbeCount = 3;
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -43,6 +31,25 @@ std::string lower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
 }
+
+// "30 s", "0.4 s": a time-out as its message gives it.
+std::string seconds(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
+
+// A failed exchange: the text for the message, and whether the connection was lost before
+// any byte of the answer (the one case a kept connection is tried again for).
+struct ExchangeFailure {
+  std::string text;
+  bool lostBeforeAnswer = false;
+};
 
 bool isLoopback(std::string_view host) {
   return host == "localhost" || host.starts_with("127.") || host == "::1";
@@ -114,83 +121,64 @@ std::string realmOf(std::string_view challenge) {
 
 }  // namespace
 
-std::optional<Credentials> askOnTerminal(std::string_view target, std::string_view realm, bool proxy) {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  auto say = [fd](std::string_view s) { return ::write(fd, s.data(), s.size()) >= 0; };
-  auto readLine = [fd](std::string& line) {
-    char c;
-    line.clear();
-    for (;;) {
-      const ssize_t n = ::read(fd, &c, 1);
-      if (n <= 0) return !line.empty();
-      if (c == '\n') return true;
-      if (c != '\r') line += c;
-    }
-  };
-  std::string what = proxy ? "Proxy server " : "Server ";
-  what += target;
-  if (!realm.empty()) what += " (" + std::string(realm) + ")";
-  Credentials c;
-  bool ok = say(what + " asks for credentials.\nUser name: ") && readLine(c.user) && !c.user.empty();
-  if (ok) {
-    termios saved{};
-    const bool isTty = ::tcgetattr(fd, &saved) == 0;
-    if (isTty) {
-      termios silent = saved;
-      silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-      ::tcsetattr(fd, TCSAFLUSH, &silent);
-    }
-    ok = say("Password: ");
-    if (ok) readLine(c.password);
-    if (isTty) ::tcsetattr(fd, TCSAFLUSH, &saved);
-    say("\n");
-  }
-  ::close(fd);
-  if (!ok) return std::nullopt;
-  return c;
-}
 
 struct HttpConnection::Impl {
-  asio::io_context ioc{1};
-  beast::tcp_stream stream{ioc};
-  beast::flat_buffer buffer;
-  bool open = false;
+  Socket socket;
+  bool probing = false;  // keep-alive probes are on for this connection
+  // What was read and not yet parsed: in[begin, end). Kept between calls, like the connection.
+  // Not zero-filled: a page is touched only when a read fills it.
+  std::unique_ptr<char[]> in;
+  std::size_t capacity = 0;
+  std::size_t begin = 0;
+  std::size_t end = 0;
   bool proxyChecked = false;
   std::optional<ProxyServer> proxy;
   std::string authorization;       // "Basic ..." once the user gave credentials
   std::string proxyAuthorization;  // likewise for the proxy server
 
-  // Runs one asynchronous operation to its end on this thread.
-  template <class Start>
-  error_code run(Start&& start) {
-    error_code result = asio::error::would_block;
-    start([&result](error_code ec, auto&&...) { result = ec; });
-    ioc.restart();
-    ioc.run();
-    return result;
+  // Room for the next read: at least kMinRead bytes after what is pending.
+  std::span<char> room() {
+    if (begin == end) begin = end = 0;
+    if (capacity - end < kMinRead) {
+      if (begin > 0) {
+        std::memmove(in.get(), in.get() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+      }
+      if (capacity - end < kMinRead) {
+        const std::size_t grown = end + kMinRead;
+        std::unique_ptr<char[]> bigger(new char[grown]);
+        if (end > 0) std::memcpy(bigger.get(), in.get(), end);
+        in = std::move(bigger);
+        capacity = grown;
+      }
+    }
+    return {in.get() + end, capacity - end};
   }
+  [[nodiscard]] std::string_view pending() const { return {in.get() + begin, end - begin}; }
 };
 
 HttpConnection::HttpConnection(Endpoint endpoint)
     : endpoint_(std::move(endpoint)), prompt_(&askOnTerminal) {}
 
-HttpConnection::~HttpConnection() { close(); }
+HttpConnection::~HttpConnection() = default;
 
-bool HttpConnection::isOpen() const noexcept { return impl_ && impl_->open; }
+bool HttpConnection::isOpen() const noexcept { return impl_ && impl_->socket.isOpen(); }
 
 void HttpConnection::close() noexcept {
-  if (!isOpen()) return;
-  error_code ignored;
-  impl_->stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-  impl_->stream.socket().close(ignored);
-  impl_->buffer.clear();
-  impl_->open = false;
+  if (!impl_) return;
+  impl_->socket.close();
+  impl_->probing = false;
+  impl_->begin = impl_->end = 0;
 }
 
-HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view body) {
-  // The I/O machinery (an event queue, timers) is made by the first exchange: a facade holds
-  // twelve proxies, and a run uses only a few of them.
+void HttpConnection::setEndpoint(Endpoint endpoint) {
+  close();
+  endpoint_ = std::move(endpoint);
+  if (impl_) impl_->proxyChecked = false;
+}
+
+HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view body, bool waitsForWork) {
   if (!impl_) impl_ = std::make_unique<Impl>();
   Impl& im = *impl_;
   auto networkFailure = [&](const std::string& text) {
@@ -208,125 +196,172 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
   }
   const std::string& connectHost = im.proxy ? im.proxy->host : endpoint_.host;
   const std::int64_t connectPort = im.proxy ? im.proxy->port : endpoint_.port;
+  const std::chrono::milliseconds firstByteLimit = waitsForWork ? timeouts_.firstByteWaiting : timeouts_.firstByte;
 
   auto connect = [&] {
     if (connectHost.empty()) throw networkFailure("The host name is empty");
     if (connectPort < 1 || connectPort > 65535)
       throw networkFailure("The port " + std::to_string(connectPort) + " is outside the range 1 to 65535");
-    const auto port = static_cast<std::uint16_t>(connectPort);
-    std::vector<tcp::endpoint> targets;
-    error_code ec;
-    const auto address = asio::ip::make_address(connectHost, ec);
-    if (!ec) {
-      targets.emplace_back(address, port);
-    } else {
-      tcp::resolver resolver(im.ioc);
-      const auto results = resolver.resolve(connectHost, std::to_string(port), ec);
-      if (ec) throw networkFailure(ec.message());
-      for (const auto& r : results) targets.push_back(r.endpoint());
+    try {
+      im.socket = Socket::connect(connectHost, static_cast<std::uint16_t>(connectPort),
+                                  Deadline::afterOrNever(timeouts_.connect));
+    } catch (const SocketError& e) {
+      throw networkFailure(e.reason() == SocketError::Reason::TimedOut ? std::string(kTimedOut) : e.what());
     }
-    im.stream.expires_after(timeouts_.connect);
-    ec = im.run([&](auto handler) { im.stream.async_connect(targets, std::move(handler)); });
-    if (ec) throw networkFailure(ec.message());
-    auto& socket = im.stream.socket();
-    socket.set_option(tcp::no_delay(true), ec);
-    socket.set_option(asio::socket_base::keep_alive(true), ec);
-    const int idle = 30, interval = 10, probes = 3;
-    ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-    ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-    ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
-    im.buffer.clear();
-    im.open = true;
+    im.begin = im.end = 0;
   };
 
-  // A kept connection the kernel has closed since the last call reads as end of file.
-  auto peerClosed = [&] {
-    pollfd p{im.stream.socket().native_handle(), POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return false;
-    char probe;
-    return ::recv(p.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
-  };
-
+  // The Host header names the endpoint; an IPv6 address goes in brackets, without its zone,
+  // which means something only on this machine.
   const std::string hostHeader = [&] {
-    std::string h = endpoint_.host.find(':') != std::string::npos ? "[" + endpoint_.host + "]" : endpoint_.host;
-    if (endpoint_.port != 80) h += ":" + std::to_string(endpoint_.port);
-    return h;
+    const std::string& h = endpoint_.host;
+    std::string out = h.find(':') != std::string::npos ? "[" + h.substr(0, h.find('%')) + "]" : h;
+    if (endpoint_.port != 80) out += ":" + std::to_string(endpoint_.port);
+    return out;
   }();
 
+  // Sends the request: the head with the body, or with its first piece when it is longer
+  // than one piece, in one call; the rest piece by piece.
+  auto sendRequest = [&](const std::string& head) {
+    const Deadline firstDeadline = Deadline::afterOrNever(timeouts_.send);
+    const std::string_view first = body.substr(0, std::min(body.size(), kWritePiece));
+    const std::array<std::string_view, 2> opening{head, first};
+    im.socket.send(opening, firstDeadline);
+    for (std::size_t off = first.size(); off < body.size(); off += kWritePiece) {
+      const std::array<std::string_view, 1> piece{body.substr(off, kWritePiece)};
+      im.socket.send(piece, Deadline::afterOrNever(timeouts_.send));
+    }
+  };
+
+  // Reads the final answer into parser (interim 1xx answers are skipped). Its head must be
+  // complete within the first-byte limit; after that, each pause may last up to idle.
+  auto readAnswer = [&](std::optional<ResponseParser>& parser, std::string& bodyOut) {
+    bool gotAny = false;
+    for (;;) {
+      parser.emplace(bodyOut);
+      parser->header_limit(limits_.maxHeaderBytes);
+      parser->body_limit(limits_.maxBodyBytes);
+      const Deadline headDeadline = Deadline::afterOrNever(firstByteLimit);
+      if ((firstByteLimit.count() == 0 || firstByteLimit > std::chrono::seconds(kProbeIdleSeconds)) && !im.probing) {
+        im.socket.keepAliveProbes(kProbeIdleSeconds, kProbeIntervalSeconds, kProbeCount);
+        im.probing = true;
+      }
+      while (!parser->is_done()) {
+        const bool inBody = parser->is_header_done();
+        const std::size_t bodyBefore = parser->body().size();
+        if (im.begin < im.end) {
+          boost::beast::error_code ec;
+          const std::string_view pending = im.pending();
+          const std::size_t used = parser->put(boost::asio::const_buffer(pending.data(), pending.size()), ec);
+          // The parser may take the status line before the rest of the head has come.
+          if (!inBody && used > 0 && trace_) trace_(TraceEvent::ResponseHead, pending.substr(0, used));
+          im.begin += used;
+          if (ec && ec != http::error::need_more) throw ExchangeFailure{ec.message()};
+          if (trace_ && parser->body().size() > bodyBefore)
+            trace_(TraceEvent::ResponseBody, parser->body().substr(bodyBefore));
+          if (used > 0 && !ec) continue;
+        }
+        if (parser->is_done()) break;
+        std::size_t got = 0;
+        try {
+          if (inBody && parser->bodyMissing() > 0 && im.begin == im.end) {
+            // A body of known length is read into its final place.
+            const std::span<char> room = parser->bodyRoom(kBodyRead);
+            got = im.socket.receive(room.data(), room.size(), Deadline::afterOrNever(timeouts_.idle));
+            if (got > 0) {
+              boost::beast::error_code ec;
+              parser->put(boost::asio::const_buffer(room.data(), got), ec);
+              if (ec) throw ExchangeFailure{ec.message()};
+              if (trace_) trace_(TraceEvent::ResponseBody, std::string_view(room.data(), got));
+            }
+          } else {
+            const std::span<char> room = im.room();
+            got = im.socket.receive(room.data(), room.size(),
+                                    inBody ? Deadline::afterOrNever(timeouts_.idle) : headDeadline);
+            im.end += got;
+          }
+        } catch (const SocketError& e) {
+          if (e.reason() == SocketError::Reason::TimedOut)
+            throw ExchangeFailure{inBody ? std::string(kTimedOut)
+                                         : "Timed out after " + seconds(firstByteLimit) + " waiting for the answer"};
+          throw ExchangeFailure{e.what(), e.reason() == SocketError::Reason::Lost && !gotAny && !parser->got_some()};
+        }
+        if (got == 0) {
+          // The end of the stream: before any byte of an answer, the connection was lost.
+          if (!parser->got_some()) throw ExchangeFailure{http::make_error_code(http::error::end_of_stream).message(), !gotAny};
+          boost::beast::error_code ec;
+          parser->put_eof(ec);
+          if (ec) throw ExchangeFailure{ec.message()};
+          continue;
+        }
+        gotAny = true;
+      }
+      const int status = parser->status();
+      if (status < 100 || status >= 200 || status == 101) return;
+    }
+  };
+
   for (int authRound = 0;; ++authRound) {
-    std::string head;
-    head.reserve(384);
-    head += "POST ";
-    head += im.proxy ? endpoint_.url : endpoint_.path;
-    head += " HTTP/1.1\r\nHost: ";
-    head += hostHeader;
-    head += "\r\nUser-Agent: ";
-    head += kUserAgent;
-    head += "\r\nConnection: Keep-Alive\r\nCache-Control: no-cache\r\nSOAPAction: \"";
-    head += soapAction;
-    head += "\"\r\nContent-Type: text/xml\r\nContent-Length: ";
-    head += std::to_string(body.size());
-    head += "\r\n";
-    if (!im.authorization.empty()) head += "Authorization: " + im.authorization + "\r\n";
-    if (!im.proxyAuthorization.empty()) head += "Proxy-Authorization: " + im.proxyAuthorization + "\r\n";
-    head += "\r\n";
+    auto makeHead = [&](bool masked) {
+      std::string head;
+      head.reserve(384);
+      head += "POST ";
+      head += im.proxy ? endpoint_.url : endpoint_.path;
+      head += " HTTP/1.1\r\nHost: ";
+      head += hostHeader;
+      head += "\r\nUser-Agent: ";
+      head += kUserAgent;
+      head += "\r\nConnection: Keep-Alive\r\nCache-Control: no-cache\r\nSOAPAction: \"";
+      head += soapAction;
+      head += "\"\r\nContent-Type: text/xml\r\nContent-Length: ";
+      head += std::to_string(body.size());
+      head += "\r\n";
+      if (!im.authorization.empty()) head += "Authorization: " + (masked ? "***" : im.authorization) + "\r\n";
+      if (!im.proxyAuthorization.empty())
+        head += "Proxy-Authorization: " + (masked ? "***" : im.proxyAuthorization) + "\r\n";
+      head += "\r\n";
+      return head;
+    };
+    const std::string head = makeHead(false);
 
-    std::optional<http::response_parser<http::string_body>> parser;
-    bool reused = false;
+    std::optional<ResponseParser> parser;
+    HttpResponse out;
     for (int attempt = 0;; ++attempt) {
-      if (im.open && peerClosed()) close();
-      reused = im.open;
-      if (!im.open) connect();
-
-      error_code ec;
-      im.stream.expires_after(timeouts_.send);
-      if (body.size() <= kWritePiece) {
-        const std::array<asio::const_buffer, 2> pieces{asio::buffer(head), asio::buffer(body.data(), body.size())};
-        ec = im.run([&](auto handler) { asio::async_write(im.stream, pieces, std::move(handler)); });
-      } else {
-        ec = im.run([&](auto handler) { asio::async_write(im.stream, asio::buffer(head), std::move(handler)); });
-        for (std::size_t off = 0; !ec && off < body.size(); off += kWritePiece) {
-          im.stream.expires_after(timeouts_.send);
-          const auto piece = asio::buffer(body.data() + off, std::min(kWritePiece, body.size() - off));
-          ec = im.run([&](auto handler) { asio::async_write(im.stream, piece, std::move(handler)); });
+      // A kept connection the kernel closed meanwhile shows at the first read; it is then
+      // tried once more on a new one (no probe before each request: one call less).
+      const bool reused = im.socket.isOpen();
+      if (!reused) connect();
+      if (trace_) {
+        trace_(TraceEvent::RequestHead, makeHead(true));
+        trace_(TraceEvent::RequestBody, body);
+      }
+      try {
+        try {
+          sendRequest(head);
+        } catch (const SocketError& e) {
+          throw ExchangeFailure{e.reason() == SocketError::Reason::TimedOut ? std::string(kTimedOut) : e.what(),
+                                e.reason() == SocketError::Reason::Lost};
         }
-      }
-
-      // Read the response; interim 1xx answers are skipped.
-      bool gotAny = false;
-      while (!ec) {
-        parser.emplace();
-        parser->header_limit(limits_.maxHeaderBytes);
-        parser->body_limit(limits_.maxBodyBytes);
-        while (!ec && !parser->is_done()) {
-          im.stream.expires_after(gotAny || parser->got_some() ? timeouts_.idle : timeouts_.firstByte);
-          ec = im.run([&](auto handler) { http::async_read_some(im.stream, im.buffer, *parser, std::move(handler)); });
-          gotAny = gotAny || parser->got_some();
+        readAnswer(parser, out.body);
+        break;
+      } catch (const ExchangeFailure& f) {
+        if (reused && f.lostBeforeAnswer && attempt == 0) {
+          close();  // the kernel dropped the kept connection: one fresh try
+          continue;
         }
-        if (ec) break;
-        const unsigned status = parser->get().result_int();
-        if (status < 100 || status >= 200 || status == 101) break;
+        throw networkFailure(f.text);
       }
-      if (!ec) break;
-      const bool lostBeforeAnswer = !gotAny && (ec == http::error::end_of_stream || ec == asio::error::eof ||
-                                                ec == asio::error::connection_reset || ec == asio::error::broken_pipe);
-      if (reused && lostBeforeAnswer && attempt == 0) {
-        close();  // the kernel dropped the kept connection: one fresh try
-        continue;
-      }
-      throw networkFailure(ec.message());
     }
 
-    auto& res = parser->get();
-    const int status = static_cast<int>(res.result_int());
+    const int status = parser->status();
     if (!parser->keep_alive()) close();
 
     if ((status == 401 || status == 407) && authRound < 3) {
       const bool proxyAuth = status == 407;
-      const auto challenge = res[proxyAuth ? http::field::proxy_authenticate : http::field::www_authenticate];
       const std::string target = proxyAuth ? connectHost + ":" + std::to_string(connectPort)
                                            : endpoint_.host + ":" + std::to_string(endpoint_.port);
-      std::optional<Credentials> given = prompt_ ? prompt_(target, realmOf(challenge), proxyAuth) : std::nullopt;
+      std::optional<Credentials> given =
+          prompt_ ? prompt_(target, realmOf(parser->challenge(proxyAuth)), proxyAuth) : std::nullopt;
       if (!given) {
         close();
         throw Cancelled();
@@ -335,10 +370,9 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
       continue;
     }
 
-    HttpResponse out;
     out.status = status;
-    out.reason.assign(res.reason());
-    out.contentType.assign(res[http::field::content_type].substr(0, 256));
+    out.reason = parser->reason();
+    out.contentType = parser->contentType();
     if (status >= 300 && status != 500) {
       close();
       throw TransportError(out.reason + " (" + std::to_string(status) + ") - '" + endpoint_.url + "'", status);
@@ -350,7 +384,6 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
                                " - SOAP erwartet \"text/xml\"",
                            status);
     }
-    out.body = std::move(res.body());
     return out;
   }
 }

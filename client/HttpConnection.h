@@ -14,14 +14,16 @@
 
 namespace zel {
 
-// Every network wait has a limit. A kernel may run a script for minutes before it answers, so
-// the wait for the response's first byte is long; a dead host is found sooner by TCP
-// keep-alive probes while the connection waits.
+// Every network wait has a limit, chosen per operation. An ordinary call gives up when its
+// answer has not begun 30 s after the request went out. A call that waits for the kernel's work
+// (a script run with DoWait) waits as long as the work takes: TCP keep-alive probes find a
+// dead host meanwhile. A limit of 0 means none.
 struct Timeouts {
   std::chrono::milliseconds connect{15'000};
-  std::chrono::milliseconds send{60'000};
-  std::chrono::milliseconds firstByte{3'600'000};  // from the end of the request to the response's start
-  std::chrono::milliseconds idle{120'000};         // between two pieces of a response
+  std::chrono::milliseconds send{60'000};           // for each wait to put more of the request out
+  std::chrono::milliseconds firstByte{30'000};      // ordinary calls: from the end of the request to the answer's head
+  std::chrono::milliseconds firstByteWaiting{0};    // calls that wait for the kernel's work; 0 = no limit
+  std::chrono::milliseconds idle{120'000};          // between two pieces of an answer
 };
 
 struct HttpLimits {
@@ -36,7 +38,13 @@ struct HttpResponse {
   std::string body;
 };
 
-// Asks the user for credentials; false when the user declines (or cannot be asked).
+// What travels, for a trace: each piece as it goes out or comes in. The value of an
+// Authorization or Proxy-Authorization header is masked before it reaches the sink.
+enum class TraceEvent { RequestHead, RequestBody, ResponseHead, ResponseBody };
+using TraceSink = std::function<void(TraceEvent event, std::string_view bytes)>;
+
+// The one place where credentials are obtained when a server or a proxy server asks for them;
+// none when the user declines (or cannot be asked). Credentials never appear in a message.
 struct Credentials {
   std::string user;
   std::string password;
@@ -53,18 +61,23 @@ class HttpConnection {
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
 
-  // One POST exchange. Throws TransportError (status handling and network failures) or
-  // Cancelled; closes the connection whenever it fails.
-  HttpResponse post(std::string_view soapAction, std::string_view body);
+  // One POST exchange. waitsForWork chooses the first-byte limit (Timeouts). Throws
+  // TransportError (status handling and network failures) or Cancelled; closes the connection
+  // whenever it fails.
+  HttpResponse post(std::string_view soapAction, std::string_view body, bool waitsForWork = false);
 
   void close() noexcept;
   [[nodiscard]] bool isOpen() const noexcept;
   [[nodiscard]] const Endpoint& endpoint() const noexcept { return endpoint_; }
+  // Aims the connection at another endpoint (closing an open one); the settings stay.
+  void setEndpoint(Endpoint endpoint);
 
   void setTimeouts(const Timeouts& t) noexcept { timeouts_ = t; }
   [[nodiscard]] const Timeouts& timeouts() const noexcept { return timeouts_; }
   void setLimits(const HttpLimits& l) noexcept { limits_ = l; }
+  [[nodiscard]] const HttpLimits& limits() const noexcept { return limits_; }
   void setCredentialPrompt(CredentialPrompt prompt) { prompt_ = std::move(prompt); }
+  void setTrace(TraceSink sink) { trace_ = std::move(sink); }
 
  private:
   struct Impl;
@@ -72,6 +85,7 @@ class HttpConnection {
   Timeouts timeouts_;
   HttpLimits limits_;
   CredentialPrompt prompt_;
+  TraceSink trace_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,5 +1,7 @@
 #include "Service.h"
 
+#include <stdexcept>
+
 namespace zel {
 
 const OperationInfo* ServiceInfo::find(std::string_view operation) const noexcept {
@@ -17,6 +19,14 @@ ServiceBuilder::ServiceBuilder(std::string_view name) {
 
 ServiceBuilder& ServiceBuilder::resultNames(std::string_view list) {
   info_.resultNames = splitResultNames(list);
+  return *this;
+}
+
+ServiceBuilder& ServiceBuilder::waitsWhen(std::string_view flag) {
+  OperationInfo& op = info_.operations.back();
+  for (std::size_t i = 0; i < op.params.size(); ++i)
+    if (op.params[i].name == flag && &op.params[i].type() == &typeOf<bool>()) op.waitFlag = static_cast<int>(i);
+  if (op.waitFlag < 0) throw std::logic_error(std::string(op.name) + " has no boolean parameter " + std::string(flag));
   return *this;
 }
 

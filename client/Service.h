@@ -25,6 +25,9 @@ struct OperationInfo {
   std::string_view name;
   std::vector<ParamInfo> params;
   TypeRef result = nullptr;  // null: no result
+  // The boolean parameter that, when true, makes the kernel answer only after its work is done
+  // (a script run with DoWait): such a call has no first-byte limit of its own. -1: none.
+  int waitFlag = -1;
 };
 
 struct ServiceInfo {
@@ -67,6 +70,9 @@ class ServiceBuilder {
     info_.operations.push_back(OperationInfo{name, {params...}, result});
     return *this;
   }
+  // The operation just added waits for the kernel's work when its boolean parameter of this
+  // name is true.
+  ServiceBuilder& waitsWhen(std::string_view flag);
   ServiceInfo build() { return std::move(info_); }
 
  private:

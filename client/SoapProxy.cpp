@@ -10,8 +10,9 @@ SoapProxy::~SoapProxy() = default;
 
 void SoapProxy::SetURL(std::string_view url) {
   Endpoint ep = parseEndpoint(url);
-  connection_.reset();
-  connection_ = std::make_unique<HttpConnection>(std::move(ep));
+  // A new address keeps the connection's settings (time-outs, limits, prompt, trace).
+  if (connection_) connection_->setEndpoint(std::move(ep));
+  else connection_ = std::make_unique<HttpConnection>(std::move(ep));
 }
 
 const Endpoint& SoapProxy::endpoint() const {
@@ -57,9 +58,15 @@ void SoapProxy::invoke(const OperationInfo& op, std::span<const Argument> args, 
   const std::string action = svc.soapAction(op.name);
   if (OnBeforeExecute) OnBeforeExecute(op.name, request);
 
+  // The operation's table entry says which flag, when set, makes the kernel answer only after
+  // its work is done: such a call waits under the limit for waiting calls.
+  const auto flag = static_cast<std::size_t>(op.waitFlag);
+  const bool waitsForWork = op.waitFlag >= 0 && flag < args.size() && args[flag].slot != nullptr &&
+                            *static_cast<const bool*>(args[flag].slot);
+
   HttpResponse response;
   try {
-    response = conn.post(action, request);
+    response = conn.post(action, request, waitsForWork);
   } catch (...) {
     outbound_.clear();
     afterExchange();

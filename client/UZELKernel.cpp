@@ -1,6 +1,7 @@
 #include "UZELKernel.h"
 
 #include "Registry.h"
+#include "Socket.h"
 #include "api/UZELDataHandler.h"
 #include "api/UZELEventManager.h"
 #include "api/UZELInstanceManager.h"
@@ -18,9 +19,39 @@
 
 namespace zel {
 
+namespace {
+
+// An IPv6 address goes into a URL in brackets, its zone after "%25" with anything but the
+// characters a URL leaves as they are percent-encoded. Other host words stay as they are.
+std::string urlHost(std::string_view host) {
+  std::string_view bare = host;
+  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+  if (!isIpv6Address(bare)) return std::string(host);
+  const auto percent = bare.find('%');
+  std::string out = "[" + std::string(bare.substr(0, percent));
+  if (percent != std::string_view::npos) {
+    out += "%25";
+    for (const char c : bare.substr(percent + 1)) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                         c == '.' || c == '_' || c == '~';
+      if (plain) {
+        out += c;
+      } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += '%';
+        out += kHex[static_cast<unsigned char>(c) >> 4];
+        out += kHex[static_cast<unsigned char>(c) & 0xF];
+      }
+    }
+  }
+  return out + "]";
+}
+
+}  // namespace
+
 std::string EndpointURL(std::string_view serviceName) {
   std::string url = "http://";
-  url += Host;
+  url += urlHost(Host);
   url += ':';
   url += std::to_string(Port);
   url += "/soap/";
@@ -64,5 +95,20 @@ TZELKernel::TZELKernel()
       dataHandler_(bind<IZELDataHandler>("IZELDataHandler")),
       timerPool_(bind<IZELTimerPool>("IZELTimerPool")),
       soapServer_(bind<IZELSOAPServer>("IZELSOAPServer")) {}
+
+void TZELKernel::setTimeouts(const Timeouts& t) {
+  timeouts_ = t;
+  const IService* services[] = {simpleKernel_.get(),   moduleLoader_.get(), objectManager_.get(),
+                                instanceManager_.get(), variableManager_.get(), scriptManager_.get(),
+                                scriptEngine_.get(),   eventManager_.get(),  mediaManager_.get(),
+                                dataHandler_.get(),    timerPool_.get(),     soapServer_.get()};
+  for (const IService* s : services) s->Rio().connection().setTimeouts(t);
+}
+
+std::shared_ptr<TZELRio> TZELKernel::CreateServiceProxy(std::string_view serviceName, std::uint16_t instanceId) const {
+  auto rio = zel::CreateServiceProxy(serviceName, instanceId);
+  rio->connection().setTimeouts(timeouts_);
+  return rio;
+}
 
 }  // namespace zel

@@ -58,6 +58,15 @@ class TZELKernel final : public IZELKernel {
   // Builds the twelve proxies in field order; sends nothing.
   TZELKernel();
 
+  // Time-outs for the whole facade: its twelve proxies now, and every proxy it makes later.
+  // One proxy's own: service->Rio().connection().setTimeouts(t).
+  void setTimeouts(const Timeouts& t);
+  [[nodiscard]] const Timeouts& timeouts() const noexcept { return timeouts_; }
+  // A new proxy as the free CreateServiceProxy makes it (a module instance's IZELModule, say),
+  // with the facade's time-outs.
+  [[nodiscard]] std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view serviceName,
+                                                            std::uint16_t instanceId = 0) const;
+
   std::shared_ptr<IZELSimpleKernel> GetSimpleKernel() override { return simpleKernel_; }
   std::shared_ptr<IZELModuleLoader> GetModuleLoader() override { return moduleLoader_; }
   std::shared_ptr<IZELObjectManager> GetObjectManager() override { return objectManager_; }
@@ -84,6 +93,7 @@ class TZELKernel final : public IZELKernel {
   std::shared_ptr<IZELDataHandler> dataHandler_;
   std::shared_ptr<IZELTimerPool> timerPool_;
   std::shared_ptr<IZELSOAPServer> soapServer_;
+  Timeouts timeouts_;
 };
 
 }  // namespace zel

@@ -36,6 +36,9 @@ Options (before SERVICE):
   -H, --host HOST     the kernel's host (default 127.0.0.1)
   -P, --port PORT     the kernel's port (default 3773)
   --instance N        send the instance ID N (1-65535) in a header, for IZELModule
+  --timeout SECONDS   give up when the answer has not begun SECONDS after the request
+                      (default 30; a script run with DoWait=true waits without limit);
+                      0 for no limit
   --list [SERVICE]    print every operation with its parameter names and types, of all
                       services or of SERVICE; "inout" marks in-out parameters, [wire X]
                       a parameter that travels under another name
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   int port = 3773;
   std::uint16_t instance = 0;
+  std::optional<long> timeoutSeconds;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string a = argv[i];
@@ -142,11 +146,14 @@ int main(int argc, char** argv) {
       }
       return kOk;
     }
-    if (a == "-H" || a == "--host" || a == "-P" || a == "--port" || a == "--instance") {
+    if (a == "-H" || a == "--host" || a == "-P" || a == "--port" || a == "--instance" || a == "--timeout") {
       if (i + 1 >= argc) return usageError(a + " needs a value");
       const std::string v = argv[++i];
       if (a == "-H" || a == "--host") {
         host = v;
+      } else if (a == "--timeout") {
+        timeoutSeconds = parseNumber(v, 0, 2'000'000);
+        if (!timeoutSeconds) return usageError("bad time-out '" + v + "'");
       } else if (a == "--instance") {
         const auto n = parseNumber(v, 0, 65535);
         if (!n) return usageError("bad instance ID '" + v + "'");
@@ -220,6 +227,11 @@ int main(int argc, char** argv) {
     proxy = zel::CreateServiceProxy(serviceName, instance);
   } catch (const std::exception& e) {
     return usageError(e.what());
+  }
+  if (timeoutSeconds) {
+    zel::Timeouts t = proxy->connection().timeouts();
+    t.firstByte = t.firstByteWaiting = std::chrono::seconds(*timeoutSeconds);
+    proxy->connection().setTimeouts(t);
   }
   // A value that cannot be written (text XML cannot carry) is a bad argument, found before
   // anything is sent; the call's own conversion errors would read as a bad answer.

@@ -7,6 +7,7 @@
 
 #include "api/UZELSimpleKernel.h"
 #include "client/Errors.h"
+#include "client/UZELKernel.h"
 #include "client/UZELRio.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,22 @@ std::shared_ptr<I> bindTo(const TestKernel& k, std::uint16_t instanceId = 0) {
   rio->SetURL(k.url(I::Service().name));
   return I::Bind(std::move(rio));
 }
+
+// Sets the facade's endpoint settings (Host, Port) for one test and puts the previous ones back.
+struct Settings {
+  Settings(std::string host, std::int32_t port) : host_(zel::Host), port_(zel::Port) {
+    zel::Host = std::move(host);
+    zel::Port = port;
+  }
+  ~Settings() {
+    zel::Host = host_;
+    zel::Port = port_;
+  }
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+  std::string host_;
+  std::int32_t port_;
+};
 
 // Short waits, so that a silent peer ends a call in a fraction of a second.
 inline void shortTimeouts(const zel::IService& s, std::chrono::milliseconds each = std::chrono::milliseconds(300)) {

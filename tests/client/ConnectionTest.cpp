@@ -248,6 +248,10 @@ TEST(Endpoint, InvalidUrlsAreRejectedWithTheirText) {
       "http://127.0.0.1:3773/soap/X?y=1",
       "http://127.0.0.1:3773/soap/X Y",
       "http://[::1/soap/X",
+      "http://[fe80::1%eth0]:3773/soap/X",
+      "http://[fe80::1%25]:3773/soap/X",
+      "http://[fe80::1%25a%20b]:3773/soap/X",
+      "http://[fe80::1%25a%2]:3773/soap/X",
   };
   for (const char* url : invalid) {
     SCOPED_TRACE(url);
@@ -272,6 +276,8 @@ TEST(Endpoint, ValidUrlsAreParsed) {
       {"HTTP://Kernel.local/soap/X", "http", "Kernel.local", 80, "/soap/X"},
       {"https://kernel:8443/soap/X", "https", "kernel", 8443, "/soap/X"},
       {"http://[::1]:3773/soap/X", "http", "::1", 3773, "/soap/X"},
+      {"http://[fe80::1%25eth0]:3773/soap/X", "http", "fe80::1%eth0", 3773, "/soap/X"},
+      {"http://[fe80::1%25a%3Ab]/soap/X", "http", "fe80::1%a:b", 80, "/soap/X"},
       {"http://host:0/soap/X", "http", "host", 0, "/soap/X"},
   };
   for (const Case& c : cases) {

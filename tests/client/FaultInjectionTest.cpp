@@ -80,7 +80,8 @@ std::vector<NetworkCase> networkCases() {
     r.headerFillerBytes = 1 << 20;
     cases.push_back({"headers of 1 MB", r, {"header limit exceeded"}});
   }
-  cases.push_back({"accepts and never answers", Reply::never(), {"The socket was closed due to a timeout"}});
+  // The wait for the answer's head says how long it waited.
+  cases.push_back({"accepts and never answers", Reply::never(), {"Timed out after 0.4 s waiting for the answer"}});
   {
     Reply r = versionReply(1);
     r.headers.clear();

@@ -15,22 +15,10 @@
 #include "api/UZELVariableManager.h"
 #include "client/UZELKernel.h"
 
+#include <chrono>
+
 namespace zeltest {
 namespace {
-
-// Sets the endpoint settings for one test and puts the previous ones back.
-struct Settings {
-  Settings(std::string host, std::int32_t port) : host_(zel::Host), port_(zel::Port) {
-    zel::Host = std::move(host);
-    zel::Port = port;
-  }
-  ~Settings() {
-    zel::Host = host_;
-    zel::Port = port_;
-  }
-  std::string host_;
-  std::int32_t port_;
-};
 
 TEST(KernelFacade, EndpointFromHostAndPort) {
   Settings s("127.0.0.1", 3773);
@@ -137,6 +125,38 @@ TEST(KernelFacade, ModuleProxyCarriesItsInstance) {
   const auto rio = zel::CreateServiceProxy("IZELModule", 40000);
   EXPECT_EQ(rio->instanceId(), 40000);
   EXPECT_EQ(rio->endpoint().path, "/soap/IZELModule");
+}
+
+TEST(KernelFacade, TimeoutsForTheWholeFacade) {
+  TestKernel k;
+  k.setFallback(Reply::never());
+  Settings s("127.0.0.1", k.port());
+  zel::TZELKernel kernel;
+  EXPECT_EQ(kernel.timeouts().firstByte, std::chrono::seconds(30)) << "the default";
+  zel::Timeouts t;
+  t.firstByte = std::chrono::milliseconds(250);
+  t.firstByteWaiting = std::chrono::milliseconds(400);
+  kernel.setTimeouts(t);
+  zel::IZELKernel& facade = kernel;
+  const zel::IService* services[] = {
+      facade.GetSimpleKernel().get(), facade.GetModuleLoader().get(),     facade.GetObjectManager().get(),
+      facade.GetInstanceManager().get(), facade.GetVariableManager().get(), facade.GetScriptManager().get(),
+      facade.GetEventManager().get(),  facade.GetMediaManager().get(),     facade.GetScriptEngine().get(),
+      facade.GetDataHandler().get(),   facade.GetTimerPool().get(),        facade.GetSOAPServer().get()};
+  for (const zel::IService* service : services) {
+    EXPECT_EQ(service->Rio().connection().timeouts().firstByte, t.firstByte);
+    EXPECT_EQ(service->Rio().connection().timeouts().firstByteWaiting, t.firstByteWaiting);
+  }
+  // Proxies made through the facade later get them too; the free function's have the defaults.
+  const auto module = kernel.CreateServiceProxy("IZELModule", 7);
+  EXPECT_EQ(module->instanceId(), 7);
+  EXPECT_EQ(module->connection().timeouts().firstByteWaiting, t.firstByteWaiting);
+  EXPECT_EQ(zel::CreateServiceProxy("IZELModule", 7)->connection().timeouts().firstByte, std::chrono::seconds(30));
+  // And the calls keep to them.
+  const auto e = catchError<zel::TransportError>([&] { facade.GetSimpleKernel()->GetKernelVersion(); });
+  EXPECT_TRUE(std::string(e.what()).starts_with("Timed out after 0.25 s waiting for the answer - URL:")) << e.what();
+  const auto w = catchError<zel::TransportError>([&] { facade.GetScriptEngine()->ExecuteScript(1, true); });
+  EXPECT_TRUE(std::string(w.what()).starts_with("Timed out after 0.4 s waiting for the answer - URL:")) << w.what();
 }
 
 }  // namespace

@@ -140,6 +140,17 @@ Reply& Reply::closing() {
   return *this;
 }
 
+Reply& Reply::inWritesOf(std::size_t bytes) {
+  writeBytes = bytes;
+  return *this;
+}
+
+Reply& Reply::pausingAfter(std::size_t bytes, std::chrono::milliseconds pauseFor) {
+  pauseAt = bytes;
+  pause = pauseFor;
+  return *this;
+}
+
 Reply& Reply::drip(std::chrono::milliseconds interval, std::size_t count, bool inBody) {
   dripInterval = interval;
   dripBytes = count;
@@ -176,22 +187,38 @@ struct TestKernel::Connection {
   std::mutex mutex;  // guards fd against the shutdown from the stopping thread
 };
 
-TestKernel::TestKernel() : TestKernel(0) {}
+TestKernel::TestKernel() : TestKernel(Loopback::V4, 0) {}
 
-TestKernel::TestKernel(std::uint16_t port) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+TestKernel::TestKernel(std::uint16_t port) : TestKernel(Loopback::V4, port) {}
+
+TestKernel::TestKernel(Loopback where, std::uint16_t port) : where_(where) {
+  const bool v6 = where == Loopback::V6;
+  listenFd_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) throw std::system_error(errno, std::generic_category(), "socket");
   const int one = 1;
   ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
-    throw std::system_error(errno, std::generic_category(), "bind/listen");
-  socklen_t len = sizeof addr;
+  sockaddr_storage addr{};
+  socklen_t len = 0;
+  if (v6) {
+    auto& a6 = reinterpret_cast<sockaddr_in6&>(addr);
+    a6.sin6_family = AF_INET6;
+    a6.sin6_addr = in6addr_loopback;
+    a6.sin6_port = htons(port);
+    len = sizeof a6;
+  } else {
+    auto& a4 = reinterpret_cast<sockaddr_in&>(addr);
+    a4.sin_family = AF_INET;
+    a4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a4.sin_port = htons(port);
+    len = sizeof a4;
+  }
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listenFd_, 64) != 0) {
+    const int error = errno;
+    ::close(listenFd_);
+    throw std::system_error(error, std::generic_category(), "bind/listen");
+  }
   ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6&>(addr).sin6_port : reinterpret_cast<sockaddr_in&>(addr).sin_port);
   if (::pipe2(wakePipe_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
   fallback_ = [](const Request&) { return Reply::http(500, "No reply scripted"); };
   acceptThread_ = std::thread([this] { acceptLoop(); });
@@ -218,7 +245,8 @@ TestKernel::~TestKernel() {
 }
 
 std::string TestKernel::url(std::string_view service) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/soap/" + std::string(service);
+  const char* host = where_ == Loopback::V6 ? "[::1]" : "127.0.0.1";
+  return "http://" + std::string(host) + ":" + std::to_string(port_) + "/soap/" + std::string(service);
 }
 
 TestKernel& TestKernel::reply(Reply r) {
@@ -342,9 +370,11 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
       return false;
     }
   };
+  std::size_t writeLimit = 0;  // the current reply's largest write, 0 for none
   auto sendAll = [&](std::string_view bytes) {
     while (!bytes.empty()) {
-      const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      const std::size_t size = writeLimit == 0 ? bytes.size() : std::min(writeLimit, bytes.size());
+      const ssize_t n = ::send(fd, bytes.data(), size, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno == EINTR) continue;
         return false;
@@ -405,6 +435,7 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
       changed_.notify_all();
     }
 
+    writeLimit = reply.writeBytes;
     if (reply.delay.count() > 0 && !sleepFor(reply.delay)) goto done;
     if (reply.silent) {
       // Wait until the peer goes away or the server stops; whatever arrives is dropped.
@@ -450,6 +481,11 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
         break;
     }
     std::string_view pending(out);
+    if (reply.pauseAt > 0) {
+      const std::size_t first = std::min(reply.pauseAt, pending.size());
+      if (!sendAll(pending.substr(0, first)) || !sleepFor(reply.pause)) goto done;
+      pending.remove_prefix(first);
+    }
     if (reply.dripInterval.count() > 0) {
       if (reply.dripInBody) {
         const std::size_t headBytes = std::min(head.size(), pending.size());

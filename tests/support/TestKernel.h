@@ -81,6 +81,10 @@ struct Reply {
   bool silent = false;       // read the request, then answer nothing until the peer or the server goes
   bool skipRead = false;     // act at once on accept, without reading a request (not recorded)
 
+  std::size_t writeBytes = 0;  // send in writes of at most this many bytes (0: as few as possible)
+  std::size_t pauseAt = 0;     // after this many bytes of the reply (0: none), ...
+  std::chrono::milliseconds pause{0};  // ... wait this long before the rest
+
   std::chrono::milliseconds dripInterval{0};  // send one byte at a time with this pause ...
   std::size_t dripBytes = 0;                  // ... for this many bytes (0: all), the rest at once,
   bool dripInBody = false;                    // starting with the body (the head goes at once)
@@ -110,7 +114,12 @@ struct Reply {
   Reply& cutAt(Cut c, bool withReset = false);
   Reply& closing();  // "Connection: close" and a close after the reply
   Reply& drip(std::chrono::milliseconds interval, std::size_t count = 0, bool inBody = false);
+  Reply& inWritesOf(std::size_t bytes);
+  Reply& pausingAfter(std::size_t bytes, std::chrono::milliseconds pauseFor);
 };
+
+// Where the test kernel listens.
+enum class Loopback { V4, V6 };
 
 // "<SOAP-ENV:Envelope ...><SOAP-ENV:Body><NS1:{element} xmlns:NS1="{ns}">{inner}</NS1:...>"
 // with the usual prefixes declared; extraBody follows the response element in the Body.
@@ -123,12 +132,14 @@ class TestKernel {
   TestKernel();
   // Listens on this loopback port (for a peer that comes up where a call was refused).
   explicit TestKernel(std::uint16_t port);
+  // Listens on the IPv6 loopback ::1 (throws std::system_error where the machine has none).
+  explicit TestKernel(Loopback where, std::uint16_t port = 0);
   ~TestKernel();
   TestKernel(const TestKernel&) = delete;
   TestKernel& operator=(const TestKernel&) = delete;
 
   [[nodiscard]] std::uint16_t port() const noexcept { return port_; }
-  // "http://127.0.0.1:<port>/soap/<service>"
+  // "http://127.0.0.1:<port>/soap/<service>" ("http://[::1]:<port>/..." on the IPv6 loopback)
   [[nodiscard]] std::string url(std::string_view service) const;
 
   // Appends replies to the queue, used in order.
@@ -158,6 +169,7 @@ class TestKernel {
   bool sleepFor(std::chrono::milliseconds d);  // false when the server stops meanwhile
 
   int listenFd_ = -1;
+  Loopback where_ = Loopback::V4;
   int wakePipe_[2] = {-1, -1};
   std::uint16_t port_ = 0;
 

@@ -1,5 +1,6 @@
 // zelcall as a user runs it: against the simulator (whose call log shows what arrived), a
 // port nobody listens on, and a server whose answers are not SOAP.
+#include "TestKernel.h"
 #include "ToolProcess.h"
 
 #include "client/Registry.h"
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <sstream>
 #include <thread>
 
@@ -21,10 +23,11 @@ namespace {
 using zeltools::RunResult;
 using zeltools::Simulator;
 
-RunResult zelcall(std::uint16_t port, std::vector<std::string> args) {
+RunResult zelcall(std::uint16_t port, std::vector<std::string> args,
+                  std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   std::vector<std::string> argv{ZELCALL, "-P", std::to_string(port)};
   argv.insert(argv.end(), args.begin(), args.end());
-  return zeltools::run(argv);
+  return zeltools::run(argv, limit);
 }
 
 class ZelcallTest : public ::testing::Test {
@@ -160,6 +163,34 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
     EXPECT_EQ(r.err.rfind("zelcall: bad port '" + std::string(port) + "'", 0), 0u) << r.err;
   }
   EXPECT_TRUE(logLines().empty());
+}
+
+// --timeout bounds the wait for the answer of every call, a script run that waits included.
+TEST(Zelcall, TimeoutEndsTheWaitForASilentKernel) {
+  zeltest::TestKernel silent;
+  silent.setFallback(zeltest::Reply::never());
+  const std::vector<std::string> calls[] = {
+      {"IZELSimpleKernel", "GetKernelVersion"},
+      {"IZELScriptEngine", "ExecuteScript", "ScriptID=23456", "DoWait=true"},
+  };
+  for (const auto& call : calls) {
+    std::vector<std::string> args{"--timeout", "1"};
+    args.insert(args.end(), call.begin(), call.end());
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = zelcall(silent.port(), args, std::chrono::seconds(10));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.exitCode, 3) << call[1];
+    EXPECT_GE(took, std::chrono::seconds(1));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(r.err.rfind("zelcall: transport failure: Timed out after 1 s waiting for the answer - URL:", 0), 0u)
+        << r.err;
+  }
+  EXPECT_EQ(silent.requestCount(), 2u);
+  for (const char* bad : {"-1", "x", ""}) {
+    const RunResult r = zeltools::run({ZELCALL, "--timeout", bad, "IZELSimpleKernel", "GetKernelVersion"});
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_EQ(r.err.rfind("zelcall: bad time-out '" + std::string(bad) + "'", 0), 0u) << r.err;
+  }
 }
 
 TEST(Zelcall, TransportFailureExitsWithThree) {

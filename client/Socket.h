@@ -1,0 +1,86 @@
+// A TCP connection made of plain synchronous calls, each bounded by a deadline. The operating
+// system's socket calls live behind this one narrow interface (Socket.cpp), so that another
+// platform's sockets can stand in without touching the HTTP exchange above it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+// A point in time by which a wait must end; unlimited() never ends a wait.
+class Deadline {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static Deadline after(std::chrono::milliseconds limit) { return Deadline(Clock::now() + limit, false); }
+  // A limit of 0 means none.
+  static Deadline afterOrNever(std::chrono::milliseconds limit) {
+    return limit.count() > 0 ? after(limit) : unlimited();
+  }
+  static Deadline unlimited() { return Deadline({}, true); }
+  // Milliseconds left for one wait (rounded up, so that a wait never ends early); -1 for none.
+  [[nodiscard]] int waitMilliseconds() const;
+
+ private:
+  Deadline(Clock::time_point at, bool never) : at_(at), never_(never) {}
+  Clock::time_point at_;
+  bool never_;
+};
+
+// A failure of the network layer, with the operating system's text for it.
+class SocketError : public std::runtime_error {
+ public:
+  enum class Reason {
+    TimedOut,      // a deadline passed
+    Lost,          // reset by the peer or the pipe broke: a kept connection the peer dropped
+    NameNotFound,  // the host name does not resolve
+    Other,
+  };
+  SocketError(Reason reason, const std::string& text) : std::runtime_error(text), reason_(reason) {}
+  [[nodiscard]] Reason reason() const noexcept { return reason_; }
+
+ private:
+  Reason reason_;
+};
+
+class Socket {
+ public:
+  Socket() = default;
+  ~Socket();
+  Socket(Socket&& other) noexcept;
+  Socket& operator=(Socket&& other) noexcept;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+
+  // Resolves host (a name, an IPv4 or an IPv6 address, the latter with an optional "%zone")
+  // and connects to the first of its addresses that accepts, with Nagle's delay off.
+  // Throws SocketError.
+  static Socket connect(const std::string& host, std::uint16_t port, Deadline deadline);
+
+  [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
+  void close() noexcept;
+
+  // Writes all pieces, in as few calls as the kernel's send buffer allows. Throws SocketError.
+  void send(std::span<const std::string_view> pieces, Deadline deadline);
+  // Reads at most size bytes into the place given, waiting until some arrive; 0 at the end of
+  // the stream. Throws SocketError.
+  std::size_t receive(char* into, std::size_t size, Deadline deadline);
+  // TCP keep-alive probes, so that a long wait finds a dead host: first probe after idle
+  // seconds, then every interval seconds, given up after count unanswered ones.
+  void keepAliveProbes(int idle, int interval, int count) noexcept;
+
+ private:
+  explicit Socket(int fd) : fd_(fd) {}
+  int fd_ = -1;
+  bool moreWaiting_ = false;  // the last read filled its space: more is probably there already
+};
+
+// Whether text is an IPv6 address, with an optional "%zone" after it.
+bool isIpv6Address(std::string_view text);
+
+}  // namespace zel

@@ -1,0 +1,48 @@
+// The credential prompt on the controlling terminal.
+#include "HttpConnection.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zel {
+
+std::optional<Credentials> askOnTerminal(std::string_view target, std::string_view realm, bool proxy) {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  auto say = [fd](std::string_view s) { return ::write(fd, s.data(), s.size()) >= 0; };
+  auto readLine = [fd](std::string& line) {
+    char c;
+    line.clear();
+    for (;;) {
+      const ssize_t n = ::read(fd, &c, 1);
+      if (n <= 0) return !line.empty();
+      if (c == '\n') return true;
+      if (c != '\r') line += c;
+    }
+  };
+  std::string what = proxy ? "Proxy server " : "Server ";
+  what += target;
+  if (!realm.empty()) what += " (" + std::string(realm) + ")";
+  Credentials c;
+  bool ok = say(what + " asks for credentials.\nUser name: ") && readLine(c.user) && !c.user.empty();
+  if (ok) {
+    termios saved{};
+    const bool isTty = ::tcgetattr(fd, &saved) == 0;
+    if (isTty) {
+      termios silent = saved;
+      silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      ::tcsetattr(fd, TCSAFLUSH, &silent);
+    }
+    ok = say("Password: ");
+    if (ok) readLine(c.password);
+    if (isTty) ::tcsetattr(fd, TCSAFLUSH, &saved);
+    say("\n");
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return c;
+}
+
+
+}  // namespace zel
