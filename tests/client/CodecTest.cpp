@@ -187,6 +187,50 @@ TEST(Codec, AbsentRecordForms) {
   }
 }
 
+// Text arrives in pieces (plain, CDATA, around child elements); the pieces join in document
+// order, and text counts as a child node when deciding whether an element is absent.
+TEST(Codec, TextPiecesAndChildNodesInAnyMix) {
+  const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+  struct TextCase {
+    std::string xml;
+    std::string expected;
+  };
+  const TextCase texts[] = {
+      {"<v>a<![CDATA[b]]>c</v>", "abc"},
+      {"<v><![CDATA[b]]>c</v>", "bc"},
+      {"<v><![CDATA[]]></v>", ""},
+      {"<v>a<x>not text of v</x>b</v>", "ab"},
+      {"<v> a &amp; b </v>", " a & b "},
+      {"<v>x\r\ny</v>", "x\ny"},
+      {"<v/>", ""},
+  };
+  for (const TextCase& c : texts) {
+    SCOPED_TRACE(c.xml);
+    std::string xml = c.xml;
+    std::string got = "unset";
+    zel::readValueFromXml(xml, zel::typeOf<std::string>(), &got);
+    EXPECT_EQ(got, c.expected);
+  }
+  struct RecordCase {
+    std::string xml;
+    bool present;
+  };
+  const RecordCase records[] = {
+      {"<v>only text</v>", true},
+      {"<v><![CDATA[]]></v>", true},
+      {"<v" + xsi + " xsi:nil=\"true\">text</v>", false},
+      {"<v" + xsi + " xsi:nil=\"false\"/>", false},
+      {"<v" + xsi + " xsi:nil=\"false\">text</v>", true},
+  };
+  for (const RecordCase& c : records) {
+    SCOPED_TRACE(c.xml);
+    std::string xml = c.xml;
+    std::unique_ptr<TZELVarValue> got;
+    zel::readValueFromXml(xml, zel::typeOf<std::unique_ptr<TZELVarValue>>(), &got);
+    EXPECT_EQ(got != nullptr, c.present);
+  }
+}
+
 TEST(Codec, ReferenceFoundAmongBodyChildren) {
   const std::string refs =
       "<NS2:TZELVariable id=\"1\" xsi:type=\"NS2:TZELVariable\"><VariableID>4</VariableID>"
