@@ -66,8 +66,29 @@ std::string_view prefixBefore(std::string_view qname, std::string_view local) {
   return qname.size() > local.size() + 1 ? qname.substr(0, qname.size() - local.size() - 1) : std::string_view{};
 }
 
-// Child nodes in the sense of the reading rules: text kept in the element counts as one.
-bool hasChildNodes(pugi::xml_node e) { return present(e.first_child()) || *e.value() != '\0'; }
+// What an element holds: its leading text, which the parse keeps in the element itself, and
+// its first child node. Text counts as a child node wherever the reading rules ask for them.
+struct Content {
+  const char* text;  // "" when none
+  pugi::xml_node firstChild;
+  [[nodiscard]] bool empty() const { return *text == '\0' && !present(firstChild); }
+};
+Content contentOf(pugi::xml_node e) { return {e.value(), e.first_child()}; }
+bool hasChildNodes(pugi::xml_node e) { return !contentOf(e).empty(); }
+
+// A text of the parse as a view, checked to be UTF-8 (the parser passes bytes through
+// unchecked, and a caller must never receive broken UTF-8). A short ASCII text, the usual
+// value, is measured and checked in one pass.
+std::string_view checkedText(const char* p) {
+  for (std::size_t n = 0; n < 16; ++n) {
+    const auto c = static_cast<unsigned char>(p[n]);
+    if (c == 0) return {p, n};
+    if (c >= 0x80) break;
+  }
+  const std::string_view t(p);
+  if (!isValidUtf8(t)) throw ConversionError("The response holds text that is not valid UTF-8");
+  return t;
+}
 
 bool isTextNode(pugi::xml_node n) {
   const pugi::xml_node_type type = n.type();
@@ -247,8 +268,8 @@ class Reader {
 
  private:
   pugi::xml_node target(pugi::xml_node e, const char* href);
-  bool isAbsent(pugi::xml_node e, const AttributeScan& scan);
-  std::string_view text(pugi::xml_node e);
+  bool isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan);
+  std::string_view text(const Content& content);
   void readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField);
   void readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, int depth, bool inPlace);
   void readList(pugi::xml_node e, const TypeInfo& type, void* slot, int depth);
@@ -313,24 +334,19 @@ pugi::xml_node Reader::target(pugi::xml_node e, const char* href) {
   return found;
 }
 
-bool Reader::isAbsent(pugi::xml_node e, const AttributeScan& scan) {
-  return (scan.maybeNil && isNil(e, namespaces_)) || (!hasChildNodes(e) && scan.href == nullptr);
+bool Reader::isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan) {
+  return (scan.maybeNil && isNil(e, namespaces_)) || (content.empty() && scan.href == nullptr);
 }
 
-std::string_view Reader::text(pugi::xml_node e) {
-  // The parser passes bytes through unchecked; a caller must never receive broken UTF-8.
-  auto checked = [](std::string_view t) {
-    if (!isValidUtf8(t)) throw ConversionError("The response holds text that is not valid UTF-8");
-    return t;
-  };
-  const char* own = e.value();  // the leading text, kept in the element
-  pugi::xml_node c = e.first_child();
-  if (!present(c)) return checked(own);  // the usual case: text alone, or nothing
-  if (*own == '\0' && !present(c.next_sibling()) && isTextNode(c)) return checked(c.value());
-  scratch_.assign(own);
+std::string_view Reader::text(const Content& content) {
+  pugi::xml_node c = content.firstChild;
+  if (!present(c)) return checkedText(content.text);  // the usual case: text alone, or nothing
+  if (*content.text == '\0' && !present(c.next_sibling()) && isTextNode(c)) return checkedText(c.value());
+  scratch_.assign(content.text);
   for (; present(c); c = c.next_sibling())
     if (isTextNode(c)) scratch_ += c.value();
-  return checked(scratch_);
+  if (!isValidUtf8(scratch_)) throw ConversionError("The response holds text that is not valid UTF-8");
+  return scratch_;
 }
 
 template <class T>
@@ -339,14 +355,16 @@ void store(void* slot, std::int64_t v) { *static_cast<T*>(slot) = static_cast<T>
 void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField) {
   if (type.kind == Kind::DateTime) {
     auto& dt = *static_cast<std::optional<DateTime>*>(slot);
-    if (isAbsent(e, scanAttributes(e))) dt.reset();
-    else dt = DateTime::parse(text(e));
+    const Content content = contentOf(e);
+    if (isAbsent(e, content, scanAttributes(e))) dt.reset();
+    else dt = DateTime::parse(text(content));
     return;
   }
   // An element marked nil carries the zero value.
   // Only an empty element can be nil; checking its attributes costs more than this test.
-  const bool nil = !hasChildNodes(e) && present(e.first_attribute()) && isNil(e, namespaces_);
-  const std::string_view t = nil ? std::string_view{} : text(e);
+  const Content content = contentOf(e);
+  const bool nil = content.empty() && present(e.first_attribute()) && isNil(e, namespaces_);
+  const std::string_view t = nil ? std::string_view{} : text(content);
   switch (type.kind) {
     case Kind::Bool: *static_cast<bool*>(slot) = !nil && parseWireBoolean(t); return;
     case Kind::Int8: store<std::int8_t>(slot, nil ? 0 : parseWireInteger(t)); return;
@@ -394,7 +412,7 @@ void Reader::readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, 
   const pugi::xml_node t = target(e, own.href);
   const bool referenced = !same(t, e);
   const AttributeScan scan = referenced ? scanAttributes(t, declared.xmlName) : own;
-  if (isAbsent(t, scan)) {
+  if (isAbsent(t, contentOf(t), scan)) {
     info.slotSet(slot, nullptr);
     return;
   }
@@ -437,8 +455,10 @@ void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, in
   };
   std::size_t hint = 0;
   for (pugi::xml_node c = e.first_child(); present(c); c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
+    // Only elements have names here (the parse keeps no comments or processing instructions),
+    // and no field has an empty one: the name alone tells elements from text.
     const std::string_view name = c.name();
+    if (name.empty()) continue;
     // Fields usually arrive in order: look from the one after the last match first.
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const std::size_t i = (hint + k) % fields.size();
@@ -477,7 +497,8 @@ void Reader::readList(pugi::xml_node e, const TypeInfo& type, void* slot, int de
 
 Variant Reader::readVariant(pugi::xml_node e, int depth) {
   count();
-  if (isAbsent(e, scanAttributes(e))) return {};
+  const Content content = contentOf(e);
+  if (isAbsent(e, content, scanAttributes(e))) return {};
   // Element children make a variant array (also a single "V", which a text reading would lose).
   if (hasElementChildren(e)) {
     Variant::Array items;
@@ -488,7 +509,7 @@ Variant Reader::readVariant(pugi::xml_node e, int depth) {
       }
     return items;
   }
-  const std::string_view t = text(e);
+  const std::string_view t = text(content);
   const pugi::xml_attribute xt = xsiAttribute(e, "type", namespaces_);
   if (!present(xt)) return std::string(t);
   const QName qname = splitName(xt.value());
