@@ -204,7 +204,14 @@ AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {
   AttributeScan scan;
   for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
     scan.any = true;
-    const std::string_view name = a.name();
+    const char* raw = a.name();
+    // The two names met most, decided without measuring them.
+    if (raw[0] == 'i' && raw[1] == 'd' && raw[2] == '\0') continue;
+    if (raw[0] == 'h' && raw[1] == 'r' && raw[2] == 'e' && raw[3] == 'f' && raw[4] == '\0') {
+      if (scan.href == nullptr) scan.href = a.value();
+      continue;
+    }
+    const std::string_view name = raw;
     std::string_view prefix;
     // The last letter tells which of the names asked for can match (names are never empty).
     switch (name.back()) {
@@ -268,6 +275,7 @@ class Reader {
 
  private:
   pugi::xml_node target(pugi::xml_node e, const char* href);
+  pugi::xml_node findId(std::string_view id);
   bool isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan);
   std::string_view text(const Content& content);
   void readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField);
@@ -287,10 +295,16 @@ class Reader {
   const ReadLimits& limits_;
   std::size_t budget_;
   std::size_t values_ = 0;
-  bool indexed_ = false;
-  // Referenced elements by id: numbered ones (the usual "1", "2", ...) in a vector, others in a map.
+  // Referenced elements by id: numbered ones (the usual "1", "2", ...) in a vector, others in a
+  // map. They are indexed lazily, in the order they are looked for in: the Body's children,
+  // then the children of each of its ancestors. A lookup indexes on only as far as the element
+  // it asks for, so the first element with an id still wins, and an element is usually indexed
+  // just before it is read, while it is still in the cache.
   std::vector<pugi::xml_node> numberedIds_;
   std::unordered_map<std::string_view, pugi::xml_node> otherIds_;
+  pugi::xml_node scanParent_;  // whose children are being indexed
+  pugi::xml_node scanNext_;    // the next of them; none: go on with the parent's parent
+  bool scanStarted_ = false;
   std::vector<pugi::xml_node> active_;  // referenced elements being read: a cycle guard
   std::string scratch_;
   Namespaces namespaces_;
@@ -302,36 +316,48 @@ pugi::xml_node Reader::target(pugi::xml_node e, const char* href) {
   if (href == nullptr) return e;
   const std::string_view ref = href;
   if (!ref.starts_with('#')) throw ResponseError("Unsupported reference \"" + std::string(ref) + "\"");
-  if (!indexed_) {
-    indexed_ = true;
-    auto index = [&](pugi::xml_node parent) {
-      for (pugi::xml_node c = parent.first_child(); present(c); c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        const pugi::xml_attribute id = plainAttribute(c, "id");
-        if (!present(id)) continue;
-        if (const std::size_t n = smallNumber(id.value()); n != 0) {
-          if (n >= numberedIds_.size()) numberedIds_.resize(n + 1);
-          if (!present(numberedIds_[n])) numberedIds_[n] = c;  // the first element with an id wins
-        } else {
-          otherIds_.try_emplace(id.value(), c);
-        }
-      }
-    };
-    if (present(body_)) {
-      index(body_);
-      for (pugi::xml_node a = body_.parent(); present(a); a = a.parent()) index(a);
-    }
-  }
-  pugi::xml_node found;
-  if (const std::size_t n = smallNumber(ref.substr(1)); n != 0) {
-    if (n < numberedIds_.size()) found = numberedIds_[n];
-  } else if (const auto it = otherIds_.find(ref.substr(1)); it != otherIds_.end()) {
-    found = it->second;
-  }
+  const pugi::xml_node found = findId(ref.substr(1));
   if (!present(found)) throw ResponseError("The response refers to \"" + std::string(ref) + "\", which it does not hold");
   if (std::find_if(active_.begin(), active_.end(), [&](pugi::xml_node n) { return same(n, found); }) != active_.end())
     throw ResponseError("The response holds a cyclic reference \"" + std::string(ref) + "\"");
   return found;
+}
+
+pugi::xml_node Reader::findId(std::string_view id) {
+  const std::size_t number = smallNumber(id);
+  if (number != 0) {
+    if (number < numberedIds_.size() && present(numberedIds_[number])) return numberedIds_[number];
+  } else if (const auto it = otherIds_.find(id); it != otherIds_.end()) {
+    return it->second;
+  }
+  if (!scanStarted_) {
+    scanStarted_ = true;
+    scanParent_ = body_;
+    if (present(body_)) scanNext_ = body_.first_child();
+  }
+  // Not indexed yet: index on until it turns up.
+  while (present(scanParent_)) {
+    if (!present(scanNext_)) {
+      scanParent_ = scanParent_.parent();
+      if (present(scanParent_)) scanNext_ = scanParent_.first_child();
+      continue;
+    }
+    const pugi::xml_node c = scanNext_;
+    scanNext_ = c.next_sibling();
+    if (c.type() != pugi::node_element) continue;
+    const pugi::xml_attribute idAttribute = plainAttribute(c, "id");
+    if (!present(idAttribute)) continue;
+    const std::string_view value = idAttribute.value();
+    if (const std::size_t n = smallNumber(value); n != 0) {
+      if (n >= numberedIds_.size()) numberedIds_.resize(n + 1);
+      if (present(numberedIds_[n])) continue;  // the first element with an id wins
+      numberedIds_[n] = c;
+      if (n == number) return c;
+    } else if (otherIds_.try_emplace(value, c).second && number == 0 && value == id) {
+      return c;
+    }
+  }
+  return {};
 }
 
 bool Reader::isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan) {
