@@ -251,6 +251,30 @@ TEST(Codec, ReferenceFoundAmongBodyChildren) {
   EXPECT_EQ(v->VariableProfile->NamedValues[0]->Value, 1);
 }
 
+// A reference names the first element with its id among the Body's children, then among the
+// children of the Body's ancestors, whatever order the references come in.
+TEST(Codec, ReferencesFindTheFirstElementWithTheirId) {
+  auto var = [](std::string_view id, int value) {
+    return "<NS2:TZELVariable id=\"" + std::string(id) + "\"><VariableID>" + std::to_string(value) +
+           "</VariableID></NS2:TZELVariable>";
+  };
+  const std::string refs = var("1", 1) + var("2", 2) + var("1", 99) + var("b", 11) + var("07", 7) + var("7", 77);
+  std::string body = variableResponse(
+      "GetVariables",
+      "<return><item href=\"#b\"/><item href=\"#2\"/><item href=\"#1\"/><item href=\"#07\"/>"
+      "<item href=\"#9\"/><item href=\"#7\"/><item href=\"#2\"/></return>",
+      refs);
+  // After the Body, as children of the envelope: one only there, one that the Body holds too.
+  const std::string outside =
+      "<NS2:TZELVariable xmlns:NS2=\"urn:UZELTypes\" id=\"9\"><VariableID>9</VariableID></NS2:TZELVariable>"
+      "<NS2:TZELVariable xmlns:NS2=\"urn:UZELTypes\" id=\"2\"><VariableID>222</VariableID></NS2:TZELVariable>";
+  body.insert(body.find("</SOAP-ENV:Body>") + std::string_view("</SOAP-ENV:Body>").size(), outside);
+  const auto vars = read<TZELVariables>(variableService(), "GetVariables", body);
+  std::vector<int> ids;
+  for (const auto& v : vars) ids.push_back(v ? v->VariableID : -1);
+  EXPECT_EQ(ids, (std::vector<int>{11, 2, 1, 7, 9, 77, 2}));
+}
+
 TEST(Codec, VariantWrittenByWhatItHolds) {
   struct Case {
     zel::Variant value;
