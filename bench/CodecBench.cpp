@@ -12,9 +12,9 @@
 namespace {
 
 
-// Both are timed from the copy of the body (the reader parses in place) to the end of the
-// parse or the decode, the parsed tree freed; the decoded records are freed untimed, as the
-// caller frees them later and the bare parse makes none.
+// Both parse a fresh copy of the body (the reader parses in place), made untimed, and are
+// timed to the end of the parse or the decode, the parsed tree freed. The decoded records are
+// freed untimed: the caller frees them later, and the bare parse makes none.
 void BM_DecodeGetVariables(benchmark::State& state) {
   const std::string& body = variablesResponse();
   const auto& svc = IZELVariableManager::Service();
