@@ -487,7 +487,7 @@ void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, in
     if (name.empty()) continue;
     // Fields usually arrive in order: look from the one after the last match first.
     for (std::size_t k = 0; k < fields.size(); ++k) {
-      const std::size_t i = (hint + k) % fields.size();
+      const std::size_t i = hint + k < fields.size() ? hint + k : hint + k - fields.size();
       if (!used(i) && localIs(name, fields[i].wireName)) {
         markUsed(i);
         hint = i + 1;
