@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <sstream>
 #include <type_traits>
 #include <unordered_map>
