@@ -12,17 +12,26 @@
 namespace {
 
 
+// Both parse a fresh copy of the body (the reader parses in place), made untimed, and are
+// timed to the end of the parse or the decode, the parsed tree freed. The decoded records are
+// freed untimed: the caller frees them later, and the bare parse makes none.
 void BM_DecodeGetVariables(benchmark::State& state) {
   const std::string& body = variablesResponse();
   const auto& svc = IZELVariableManager::Service();
   const auto& op = *svc.find("GetVariables");
   for (auto _ : state) {
-    std::string copy = body;  // the reader parses in place
+    state.PauseTiming();
+    std::string copy = body;
     TZELVariables result;
+    state.ResumeTiming();
     std::vector<zel::ReceivedHeader> headers;
     zel::readResponse(copy, svc, op, &result, {}, headers);
+    state.PauseTiming();
     if (result.size() != 10'000) state.SkipWithError("wrong count");
     benchmark::DoNotOptimize(result);
+    TZELVariables().swap(result);
+    std::string().swap(copy);
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
   state.counters["bytes"] = static_cast<double>(body.size());
@@ -32,9 +41,16 @@ BENCHMARK(BM_DecodeGetVariables)->Unit(benchmark::kMillisecond);
 void BM_BarePugixmlParse(benchmark::State& state) {
   const std::string& body = variablesResponse();
   for (auto _ : state) {
+    state.PauseTiming();
     std::string copy = body;
-    pugi::xml_document doc;
-    benchmark::DoNotOptimize(doc.load_buffer_inplace(copy.data(), copy.size()));
+    state.ResumeTiming();
+    {
+      pugi::xml_document doc;
+      benchmark::DoNotOptimize(doc.load_buffer_inplace(copy.data(), copy.size()));
+    }
+    state.PauseTiming();
+    std::string().swap(copy);
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }

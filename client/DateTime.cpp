@@ -33,11 +33,76 @@ int daysInMonth(int y, int m) {
 
 [[noreturn]] void fail(std::string message) { throw ConversionError(std::move(message)); }
 
+struct Parts {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+  bool hasOffset = false;
+  int offsetMinutes = 0;
+};
+
+// Two digits at s[i]: false when they are not.
+bool twoDigits(std::string_view s, std::size_t i, int& out) {
+  const auto a = static_cast<unsigned>(s[i] - '0');
+  const auto b = static_cast<unsigned>(s[i + 1] - '0');
+  if (a > 9 || b > 9) return false;
+  out = static_cast<int>(a * 10 + b);
+  return true;
+}
+
+// The form the kernel writes, "YYYY-MM-DDThh:mm:ss" with an optional fraction and zone and
+// nothing around it, read at its fixed places without searching. False for any other form
+// and for any value out of range: the general reading then gives the value or the message.
+bool readCommonForm(std::string_view s, Parts& p) {
+  if (s.size() < 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return false;
+  int century = 0, yearInCentury = 0;
+  if (!twoDigits(s, 0, century) || !twoDigits(s, 2, yearInCentury) || !twoDigits(s, 5, p.month) ||
+      !twoDigits(s, 8, p.day) || !twoDigits(s, 11, p.hour) || !twoDigits(s, 14, p.minute) ||
+      !twoDigits(s, 17, p.second))
+    return false;
+  p.year = century * 100 + yearInCentury;
+  std::size_t i = 19;
+  if (i < s.size() && s[i] == '.') {
+    const std::size_t first = ++i;
+    int ms = 0;
+    for (; i < s.size() && static_cast<unsigned>(s[i] - '0') <= 9; ++i)
+      if (i - first < 3) ms = ms * 10 + (s[i] - '0');
+    if (i == first) return false;
+    for (std::size_t n = i - first; n < 3; ++n) ms *= 10;
+    p.millisecond = ms;
+  }
+  if (i < s.size()) {
+    p.hasOffset = true;
+    if (s[i] == 'Z' && i + 1 == s.size()) {
+      p.offsetMinutes = 0;
+    } else {
+      int oh = 0, om = 0;
+      if ((s[i] != '+' && s[i] != '-') || s.size() != i + 6 || s[i + 3] != ':' || !twoDigits(s, i + 1, oh) ||
+          !twoDigits(s, i + 4, om) || oh > 14 || (oh == 14 && om != 0) || om > 59)
+        return false;
+      p.offsetMinutes = (s[i] == '-' ? -1 : 1) * (oh * 60 + om);
+    }
+  }
+  const bool endOfDay = p.hour == 24 && p.minute == 0 && p.second == 0 && p.millisecond == 0;
+  return p.month >= 1 && p.month <= 12 && p.day >= 1 && p.day <= daysInMonth(p.year, p.month) &&
+         (p.hour <= 23 || endOfDay) && p.minute <= 59 && p.second <= 59;
+}
+
 }  // namespace
 
 DateTime DateTime::parse(std::string_view text) {
   DateTime dt;
   dt.text_.assign(text);
+  if (Parts p; readCommonForm(text, p)) {
+    dt.year_ = p.year;
+    dt.month_ = p.month;
+    dt.day_ = p.day;
+    dt.hour_ = p.hour;
+    dt.minute_ = p.minute;
+    dt.second_ = p.second;
+    dt.millisecond_ = p.millisecond;
+    dt.hasOffset_ = p.hasOffset;
+    dt.offsetMinutes_ = p.offsetMinutes;
+    return dt;
+  }
   text = trimXmlSpace(text);  // surrounding XML white space is not part of the value
 
   const auto t = text.find('T');

@@ -9,8 +9,10 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <bit>
 #include <sstream>
+#include <type_traits>
 #include <unordered_map>
 
 namespace zel {
@@ -19,9 +21,19 @@ namespace {
 constexpr std::string_view kXsi1999Namespace = "http://www.w3.org/1999/XMLSchema-instance";
 constexpr std::string_view kXsd1999Namespace = "http://www.w3.org/1999/XMLSchema";
 
-// The parser's defaults less the white-space normalisation of attribute values: the attributes
-// the reader looks at (href, id, xsi:type, xsi:nil) hold no white space worth normalising.
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol;
+// The parser's defaults less the white-space normalisation of attribute values (the attributes
+// the reader looks at, href, id, xsi:type and xsi:nil, hold no white space worth normalising),
+// and with an element's leading text kept in the element itself instead of a child node of its
+// own: most elements of a response hold text only, and this saves a node apiece.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata;
+
+// A handle of the parser's tree is one pointer. Testing it here keeps the test inline; the
+// parser's own operators are calls into the library, made for every node visited.
+static_assert(sizeof(pugi::xml_node) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_attribute>);
+bool present(pugi::xml_node n) { return std::bit_cast<const void*>(n) != nullptr; }
+bool present(pugi::xml_attribute a) { return std::bit_cast<const void*>(a) != nullptr; }
+bool same(pugi::xml_node a, pugi::xml_node b) { return std::bit_cast<const void*>(a) == std::bit_cast<const void*>(b); }
 
 std::string_view nameOf(pugi::xml_node n) { return n.name(); }
 std::string_view localName(std::string_view qname) {
@@ -33,48 +45,201 @@ std::string_view prefixOf(std::string_view qname) {
   return colon == std::string_view::npos ? std::string_view{} : qname.substr(0, colon);
 }
 
-// The namespace a prefix stands for at a node; "xml" and undeclared prefixes give empty.
-std::string_view resolvePrefix(pugi::xml_node node, std::string_view prefix) {
-  for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-      const std::string_view name = a.name();
-      if (prefix.empty() ? name == "xmlns"
-                         : (name.size() == prefix.size() + 6 && name.starts_with("xmlns:") && name.substr(6) == prefix))
-        return a.value();
-    }
-  }
-  return {};
+// A qualified name split at its first colon.
+struct QName {
+  std::string_view prefix;  // empty: none
+  std::string_view local;
+};
+QName splitName(std::string_view qname) { return {prefixOf(qname), localName(qname)}; }
+
+// True when the local part of a qualified name (what follows its first colon) is `local`, a
+// name without colon. Looks for a colon only when the name ends in `local`.
+[[gnu::always_inline]] inline bool localIs(std::string_view qname, std::string_view local) {
+  if (qname.size() == local.size()) return qname == local;  // then qname holds no colon either
+  if (qname.size() < local.size() + 1) return false;
+  const std::size_t colon = qname.size() - local.size() - 1;
+  return qname[colon] == ':' && qname.ends_with(local) && qname.find(':') == colon;
+}
+// The prefix of a name whose local part is known to be `local` (an empty prefix is none).
+std::string_view prefixBefore(std::string_view qname, std::string_view local) {
+  return qname.size() > local.size() + 1 ? qname.substr(0, qname.size() - local.size() - 1) : std::string_view{};
 }
 
-std::string_view namespaceOf(pugi::xml_node e) { return resolvePrefix(e, prefixOf(nameOf(e))); }
+// What an element holds: its leading text, which the parse keeps in the element itself, and
+// its first child node. Text counts as a child node wherever the reading rules ask for them.
+struct Content {
+  const char* text;  // "" when none
+  pugi::xml_node firstChild;
+  [[nodiscard]] bool empty() const { return *text == '\0' && !present(firstChild); }
+};
+Content contentOf(pugi::xml_node e) { return {e.value(), e.first_child()}; }
+bool hasChildNodes(pugi::xml_node e) { return !contentOf(e).empty(); }
 
-bool isXsi(std::string_view ns) { return ns == kXsiNamespace || ns == kXsi1999Namespace; }
+// A text of the parse as a view, checked to be UTF-8 (the parser passes bytes through
+// unchecked, and a caller must never receive broken UTF-8). A short ASCII text, the usual
+// value, is measured and checked in one pass.
+std::string_view checkedText(const char* p) {
+  for (std::size_t n = 0; n < 16; ++n) {
+    const auto c = static_cast<unsigned char>(p[n]);
+    if (c == 0) return {p, n};
+    if (c >= 0x80) break;
+  }
+  const std::string_view t(p);
+  if (!isValidUtf8(t)) throw ConversionError("The response holds text that is not valid UTF-8");
+  return t;
+}
 
-// An attribute by namespace (empty: no namespace) and local name.
-pugi::xml_attribute attributeNs(pugi::xml_node e, std::string_view local, bool xsi) {
-  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+bool isTextNode(pugi::xml_node n) {
+  const pugi::xml_node_type type = n.type();
+  return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
+// True when element n declares the prefix (empty: the default namespace); ns is then its namespace.
+bool declares(pugi::xml_node n, std::string_view prefix, std::string_view& ns) {
+  for (pugi::xml_attribute a = n.first_attribute(); present(a); a = a.next_attribute()) {
     const std::string_view name = a.name();
-    if (localName(name) != local) continue;
-    const std::string_view prefix = prefixOf(name);
-    if (!xsi) {
-      if (prefix.empty()) return a;
-      continue;
+    if (prefix.empty() ? name == "xmlns"
+                       : (name.size() == prefix.size() + 6 && name.starts_with("xmlns:") && name.substr(6) == prefix)) {
+      ns = a.value();
+      return true;
     }
-    if (!prefix.empty() && isXsi(resolvePrefix(e, prefix))) return a;
   }
-  return {};
-}
-
-// False when no attribute called "type" names another type than the declared one: then the
-// record is the declared type whatever namespaces the attributes are in, and nothing needs
-// resolving (the usual case, which costs a walk up the tree otherwise).
-bool derivedTypeIsPossible(pugi::xml_node e, const TypeInfo& declared) {
-  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
-    if (localName(a.name()) == "type" && localName(a.value()) != declared.xmlName) return true;
   return false;
 }
 
+// The namespace a prefix stands for at an element; "xml" and undeclared prefixes give empty.
+// What it finds for the ancestors two or more levels up (the Body, the envelope, an operation
+// element, each shared by many elements) it remembers: a resolution then stops there instead
+// of walking on up to the envelope, as nearly every xsi:nil would.
+class Namespaces {
+ public:
+  std::string_view resolve(pugi::xml_node e, std::string_view prefix) {
+    std::array<const void*, 8> passed{};  // ancestors two or more levels up that declare nothing
+    std::size_t passedCount = 0;
+    std::string_view ns;
+    int level = 0;
+    for (pugi::xml_node n = e; present(n) && n.type() == pugi::node_element; n = n.parent(), ++level) {
+      const void* node = std::bit_cast<const void*>(n);
+      if (level >= 2) {
+        if (const Entry* known = find(node, prefix)) {
+          ns = known->ns;
+          break;
+        }
+      }
+      if (declares(n, prefix, ns)) {
+        if (level >= 2) remember(node, prefix, ns);
+        break;
+      }
+      if (level >= 2 && passedCount < passed.size()) passed[passedCount++] = node;
+    }
+    for (std::size_t i = 0; i < passedCount; ++i) remember(passed[i], prefix, ns);
+    return ns;
+  }
+
+ private:
+  struct Entry {
+    const void* node = nullptr;
+    std::string_view prefix;
+    std::string_view ns;
+  };
+  const Entry* find(const void* node, std::string_view prefix) const {
+    for (const Entry& entry : entries_)
+      if (entry.node == node && entry.prefix == prefix) return &entry;
+    return nullptr;
+  }
+  void remember(const void* node, std::string_view prefix, std::string_view ns) {
+    entries_[next_] = {node, prefix, ns};
+    next_ = (next_ + 1) % entries_.size();
+  }
+
+  std::array<Entry, 8> entries_{};
+  std::size_t next_ = 0;
+};
+
+std::string_view namespaceOf(pugi::xml_node e) { return Namespaces().resolve(e, prefixOf(nameOf(e))); }
+
+bool isXsi(std::string_view ns) { return ns == kXsiNamespace || ns == kXsi1999Namespace; }
+
+// An attribute in no namespace, by name.
+pugi::xml_attribute plainAttribute(pugi::xml_node e, std::string_view local) {
+  for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
+    const std::string_view name = a.name();
+    if (localIs(name, local) && prefixBefore(name, local).empty()) return a;
+  }
+  return {};
+}
+
+// An attribute in the XML Schema instance namespace, by local name.
+pugi::xml_attribute xsiAttribute(pugi::xml_node e, std::string_view local, Namespaces& namespaces) {
+  for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
+    const std::string_view name = a.name();
+    if (!localIs(name, local)) continue;
+    const std::string_view prefix = prefixBefore(name, local);
+    if (!prefix.empty() && isXsi(namespaces.resolve(e, prefix))) return a;
+  }
+  return {};
+}
+
+// What the reader asks of an element's attributes, found in one pass. A nil marker or a
+// record's type is only settled by resolving its prefix, which costs a walk up the tree; the
+// pass says whether that walk is needed at all.
+struct AttributeScan {
+  const char* href = nullptr;  // the first href without prefix
+  bool any = false;            // the element has attributes
+  bool maybeNil = false;       // some prefixed attribute called nil, null or NULL
+  bool maybeDerived = false;   // some attribute called "type" names another type than the declared one
+};
+
+bool isNilName(std::string_view name, std::string_view& prefix) {
+  if (name.empty()) return false;
+  // The last letter tells which of the three names can match.
+  const std::string_view local = name.back() == 'L' ? "NULL" : name.ends_with("ll") ? "null" : "nil";
+  if (!localIs(name, local)) return false;
+  prefix = prefixBefore(name, local);
+  return true;
+}
+
+AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {}) {
+  AttributeScan scan;
+  for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
+    scan.any = true;
+    const char* raw = a.name();
+    // The two names met most, decided without measuring them.
+    if (raw[0] == 'i' && raw[1] == 'd' && raw[2] == '\0') continue;
+    if (raw[0] == 'h' && raw[1] == 'r' && raw[2] == 'e' && raw[3] == 'f' && raw[4] == '\0') {
+      if (scan.href == nullptr) scan.href = a.value();
+      continue;
+    }
+    const std::string_view name = raw;
+    std::string_view prefix;
+    // The last letter tells which of the names asked for can match (names are never empty).
+    switch (name.back()) {
+      case 'f':
+        if (scan.href == nullptr && localIs(name, "href") && prefixBefore(name, "href").empty()) scan.href = a.value();
+        break;
+      case 'e':
+        if (!declaredType.empty() && localIs(name, "type") && !localIs(a.value(), declaredType)) scan.maybeDerived = true;
+        break;
+      case 'l':
+      case 'L':
+        if (isNilName(name, prefix) && !prefix.empty()) scan.maybeNil = true;
+        break;
+      default: break;
+    }
+  }
+  return scan;
+}
+
 bool isTrueText(std::string_view v) { return v == "1" || equalsIgnoreCase(v, "true"); }
+
+// xsi:nil (or xsi:null, xsi:NULL): the first such attribute decides.
+bool isNil(pugi::xml_node e, Namespaces& namespaces) {
+  for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
+    std::string_view prefix;
+    if (isNilName(a.name(), prefix) && !prefix.empty() && isXsi(namespaces.resolve(e, prefix))) return isTrueText(a.value());
+  }
+  return false;
+}
 
 std::string outerXml(pugi::xml_node n) {
   std::ostringstream s;
@@ -94,7 +259,7 @@ std::size_t smallNumber(std::string_view s) {
 }
 
 bool hasElementChildren(pugi::xml_node e) {
-  for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+  for (pugi::xml_node c = e.first_child(); present(c); c = c.next_sibling())
     if (c.type() == pugi::node_element) return true;
   return false;
 }
@@ -108,10 +273,10 @@ class Reader {
   void readFields(pugi::xml_node e, const TypeInfo& type, void* object, int depth);
 
  private:
-  pugi::xml_node target(pugi::xml_node e);
-  bool isAbsent(pugi::xml_node e);
-  static bool isNil(pugi::xml_node e);
-  std::string_view text(pugi::xml_node e);
+  pugi::xml_node target(pugi::xml_node e, const char* href);
+  pugi::xml_node findId(std::string_view id);
+  bool isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan);
+  std::string_view text(const Content& content);
   void readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField);
   void readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, int depth, bool inPlace);
   void readList(pugi::xml_node e, const TypeInfo& type, void* slot, int depth);
@@ -129,81 +294,84 @@ class Reader {
   const ReadLimits& limits_;
   std::size_t budget_;
   std::size_t values_ = 0;
-  bool indexed_ = false;
-  // Referenced elements by id: numbered ones (the usual "1", "2", ...) in a vector, others in a map.
+  // Referenced elements by id: numbered ones (the usual "1", "2", ...) in a vector, others in a
+  // map. They are indexed lazily, in the order they are looked for in: the Body's children,
+  // then the children of each of its ancestors. A lookup indexes on only as far as the element
+  // it asks for, so the first element with an id still wins, and an element is usually indexed
+  // just before it is read, while it is still in the cache.
   std::vector<pugi::xml_node> numberedIds_;
   std::unordered_map<std::string_view, pugi::xml_node> otherIds_;
+  pugi::xml_node scanParent_;  // whose children are being indexed
+  pugi::xml_node scanNext_;    // the next of them; none: go on with the parent's parent
+  bool scanStarted_ = false;
   std::vector<pugi::xml_node> active_;  // referenced elements being read: a cycle guard
   std::string scratch_;
+  Namespaces namespaces_;
 };
 
 // The element a value stands in: itself, or the one its href "#n" names (Body children first,
 // then the children of the Body's ancestors).
-pugi::xml_node Reader::target(pugi::xml_node e) {
-  const pugi::xml_attribute href = attributeNs(e, "href", false);
-  if (!href) return e;
-  const std::string_view ref = href.value();
+pugi::xml_node Reader::target(pugi::xml_node e, const char* href) {
+  if (href == nullptr) return e;
+  const std::string_view ref = href;
   if (!ref.starts_with('#')) throw ResponseError("Unsupported reference \"" + std::string(ref) + "\"");
-  if (!indexed_) {
-    indexed_ = true;
-    auto index = [&](pugi::xml_node parent) {
-      for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        const pugi::xml_attribute id = attributeNs(c, "id", false);
-        if (!id) continue;
-        if (const std::size_t n = smallNumber(id.value()); n != 0) {
-          if (n >= numberedIds_.size()) numberedIds_.resize(n + 1);
-          if (!numberedIds_[n]) numberedIds_[n] = c;  // the first element with an id wins
-        } else {
-          otherIds_.try_emplace(id.value(), c);
-        }
-      }
-    };
-    if (body_) {
-      index(body_);
-      for (pugi::xml_node a = body_.parent(); a; a = a.parent()) index(a);
-    }
-  }
-  pugi::xml_node found;
-  if (const std::size_t n = smallNumber(ref.substr(1)); n != 0) {
-    if (n < numberedIds_.size()) found = numberedIds_[n];
-  } else if (const auto it = otherIds_.find(ref.substr(1)); it != otherIds_.end()) {
-    found = it->second;
-  }
-  if (!found) throw ResponseError("The response refers to \"" + std::string(ref) + "\", which it does not hold");
-  if (std::find(active_.begin(), active_.end(), found) != active_.end())
+  const pugi::xml_node found = findId(ref.substr(1));
+  if (!present(found)) throw ResponseError("The response refers to \"" + std::string(ref) + "\", which it does not hold");
+  if (std::find_if(active_.begin(), active_.end(), [&](pugi::xml_node n) { return same(n, found); }) != active_.end())
     throw ResponseError("The response holds a cyclic reference \"" + std::string(ref) + "\"");
   return found;
 }
 
-bool Reader::isNil(pugi::xml_node e) {
-  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-    const std::string_view name = a.name();
-    const std::string_view local = localName(name);
-    if ((local == "nil" || local == "null" || local == "NULL") && !prefixOf(name).empty() &&
-        isXsi(resolvePrefix(e, prefixOf(name))))
-      return isTrueText(a.value());
+pugi::xml_node Reader::findId(std::string_view id) {
+  const std::size_t number = smallNumber(id);
+  if (number != 0) {
+    if (number < numberedIds_.size() && present(numberedIds_[number])) return numberedIds_[number];
+  } else if (const auto it = otherIds_.find(id); it != otherIds_.end()) {
+    return it->second;
   }
-  return false;
+  if (!scanStarted_) {
+    scanStarted_ = true;
+    scanParent_ = body_;
+    if (present(body_)) scanNext_ = body_.first_child();
+  }
+  // Not indexed yet: index on until it turns up.
+  while (present(scanParent_)) {
+    if (!present(scanNext_)) {
+      scanParent_ = scanParent_.parent();
+      if (present(scanParent_)) scanNext_ = scanParent_.first_child();
+      continue;
+    }
+    const pugi::xml_node c = scanNext_;
+    scanNext_ = c.next_sibling();
+    if (c.type() != pugi::node_element) continue;
+    const pugi::xml_attribute idAttribute = plainAttribute(c, "id");
+    if (!present(idAttribute)) continue;
+    const std::string_view value = idAttribute.value();
+    if (const std::size_t n = smallNumber(value); n != 0) {
+      if (n >= numberedIds_.size()) numberedIds_.resize(n + 1);
+      if (present(numberedIds_[n])) continue;  // the first element with an id wins
+      numberedIds_[n] = c;
+      if (n == number) return c;
+    } else if (otherIds_.try_emplace(value, c).second && number == 0 && value == id) {
+      return c;
+    }
+  }
+  return {};
 }
 
-bool Reader::isAbsent(pugi::xml_node e) {
-  return isNil(e) || (!e.first_child() && !attributeNs(e, "href", false));
+bool Reader::isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan) {
+  return (scan.maybeNil && isNil(e, namespaces_)) || (content.empty() && scan.href == nullptr);
 }
 
-std::string_view Reader::text(pugi::xml_node e) {
-  // The parser passes bytes through unchecked; a caller must never receive broken UTF-8.
-  auto checked = [](std::string_view t) {
-    if (!isValidUtf8(t)) throw ConversionError("The response holds text that is not valid UTF-8");
-    return t;
-  };
-  pugi::xml_node c = e.first_child();
-  if (!c) return {};
-  if (!c.next_sibling() && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)) return checked(c.value());
-  scratch_.clear();
-  for (; c; c = c.next_sibling())
-    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) scratch_ += c.value();
-  return checked(scratch_);
+std::string_view Reader::text(const Content& content) {
+  pugi::xml_node c = content.firstChild;
+  if (!present(c)) return checkedText(content.text);  // the usual case: text alone, or nothing
+  if (*content.text == '\0' && !present(c.next_sibling()) && isTextNode(c)) return checkedText(c.value());
+  scratch_.assign(content.text);
+  for (; present(c); c = c.next_sibling())
+    if (isTextNode(c)) scratch_ += c.value();
+  if (!isValidUtf8(scratch_)) throw ConversionError("The response holds text that is not valid UTF-8");
+  return scratch_;
 }
 
 template <class T>
@@ -212,14 +380,16 @@ void store(void* slot, std::int64_t v) { *static_cast<T*>(slot) = static_cast<T>
 void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField) {
   if (type.kind == Kind::DateTime) {
     auto& dt = *static_cast<std::optional<DateTime>*>(slot);
-    if (isAbsent(e)) dt.reset();
-    else dt = DateTime::parse(text(e));
+    const Content content = contentOf(e);
+    if (isAbsent(e, content, scanAttributes(e))) dt.reset();
+    else dt = DateTime::parse(text(content));
     return;
   }
   // An element marked nil carries the zero value.
   // Only an empty element can be nil; checking its attributes costs more than this test.
-  const bool nil = !e.first_child() && e.first_attribute() && isNil(e);
-  const std::string_view t = nil ? std::string_view{} : text(e);
+  const Content content = contentOf(e);
+  const bool nil = content.empty() && present(e.first_attribute()) && isNil(e, namespaces_);
+  const std::string_view t = nil ? std::string_view{} : text(content);
   switch (type.kind) {
     case Kind::Bool: *static_cast<bool*>(slot) = !nil && parseWireBoolean(t); return;
     case Kind::Int8: store<std::int8_t>(slot, nil ? 0 : parseWireInteger(t)); return;
@@ -263,20 +433,24 @@ void Reader::readValue(pugi::xml_node e, const TypeInfo& type, void* slot, int d
 void Reader::readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, int depth, bool inPlace) {
   enter(depth);
   const RecordInfo& info = *declared.recordInfo;
-  const pugi::xml_node t = target(e);
-  if (isAbsent(t)) {
+  const AttributeScan own = scanAttributes(e, declared.xmlName);
+  const pugi::xml_node t = target(e, own.href);
+  const bool referenced = !same(t, e);
+  const AttributeScan scan = referenced ? scanAttributes(t, declared.xmlName) : own;
+  if (isAbsent(t, contentOf(t), scan)) {
     info.slotSet(slot, nullptr);
     return;
   }
   count();
   const TypeInfo* type = &declared;
-  if (derivedTypeIsPossible(t, declared)) {
-    const pugi::xml_attribute xt = attributeNs(t, "type", true);
-    const std::string_view qname = xt.value();
-    const std::string_view local = localName(qname);
-    if (xt && local != declared.xmlName) {
-      const std::string_view ns = resolvePrefix(t, prefixOf(qname));
-      if (const TypeInfo* found = findRegisteredType(ns, local);
+  // Only when some attribute called "type" names another type than the declared one can the
+  // record be of a derived type; only then is the attribute's namespace resolved.
+  if (scan.maybeDerived) {
+    const pugi::xml_attribute xt = xsiAttribute(t, "type", namespaces_);
+    const QName qname = splitName(xt.value());
+    if (present(xt) && qname.local != declared.xmlName) {
+      const std::string_view ns = namespaces_.resolve(t, qname.prefix);
+      if (const TypeInfo* found = findRegisteredType(ns, qname.local);
           found != nullptr && found->kind == Kind::Record && found->recordInfo->derivesFrom(declared))
         type = found;
     }
@@ -289,7 +463,6 @@ void Reader::readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, 
       asDeclared = step->recordInfo->toBase(asDeclared);
     info.slotSet(slot, asDeclared);  // the slot owns the record from here on
   }
-  const bool referenced = t != e;
   if (referenced) active_.push_back(t);
   readFields(t, *type, object, depth);
   if (referenced) active_.pop_back();
@@ -306,16 +479,15 @@ void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, in
     else usedMore[i] = true;
   };
   std::size_t hint = 0;
-  for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    const char* qname = c.name();
-    const char* colon = std::strchr(qname, ':');
-    const char* local = colon != nullptr ? colon + 1 : qname;
+  for (pugi::xml_node c = e.first_child(); present(c); c = c.next_sibling()) {
+    // Only elements have names here (the parse keeps no comments or processing instructions),
+    // and no field has an empty one: the name alone tells elements from text.
+    const std::string_view name = c.name();
+    if (name.empty()) continue;
     // Fields usually arrive in order: look from the one after the last match first.
     for (std::size_t k = 0; k < fields.size(); ++k) {
-      const std::size_t i = (hint + k) % fields.size();
-      const std::string_view wire = fields[i].wireName;
-      if (!used(i) && std::strncmp(local, wire.data(), wire.size()) == 0 && local[wire.size()] == '\0') {
+      const std::size_t i = hint + k < fields.size() ? hint + k : hint + k - fields.size();
+      if (!used(i) && localIs(name, fields[i].wireName)) {
         markUsed(i);
         hint = i + 1;
         readValue(c, fields[i].type(), fields[i].access(object), depth + 1, true);
@@ -328,19 +500,19 @@ void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, in
 void Reader::readList(pugi::xml_node e, const TypeInfo& type, void* slot, int depth) {
   enter(depth);
   const ListInfo& list = *type.listInfo;
-  const pugi::xml_node t = target(e);
+  const pugi::xml_node t = target(e, scanAttributes(e).href);
   list.clear(slot);
   std::size_t n = 0;
-  for (pugi::xml_node c = t.first_child(); c; c = c.next_sibling())
+  for (pugi::xml_node c = t.first_child(); present(c); c = c.next_sibling())
     if (c.type() == pugi::node_element) ++n;
   if (n == 0) return;
   if (n > budget_ - std::min(values_, budget_)) count();  // fails: the list alone is beyond the budget
   list.resize(slot, n);
   const TypeInfo& item = list.item();
-  const bool referenced = t != e;
+  const bool referenced = !same(t, e);
   if (referenced) active_.push_back(t);
   std::size_t i = 0;
-  for (pugi::xml_node c = t.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = t.first_child(); present(c); c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     count();
     readValue(c, item, list.at(slot, i++), depth + 1, false);
@@ -350,24 +522,25 @@ void Reader::readList(pugi::xml_node e, const TypeInfo& type, void* slot, int de
 
 Variant Reader::readVariant(pugi::xml_node e, int depth) {
   count();
-  if (isAbsent(e)) return {};
+  const Content content = contentOf(e);
+  if (isAbsent(e, content, scanAttributes(e))) return {};
   // Element children make a variant array (also a single "V", which a text reading would lose).
   if (hasElementChildren(e)) {
     Variant::Array items;
-    for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+    for (pugi::xml_node c = e.first_child(); present(c); c = c.next_sibling())
       if (c.type() == pugi::node_element) {
         enter(depth + 1);
         items.push_back(readVariant(c, depth + 1));
       }
     return items;
   }
-  const std::string_view t = text(e);
-  const pugi::xml_attribute xt = attributeNs(e, "type", true);
-  if (!xt) return std::string(t);
-  const std::string_view qname = xt.value();
-  const std::string_view ns = resolvePrefix(e, prefixOf(qname));
+  const std::string_view t = text(content);
+  const pugi::xml_attribute xt = xsiAttribute(e, "type", namespaces_);
+  if (!present(xt)) return std::string(t);
+  const QName qname = splitName(xt.value());
+  const std::string_view ns = namespaces_.resolve(e, qname.prefix);
   if (ns != kXsdNamespace && ns != kXsd1999Namespace) return std::string(t);
-  const std::string_view local = localName(qname);
+  const std::string_view local = qname.local;
   if (local == "byte" || local == "unsignedByte" || local == "short" || local == "unsignedShort" || local == "int")
     return static_cast<std::int32_t>(parseWireInteger(t));
   if (local == "unsignedInt") return static_cast<std::uint32_t>(parseWireInteger(t));
@@ -400,7 +573,7 @@ void readEnvelope(std::string& text, OnHeader&& onHeader, OnBody&& onBody) {
   if (envLocal != "Envelope" || envNs != kEnvelopeNamespace)
     throw ResponseError("Dokumentelement " + std::string(kEnvelopeNamespace) + ":Envelope erwartet, " +
                         std::string(envNs) + ":" + std::string(envLocal) + " gefunden");
-  if (!env.first_child()) throw ResponseError("Ungültige SOAP-Anforderung");
+  if (!hasChildNodes(env)) throw ResponseError("Ungültige SOAP-Anforderung");
   bool sawHeader = false, sawBody = false;
   for (pugi::xml_node c = env.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;

@@ -113,6 +113,18 @@ namespace {
 }  // namespace
 
 std::int64_t parseWireInt64(std::string_view text) {
+  // The usual text: one to eighteen digits, perhaps after a minus sign, nothing around them.
+  if (const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+      text.size() > first && text.size() - first <= 18) {
+    std::int64_t v = 0;
+    std::size_t i = first;
+    for (; i < text.size(); ++i) {
+      const auto digit = static_cast<unsigned>(text[i] - '0');
+      if (digit > 9) break;
+      v = v * 10 + digit;
+    }
+    if (i == text.size()) return first == 1 ? -v : v;
+  }
   std::string_view s = trimXmlSpace(text);
   const bool plus = !s.empty() && s.front() == '+';
   if (plus) s.remove_prefix(1);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace zel {
 namespace {
@@ -39,7 +40,13 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) noexcept
 }  // namespace
 
 bool isValidUtf8(std::string_view text) noexcept {
-  for (std::size_t i = 0; i < text.size();) {
+  std::size_t i = 0;
+  // Most text is ASCII: eight bytes at a time up to the first byte with its high bit set.
+  for (std::uint64_t word = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (i < text.size()) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {  // most text is ASCII
       ++i;
       continue;

@@ -189,6 +189,50 @@ TEST(Codec, AbsentRecordForms) {
   }
 }
 
+// Text arrives in pieces (plain, CDATA, around child elements); the pieces join in document
+// order, and text counts as a child node when deciding whether an element is absent.
+TEST(Codec, TextPiecesAndChildNodesInAnyMix) {
+  const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+  struct TextCase {
+    std::string xml;
+    std::string expected;
+  };
+  const TextCase texts[] = {
+      {"<v>a<![CDATA[b]]>c</v>", "abc"},
+      {"<v><![CDATA[b]]>c</v>", "bc"},
+      {"<v><![CDATA[]]></v>", ""},
+      {"<v>a<x>not text of v</x>b</v>", "ab"},
+      {"<v> a &amp; b </v>", " a & b "},
+      {"<v>x\r\ny</v>", "x\ny"},
+      {"<v/>", ""},
+  };
+  for (const TextCase& c : texts) {
+    SCOPED_TRACE(c.xml);
+    std::string xml = c.xml;
+    std::string got = "unset";
+    zel::readValueFromXml(xml, zel::typeOf<std::string>(), &got);
+    EXPECT_EQ(got, c.expected);
+  }
+  struct RecordCase {
+    std::string xml;
+    bool present;
+  };
+  const RecordCase records[] = {
+      {"<v>only text</v>", true},
+      {"<v><![CDATA[]]></v>", true},
+      {"<v" + xsi + " xsi:nil=\"true\">text</v>", false},
+      {"<v" + xsi + " xsi:nil=\"false\"/>", false},
+      {"<v" + xsi + " xsi:nil=\"false\">text</v>", true},
+  };
+  for (const RecordCase& c : records) {
+    SCOPED_TRACE(c.xml);
+    std::string xml = c.xml;
+    std::unique_ptr<TZELVarValue> got;
+    zel::readValueFromXml(xml, zel::typeOf<std::unique_ptr<TZELVarValue>>(), &got);
+    EXPECT_EQ(got != nullptr, c.present);
+  }
+}
+
 TEST(Codec, ReferenceFoundAmongBodyChildren) {
   const std::string refs =
       "<NS2:TZELVariable id=\"1\" xsi:type=\"NS2:TZELVariable\"><VariableID>4</VariableID>"
@@ -279,6 +323,30 @@ TEST(Codec, UnknownEnumeratorOutsideARecordReadsAsTheFirst) {
         variableResponse("GetVariable", "<return><VariableValue><ValueType>vtNoSuchType</ValueType></VariableValue></return>"));
   });
   EXPECT_STREQ(e.what(), "Ungültiges Eigenschaftselement: vtNoSuchType");
+}
+
+// A reference names the first element with its id among the Body's children, then among the
+// children of the Body's ancestors, whatever order the references come in.
+TEST(Codec, ReferencesFindTheFirstElementWithTheirId) {
+  auto var = [](std::string_view id, int value) {
+    return "<NS2:TZELVariable id=\"" + std::string(id) + "\"><VariableID>" + std::to_string(value) +
+           "</VariableID></NS2:TZELVariable>";
+  };
+  const std::string refs = var("1", 1) + var("2", 2) + var("1", 99) + var("b", 11) + var("07", 7) + var("7", 77);
+  std::string body = variableResponse(
+      "GetVariables",
+      "<return><item href=\"#b\"/><item href=\"#2\"/><item href=\"#1\"/><item href=\"#07\"/>"
+      "<item href=\"#9\"/><item href=\"#7\"/><item href=\"#2\"/></return>",
+      refs);
+  // After the Body, as children of the envelope: one only there, one that the Body holds too.
+  const std::string outside =
+      "<NS2:TZELVariable xmlns:NS2=\"urn:UZELTypes\" id=\"9\"><VariableID>9</VariableID></NS2:TZELVariable>"
+      "<NS2:TZELVariable xmlns:NS2=\"urn:UZELTypes\" id=\"2\"><VariableID>222</VariableID></NS2:TZELVariable>";
+  body.insert(body.find("</SOAP-ENV:Body>") + std::string_view("</SOAP-ENV:Body>").size(), outside);
+  const auto vars = read<TZELVariables>(variableService(), "GetVariables", body);
+  std::vector<int> ids;
+  for (const auto& v : vars) ids.push_back(v ? v->VariableID : -1);
+  EXPECT_EQ(ids, (std::vector<int>{11, 2, 1, 7, 9, 77, 2}));
 }
 
 TEST(Codec, VariantWrittenByWhatItHolds) {

@@ -205,6 +205,12 @@ TEST(Response, EnvelopeWithoutChildFails) {
   EXPECT_STREQ(e.what(), "Ungültige SOAP-Anforderung");
 }
 
+TEST(Response, EnvelopeHoldingOnlyTextHasAChildButNoBody) {
+  TestKernel k;
+  k.reply(Reply::soap("<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\">text</E:Envelope>"));
+  EXPECT_EQ(bindTo<IZELSimpleKernel>(k)->GetKernelVersion(), 0) << "no Body: zero results, no error";
+}
+
 TEST(Response, MissingResultForRecordIsNone) {
   TestKernel k;
   k.reply(Reply::soap(variableResponse("GetVariable", "<a>1</a><b>2</b>")));
