@@ -25,7 +25,11 @@ constexpr std::string_view kXsd1999Namespace = "http://www.w3.org/1999/XMLSchema
 // the reader looks at, href, id, xsi:type and xsi:nil, hold no white space worth normalising),
 // and with an element's leading text kept in the element itself instead of a child node of its
 // own: most elements of a response hold text only, and this saves a node apiece.
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata;
+// White-space-only text is kept where it is an element's only content: it is a string's whole
+// value there (" " must not read back as ""); elsewhere it is dropped, and content that is only
+// white space counts as no content at all.
+constexpr unsigned kParseOptions =
+    pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single;
 
 // A handle of the parser's tree is one pointer. Testing it here keeps the test inline; the
 // parser's own operators are calls into the library, made for every node visited.
@@ -65,12 +69,20 @@ std::string_view prefixBefore(std::string_view qname, std::string_view local) {
   return qname.size() > local.size() + 1 ? qname.substr(0, qname.size() - local.size() - 1) : std::string_view{};
 }
 
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // What an element holds: its leading text, which the parse keeps in the element itself, and
-// its first child node. Text counts as a child node wherever the reading rules ask for them.
+// its first child node. Text counts as a child node wherever the reading rules ask for them,
+// unless it is only white space.
 struct Content {
   const char* text;  // "" when none
   pugi::xml_node firstChild;
-  [[nodiscard]] bool empty() const { return *text == '\0' && !present(firstChild); }
+  [[nodiscard]] bool empty() const {
+    if (present(firstChild)) return false;
+    const char* p = text;
+    while (isXmlSpace(*p)) ++p;
+    return *p == '\0';
+  }
 };
 Content contentOf(pugi::xml_node e) { return {e.value(), e.first_child()}; }
 bool hasChildNodes(pugi::xml_node e) { return !contentOf(e).empty(); }

@@ -315,7 +315,7 @@ TEST(Response, NegativeZeroKeepsItsSign) {
 // The fix: keep a lone white-space text (pugixml's parse_ws_pcdata_single) and let the absence,
 // nil and empty-envelope checks look past it; this test then runs, the last two cases guarding
 // that absence and nil read as before.
-TEST(Response, DISABLED_WhiteSpaceOnlyStringsAreKept) {
+TEST(Response, WhiteSpaceOnlyStringsAreKept) {
   TestKernel k;
   auto vm = bindTo<IZELVariableManager>(k);
   for (const char* text : {" ", "\t\n  ", "\n"}) {

@@ -370,10 +370,6 @@ class RoundTrip : public ::testing::Test {
       case Value::Kind::String: {
         const std::string t = value ? value->ValueString : vars_->ReadVariableString(kString);
         if (t == v.text) return std::nullopt;
-        if (t.empty() && v.text.find_first_not_of(" \t\n") == std::string::npos) {
-          ++whiteSpaceLost_;  // a known fault of the reader, counted and reported
-          return std::nullopt;
-        }
         return ValueSource::string(t).describe();
       }
     }
@@ -383,9 +379,6 @@ class RoundTrip : public ::testing::Test {
   std::unique_ptr<zelinterop::PhpPeer> peer_;
   std::shared_ptr<IZELVariableManager> vars_;
   std::shared_ptr<IZELScriptEngine> engine_;
-  // Strings of nothing but spaces, tabs and line feeds that came back empty: the reader drops a
-  // text node that holds only white space (Response.DISABLED_WhiteSpaceOnlyStringsAreKept).
-  std::size_t whiteSpaceLost_ = 0;
 };
 
 TEST_F(RoundTrip, ValuesComeBackEqual) {
@@ -436,9 +429,8 @@ TEST_F(RoundTrip, ValuesComeBackEqual) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(mismatches, 0u);
   std::printf("round trip: %zu values (%zu fixed, %zu through -SET, %zu read in their record), seed %llu, "
-              "%.1f s, %zu not equal, %zu white-space-only strings read back empty\n",
-              checked, fixed, viaTool, asRecord, static_cast<unsigned long long>(seed), seconds, mismatches,
-              whiteSpaceLost_);
+              "%.1f s, %zu not equal\n",
+              checked, fixed, viaTool, asRecord, static_cast<unsigned long long>(seed), seconds, mismatches);
 }
 
 // Text XML 1.0 cannot carry never leaves: the library refuses it before sending, and the tool
