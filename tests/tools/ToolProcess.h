@@ -21,6 +21,15 @@ struct RunResult {
 // Runs argv[0] with the arguments and waits for it (killed after the limit).
 RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+// What else a run may need: environment changes and a standard input.
+struct RunOptions {
+  std::vector<std::string> setEnv;    // NAME=VALUE, replacing an inherited NAME
+  std::vector<std::string> unsetEnv;  // NAME
+  std::string input;                  // standard input (empty: nothing, at end of file at once)
+  std::chrono::milliseconds limit = std::chrono::seconds(30);
+};
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options);
+
 // A child running in the background; stopped (SIGTERM, then SIGKILL) when destroyed.
 class Child {
  public:

@@ -109,7 +109,9 @@ TEST_F(ZelcallTest, FaultExitsWithOneAndReportsTheFault) {
   EXPECT_EQ(r.err,
             "zelcall: the kernel answered with a fault\nfaultcode: SOAP-ENV:Server\n"
             "faultstring: variable #12345 is of type vtBoolean, not vtInteger\n");
-  const RunResult other = zelcall(sim_.port(), {"IZELTimerPool", zel::findService("IZELTimerPool")->operations[0].name.data()});
+  // Its parameters at zero values: a missing parameter is refused before anything is sent.
+  const RunResult other = zelcall(
+      sim_.port(), {"--allow-missing", "IZELTimerPool", zel::findService("IZELTimerPool")->operations[0].name.data()});
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_NE(other.err.find("is not implemented by the kernel simulator"), std::string::npos) << other.err;
 }
