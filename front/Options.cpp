@@ -94,7 +94,7 @@ void printManPage(std::FILE* out) {
                "kernel at 127.0.0.1:3773; shows nothing unless the kernel does not respond.\n"
                ".TP\n.B ZELCommand \\-H 192.168.1.20 \\-R Lights\nRuns the script Lights on another host and "
                "shows its output in a message box.\n"
-               ".TP\n.B ZELCommand \\-Q \\-S 12346 $2A \\-R 23456\nSets the variable 12346 to 42 and runs the script "
+               ".TP\n.B ZELCommand \\-Q \\-S 12346 '$2A' \\-R 23456\nSets the variable 12346 to 42 and runs the script "
                "23456, showing nothing.\n"
                ".TP\n.B ZELCommand \\-D \\-R Hello \\-S Counter 5\nEnds in the debug window with both actions and "
                "their outcomes.\n"

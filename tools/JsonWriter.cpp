@@ -57,49 +57,35 @@ void JsonWriter::raw(std::string_view text) {
   spill();
 }
 
-void JsonWriter::null() {
+void JsonWriter::scalar(std::string_view text) {
   separate();
-  buffer_ += "null";
+  buffer_ += text;
   needComma_ = true;
   spill();
 }
 
-void JsonWriter::boolean(bool value) {
-  separate();
-  buffer_ += value ? "true" : "false";
-  needComma_ = true;
-  spill();
-}
+void JsonWriter::null() { scalar("null"); }
+
+void JsonWriter::boolean(bool value) { scalar(value ? "true" : "false"); }
 
 void JsonWriter::integer(std::int64_t value) {
-  separate();
   char text[24];
   const auto r = std::to_chars(text, text + sizeof text, value);
-  buffer_.append(text, r.ptr);
-  needComma_ = true;
-  spill();
+  scalar(std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
 }
 
 void JsonWriter::unsignedInteger(std::uint64_t value) {
-  separate();
   char text[24];
   const auto r = std::to_chars(text, text + sizeof text, value);
-  buffer_.append(text, r.ptr);
-  needComma_ = true;
-  spill();
+  scalar(std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
 }
 
 void JsonWriter::number(double value) {
-  separate();
-  if (!std::isfinite(value)) {
-    buffer_ += "null";  // as dump() writes them; the slot walk never sends one
-  } else {
-    char text[64];
-    const char* end = nlohmann::detail::to_chars(text, text + sizeof text, value);
-    buffer_.append(text, static_cast<std::size_t>(end - text));
-  }
-  needComma_ = true;
-  spill();
+  // Non-finite numbers as dump() writes them; the slot walk never sends one.
+  if (!std::isfinite(value)) return scalar("null");
+  char text[64];
+  const char* end = nlohmann::detail::to_chars(text, text + sizeof text, value);
+  scalar(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 // Escapes as dump() does with error_handler_t::replace and UTF-8 kept: the two-character

@@ -44,6 +44,7 @@ class JsonWriter final : public JsonSink {
 
  private:
   void separate();
+  void scalar(std::string_view text);
   void quoted(std::string_view text);
   void spill();
 

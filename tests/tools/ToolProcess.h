@@ -69,6 +69,8 @@ class Simulator {
 
 // A loopback port that nothing listens on (bound and released again).
 std::uint16_t freePort();
+// A socket listening on a free loopback port; its descriptor, and the port in `port`.
+int listenOnLoopback(std::uint16_t& port);
 // Polls until something accepts connections on the loopback port.
 bool waitForPort(std::uint16_t port, std::chrono::milliseconds limit);
 

@@ -7,14 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-
+#include <algorithm>
 #include <chrono>
-#include <sstream>
 
 namespace {
 
@@ -227,17 +223,7 @@ TEST(ZelcallJson, BrokenJsonFromAFileSaysWhere) {
 // Accepts connections (the kernel's backlog does) and never answers.
 class SilentKernel {
  public:
-  SilentKernel() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      throw std::runtime_error("cannot listen");
-    port_ = ntohs(a.sin_port);
-  }
+  SilentKernel() { fd_ = zeltools::listenOnLoopback(port_); }
   ~SilentKernel() { ::close(fd_); }
   SilentKernel(const SilentKernel&) = delete;
   SilentKernel& operator=(const SilentKernel&) = delete;
