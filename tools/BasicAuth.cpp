@@ -61,11 +61,11 @@ bool sameBytes(std::string_view a, const std::vector<std::uint8_t>& b) {
 
 BasicAuth::BasicAuth(std::string user, std::string password) : expected_(std::move(user) + ":" + std::move(password)) {}
 
-BasicAuth BasicAuth::fromSpec(std::string_view spec) {
-  const std::size_t colon = spec.find(':');
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 == spec.size())
-    throw std::runtime_error("--user takes NAME:PASSWORD-FILE, not '" + std::string(spec) + "'");
-  return BasicAuth(std::string(spec.substr(0, colon)), readPassword(std::string(spec.substr(colon + 1))));
+BasicAuth BasicAuth::fromArgument(std::string_view argument) {
+  const std::size_t colon = argument.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == argument.size())
+    throw std::runtime_error("--user takes NAME:PASSWORD-FILE, not '" + std::string(argument) + "'");
+  return BasicAuth(std::string(argument.substr(0, colon)), readPassword(std::string(argument.substr(colon + 1))));
 }
 
 bool BasicAuth::accepts(std::string_view authorization) const {

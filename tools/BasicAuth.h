@@ -16,7 +16,7 @@ class BasicAuth {
   // "NAME:PASSWORD-FILE": the password is the file's first line without its line end. Throws
   // std::runtime_error naming what is wrong: no NAME, a file that cannot be read, a file that
   // others than its owner may read, an empty password.
-  static BasicAuth fromSpec(std::string_view spec);
+  static BasicAuth fromArgument(std::string_view argument);
 
   // True when the value of an Authorization header carries exactly these credentials.
   [[nodiscard]] bool accepts(std::string_view authorization) const;

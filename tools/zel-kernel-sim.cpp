@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   std::optional<zel::sim::BasicAuth> auth;
   if (!settings.user.empty()) {
     try {
-      auth = zel::sim::BasicAuth::fromSpec(settings.user);
+      auth = zel::sim::BasicAuth::fromArgument(settings.user);
     } catch (const std::exception& e) {
       std::cerr << "zel-kernel-sim: " << e.what() << "\n";
       return 2;

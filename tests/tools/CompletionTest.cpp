@@ -69,8 +69,8 @@ std::string script(Shell shell, const std::string& command, const std::string& f
     case Shell::Bash: {
       int cword = 0;
       const std::string list = bashWords(line, cword);
-      return "source " + single(file) + " || exit 10\n" + "spec=$(complete -p " + command + ") || exit 11\n" +
-             "fn=${spec#*-F }; fn=${fn%% *}\n" + "COMP_WORDS=(" + list + ")\nCOMP_CWORD=" + std::to_string(cword) +
+      return "source " + single(file) + " || exit 10\n" + "registration=$(complete -p " + command + ") || exit 11\n" +
+             "fn=${registration#*-F }; fn=${fn%% *}\n" + "COMP_WORDS=(" + list + ")\nCOMP_CWORD=" + std::to_string(cword) +
              "\nCOMP_LINE=" + single(line) + "\nCOMP_POINT=${#COMP_LINE}\n" +
              "\"$fn\" " + command + " \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n" +
              "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
