@@ -17,7 +17,10 @@ int wordsTaken(const OptionInfo& o) {
 
 std::string longForms() {
   std::string s;
-  for (const OptionInfo& o : options()) s += (s.empty() ? "" : " ") + std::string(o.longForm);
+  for (const OptionInfo& o : options()) {
+    if (!s.empty()) s += ' ';
+    s += o.longForm;
+  }
   return s;
 }
 

@@ -110,7 +110,10 @@ void describe(std::ostream& out, std::string_view name) {
                           "' (zelcall --list shows the services and operations)");
   if (found.size() > 1) {
     std::string services;
-    for (const auto& [s, op] : found) services += (services.empty() ? "" : ", ") + std::string(s->name);
+    for (const auto& [s, op] : found) {
+      if (!services.empty()) services += ", ";
+      services += s->name;
+    }
     throw cli::UsageError("operation '" + std::string(name) + "' is in several services (" + services +
                           "): name it as SERVICE." + std::string(name));
   }

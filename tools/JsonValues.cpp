@@ -134,7 +134,10 @@ void readRecord(const Json& j, const TypeInfo& declared, void* slot, const std::
         if (f.wireName == key) field = &f;
     if (field == nullptr) {
       std::string names;
-      for (const FieldInfo& f : actual->recordInfo->fields) names += (names.empty() ? "" : ", ") + std::string(f.declaredName);
+      for (const FieldInfo& f : actual->recordInfo->fields) {
+        if (!names.empty()) names += ", ";
+        names += f.declaredName;
+      }
       fail(path, "no field \"" + key + "\" in " + std::string(actual->xmlName) + " (its fields: " + names + ")");
     }
     jsonToSlot(value, field->type(), field->access(object), path + "." + key);

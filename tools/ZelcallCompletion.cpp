@@ -36,7 +36,8 @@ std::string valueOptionsPattern(std::span<const OptionDoc> options, std::string_
 std::string allSpellings(std::span<const OptionDoc> options) {
   std::string s;
   for (const OptionDoc& o : options) {
-    s += (s.empty() ? "" : " ") + longForm(o);
+    if (!s.empty()) s += ' ';
+    s += longForm(o);
     if (o.shortName != 0) s += std::string(" -") + o.shortName;
   }
   return s;
@@ -48,7 +49,10 @@ bool takesWordList(ValueKind kind) {
 
 std::string joined(const std::vector<std::string>& words) {
   std::string s;
-  for (const std::string& w : words) s += (s.empty() ? "" : " ") + w;
+  for (const std::string& w : words) {
+    if (!s.empty()) s += ' ';
+    s += w;
+  }
   return s;
 }
 

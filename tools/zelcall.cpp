@@ -161,7 +161,10 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     std::size_t count = 0;
     for (std::size_t p = 0; p < op->params.size(); ++p)
       if (!given[p]) {
-        missing += (missing.empty() ? "'" : ", '") + std::string(op->params[p].name) + "'";
+        if (!missing.empty()) missing += ", ";
+        missing += '\'';
+        missing += op->params[p].name;
+        missing += '\'';
         ++count;
       }
     if (count > 0)
