@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "ResponseParser.h"
 #include "Socket.h"
+#include "zel/Version.h"
 
 #include <boost/beast/http/error.hpp>
 
@@ -17,7 +18,6 @@ namespace http = boost::beast::http;
 
 namespace {
 
-constexpr std::string_view kUserAgent = "ZELCommand/1.0";
 constexpr std::size_t kWritePiece = 32768;
 constexpr std::size_t kMinRead = 64 * 1024;         // every read offers at least this much room
 constexpr std::size_t kBodyRead = 1024 * 1024;      // room for one read straight into a body

@@ -2,6 +2,8 @@
 
 #include "client/ValueText.h"
 
+#include "zel/Version.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -35,7 +37,7 @@ bool isOption(std::string_view word, Option option) noexcept {
   return false;
 }
 
-std::string_view version() { return "1.0.0"; }
+std::string_view version() { return kVersion; }
 
 void printUsage(std::FILE* out) {
   std::fprintf(out,
@@ -86,7 +88,17 @@ void printManPage(std::FILE* out) {
                ".SH EXIT STATUS\n.TP\n.B 0\nThe run ended normally, whatever the outcome of its actions.\n"
                ".TP\n.B 1\nAn error that nothing caught ended the run.\n"
                ".SH ENVIRONMENT\n.TP\n.B http_proxy, no_proxy\nThe proxy server to use, and the hosts reached "
-               "without it. Loopback addresses are always reached directly.\n");
+               "without it. Loopback addresses are always reached directly.\n"
+               ".SH EXAMPLES\n"
+               ".TP\n.B ZELCommand \\-S Kitchen 1\nSets the variable Kitchen to 1, converted to its type, on the "
+               "kernel at 127.0.0.1:3773; shows nothing unless the kernel does not respond.\n"
+               ".TP\n.B ZELCommand \\-H 192.168.1.20 \\-R Lights\nRuns the script Lights on another host and "
+               "shows its output in a message box.\n"
+               ".TP\n.B ZELCommand \\-Q \\-S 12346 '$2A' \\-R 23456\nSets the variable 12346 to 42 and runs the script "
+               "23456, showing nothing.\n"
+               ".TP\n.B ZELCommand \\-D \\-R Hello \\-S Counter 5\nEnds in the debug window with both actions and "
+               "their outcomes.\n"
+               ".SH SEE ALSO\nzelcall(1), zel\\-kernel\\-sim(1)\n");
 }
 
 }  // namespace zel::front

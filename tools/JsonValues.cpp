@@ -63,19 +63,29 @@ double floatFrom(const Json& j, const std::string& path, std::string_view typeNa
   expected(path, "a number of " + std::string(typeName) + " (or \"NaN\", \"INF\", \"-INF\")", j);
 }
 
-Json floatJson(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-  return v;
+// JSON has no NaN or infinities: they travel as the texts the wire uses.
+void emitFloat(JsonSink& out, double v) {
+  if (std::isnan(v)) out.string("NaN");
+  else if (std::isinf(v)) out.string(v > 0 ? "INF" : "-INF");
+  else out.number(v);
 }
 
 // A 32-bit float shown by its own shortest text (0.1, not 0.10000000149011612).
-Json float32Json(float v) {
-  if (!std::isfinite(v)) return floatJson(v);
+void emitFloat32(JsonSink& out, float v) {
+  if (!std::isfinite(v)) return emitFloat(out, v);
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   *r.ptr = '\0';
-  return std::strtod(buf, nullptr);
+  out.number(std::strtod(buf, nullptr));
+}
+
+void emitTyped(JsonSink& out, std::string_view xsdType, const auto& emitValue) {
+  out.beginObject();
+  out.key("type");
+  out.string("xsd:" + std::string(xsdType));
+  out.key("value");
+  emitValue();
+  out.endObject();
 }
 
 const std::string& stringFrom(const Json& j, const std::string& path, std::string_view what) {
@@ -122,15 +132,22 @@ void readRecord(const Json& j, const TypeInfo& declared, void* slot, const std::
     if (field == nullptr)
       for (const FieldInfo& f : actual->recordInfo->fields)
         if (f.wireName == key) field = &f;
-    if (field == nullptr) fail(path, "no field \"" + key + "\" in " + std::string(actual->xmlName));
+    if (field == nullptr) {
+      std::string names;
+      for (const FieldInfo& f : actual->recordInfo->fields) {
+        if (!names.empty()) names += ", ";
+        names += f.declaredName;
+      }
+      fail(path, "no field \"" + key + "\" in " + std::string(actual->xmlName) + " (its fields: " + names + ")");
+    }
     jsonToSlot(value, field->type(), field->access(object), path + "." + key);
   }
 }
 
-Json writeRecord(const TypeInfo& declared, const void* slot) {
+void emitRecord(JsonSink& out, const TypeInfo& declared, const void* slot) {
   const RecordInfo& info = *declared.recordInfo;
   const void* object = info.slotGet(slot);
-  if (object == nullptr) return nullptr;
+  if (object == nullptr) return out.null();
   const TypeInfo* actual = &declared;
   if (info.dynamic != nullptr) {
     const auto [type, derived] = info.dynamic(object);
@@ -139,13 +156,50 @@ Json writeRecord(const TypeInfo& declared, const void* slot) {
       object = derived;
     }
   }
-  Json out = Json::object();
-  if (actual != &declared) out["$type"] = actual->xmlName;
-  for (const FieldInfo& f : actual->recordInfo->fields)
-    out[std::string(f.declaredName)] = slotToJson(f.type(), f.access(const_cast<void*>(object)));
-  return out;
+  out.beginObject();
+  if (actual != &declared) {
+    out.key("$type");
+    out.string(actual->xmlName);
+  }
+  for (const FieldInfo& f : actual->recordInfo->fields) {
+    out.key(f.declaredName);
+    emitSlot(out, f.type(), f.access(const_cast<void*>(object)));
+  }
+  out.endObject();
 }
 
+// Builds the tree that slotToJson() returns from the emitted events.
+class JsonTree final : public JsonSink {
+ public:
+  Json take() { return std::move(root_); }
+  void null() override { put(nullptr); }
+  void boolean(bool v) override { put(v); }
+  void integer(std::int64_t v) override { put(v); }
+  void unsignedInteger(std::uint64_t v) override { put(v); }
+  void number(double v) override { put(v); }
+  void string(std::string_view v) override { put(std::string(v)); }
+  void beginObject() override { stack_.push_back(&put(Json::object())); }
+  void key(std::string_view name) override { key_ = name; }
+  void endObject() override { stack_.pop_back(); }
+  void beginArray() override { stack_.push_back(&put(Json::array())); }
+  void endArray() override { stack_.pop_back(); }
+
+ private:
+  // Only the innermost open container grows, so pointers to the open ones stay valid.
+  Json& put(Json v) {
+    if (stack_.empty()) return root_ = std::move(v);
+    Json& top = *stack_.back();
+    if (top.is_array()) {
+      top.push_back(std::move(v));
+      return top.back();
+    }
+    return top[key_] = std::move(v);
+  }
+
+  Json root_;
+  std::vector<Json*> stack_;
+  std::string key_;
+};
 
 }  // namespace
 
@@ -223,40 +277,46 @@ void jsonToSlot(const Json& j, const TypeInfo& type, void* slot, const std::stri
   fail(path, "no JSON form for type " + std::string(name));
 }
 
-Json slotToJson(const TypeInfo& type, const void* slot) {
+void emitSlot(JsonSink& out, const TypeInfo& type, const void* slot) {
   switch (type.kind) {
-    case Kind::Bool: return *static_cast<const bool*>(slot);
-    case Kind::Int8: return *static_cast<const std::int8_t*>(slot);
-    case Kind::UInt8: return *static_cast<const std::uint8_t*>(slot);
-    case Kind::Int16: return *static_cast<const std::int16_t*>(slot);
-    case Kind::UInt16: return *static_cast<const std::uint16_t*>(slot);
-    case Kind::Int32: return *static_cast<const std::int32_t*>(slot);
-    case Kind::UInt32: return *static_cast<const std::uint32_t*>(slot);
-    case Kind::Int64: return *static_cast<const std::int64_t*>(slot);
-    case Kind::Float32: return float32Json(*static_cast<const float*>(slot));
-    case Kind::Float64: return floatJson(*static_cast<const double*>(slot));
-    case Kind::String: return *static_cast<const std::string*>(slot);
+    case Kind::Bool: return out.boolean(*static_cast<const bool*>(slot));
+    case Kind::Int8: return out.integer(*static_cast<const std::int8_t*>(slot));
+    case Kind::UInt8: return out.unsignedInteger(*static_cast<const std::uint8_t*>(slot));
+    case Kind::Int16: return out.integer(*static_cast<const std::int16_t*>(slot));
+    case Kind::UInt16: return out.unsignedInteger(*static_cast<const std::uint16_t*>(slot));
+    case Kind::Int32: return out.integer(*static_cast<const std::int32_t*>(slot));
+    case Kind::UInt32: return out.unsignedInteger(*static_cast<const std::uint32_t*>(slot));
+    case Kind::Int64: return out.integer(*static_cast<const std::int64_t*>(slot));
+    case Kind::Float32: return emitFloat32(out, *static_cast<const float*>(slot));
+    case Kind::Float64: return emitFloat(out, *static_cast<const double*>(slot));
+    case Kind::String: return out.string(*static_cast<const std::string*>(slot));
     case Kind::DateTime: {
       const auto& dt = *static_cast<const std::optional<DateTime>*>(slot);
-      return dt ? Json(dt->text()) : Json(nullptr);
+      return dt ? out.string(dt->text()) : out.null();
     }
     case Kind::Enum: {
       const int ordinal = type.enumInfo->get(slot);
       // A kernel may send a text that names no enumerator; the reader's ordinal then shows.
-      if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size()) return ordinal;
-      return type.enumInfo->names[static_cast<std::size_t>(ordinal)];
+      if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size()) return out.integer(ordinal);
+      return out.string(type.enumInfo->names[static_cast<std::size_t>(ordinal)]);
     }
-    case Kind::Record: return writeRecord(type, slot);
+    case Kind::Record: return emitRecord(out, type, slot);
     case Kind::List: {
       const ListInfo& l = *type.listInfo;
-      Json out = Json::array();
+      out.beginArray();
       const std::size_t n = l.size(slot);
-      for (std::size_t i = 0; i < n; ++i) out.push_back(slotToJson(l.item(), l.at(const_cast<void*>(slot), i)));
-      return out;
+      for (std::size_t i = 0; i < n; ++i) emitSlot(out, l.item(), l.at(const_cast<void*>(slot), i));
+      return out.endArray();
     }
-    case Kind::Variant: return variantToJson(*static_cast<const Variant*>(slot));
+    case Kind::Variant: return emitVariant(out, *static_cast<const Variant*>(slot));
   }
-  return nullptr;
+  out.null();
+}
+
+Json slotToJson(const TypeInfo& type, const void* slot) {
+  JsonTree tree;
+  emitSlot(tree, type, slot);
+  return tree.take();
 }
 
 Variant jsonToVariant(const Json& j, const std::string& path) {
@@ -315,45 +375,51 @@ Variant jsonToVariant(const Json& j, const std::string& path) {
                            "unsignedInt, long, float, double, boolean, string, dateTime, base64Binary)");
 }
 
-Json variantToJson(const Variant& value) {
-  const auto typed = [](std::string_view t, Json v) {
-    Json o = Json::object();
-    o["type"] = "xsd:" + std::string(t);
-    o["value"] = std::move(v);
-    return o;
-  };
-  return std::visit(
-      [&](const auto& v) -> Json {
+void emitVariant(JsonSink& out, const Variant& value) {
+  std::visit(
+      [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, Variant::Null>) return nullptr;
-        else if constexpr (std::is_same_v<T, std::int8_t>) return typed("byte", v);
-        else if constexpr (std::is_same_v<T, std::uint8_t>) return typed("unsignedByte", v);
-        else if constexpr (std::is_same_v<T, std::int16_t>) return typed("short", v);
-        else if constexpr (std::is_same_v<T, std::uint16_t>) return typed("unsignedShort", v);
-        else if constexpr (std::is_same_v<T, std::int32_t>) return v;
-        else if constexpr (std::is_same_v<T, std::uint32_t>) return typed("unsignedInt", v);
-        else if constexpr (std::is_same_v<T, std::int64_t>) return typed("long", v);
-        else if constexpr (std::is_same_v<T, float>) return typed("float", float32Json(v));
-        else if constexpr (std::is_same_v<T, double>) return std::isfinite(v) ? Json(v) : typed("double", floatJson(v));
+        const auto typed = [&](std::string_view t, const auto& emitValue) { emitTyped(out, t, emitValue); };
+        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, Variant::Null>) out.null();
+        else if constexpr (std::is_same_v<T, std::int8_t>) typed("byte", [&] { out.integer(v); });
+        else if constexpr (std::is_same_v<T, std::uint8_t>) typed("unsignedByte", [&] { out.unsignedInteger(v); });
+        else if constexpr (std::is_same_v<T, std::int16_t>) typed("short", [&] { out.integer(v); });
+        else if constexpr (std::is_same_v<T, std::uint16_t>) typed("unsignedShort", [&] { out.unsignedInteger(v); });
+        else if constexpr (std::is_same_v<T, std::int32_t>) out.integer(v);
+        else if constexpr (std::is_same_v<T, std::uint32_t>) typed("unsignedInt", [&] { out.unsignedInteger(v); });
+        else if constexpr (std::is_same_v<T, std::int64_t>) typed("long", [&] { out.integer(v); });
+        else if constexpr (std::is_same_v<T, float>) typed("float", [&] { emitFloat32(out, v); });
+        else if constexpr (std::is_same_v<T, double>) {
+          if (std::isfinite(v)) out.number(v);
+          else typed("double", [&] { emitFloat(out, v); });
+        }
         // Currency travels as a double; that is what a kernel sees of it.
         else if constexpr (std::is_same_v<T, Variant::Currency>)
-          return typed("double", static_cast<double>(v.scaled) / 10000.0);
-        else if constexpr (std::is_same_v<T, bool>) return v;
-        else if constexpr (std::is_same_v<T, DateTime>) return typed("dateTime", v.text());
-        else if constexpr (std::is_same_v<T, std::string>) return v;
-        else if constexpr (std::is_same_v<T, Variant::Bytes>) return typed("base64Binary", base64Encode(v));
+          typed("double", [&] { out.number(static_cast<double>(v.scaled) / 10000.0); });
+        else if constexpr (std::is_same_v<T, bool>) out.boolean(v);
+        else if constexpr (std::is_same_v<T, DateTime>) typed("dateTime", [&] { out.string(v.text()); });
+        else if constexpr (std::is_same_v<T, std::string>) out.string(v);
+        else if constexpr (std::is_same_v<T, Variant::Bytes>) typed("base64Binary", [&] { out.string(base64Encode(v)); });
         else if constexpr (std::is_same_v<T, Variant::Array>) {
-          Json out = Json::array();
-          for (const Variant& item : v) out.push_back(variantToJson(item));
-          return out;
+          out.beginArray();
+          for (const Variant& item : v) emitVariant(out, item);
+          out.endArray();
         } else {
-          Json o = Json::object();
-          o["type"] = "error";
-          o["value"] = v.code;
-          return o;
+          out.beginObject();
+          out.key("type");
+          out.string("error");
+          out.key("value");
+          out.integer(v.code);
+          out.endObject();
         }
       },
       value.storage());
+}
+
+Json variantToJson(const Variant& value) {
+  JsonTree tree;
+  emitVariant(tree, value);
+  return tree.take();
 }
 
 std::string typeDisplayName(const TypeInfo& type) {

@@ -288,7 +288,8 @@ TEST_F(PhpPeerTest, ZelcallAgainstThePeer) {
   const Json out = Json::parse(ok.out);
   EXPECT_EQ(out["result"]["VariableUpdated"], "2024-01-01T00:00:00.000Z");
   EXPECT_EQ(out["result"]["VariableValue"]["ValueType"], "vtBoolean");
-  const auto fault = zeltools::run({ZELCALL, "-P", port, "IZELScriptEngine", "ExecuteScript", "ScriptID=23457"});
+  const auto fault =
+      zeltools::run({ZELCALL, "-P", port, "IZELScriptEngine", "ExecuteScript", "ScriptID=23457", "DoWait=false"});
   EXPECT_EQ(fault.exitCode, 1);
   EXPECT_NE(fault.err.find("faultstring: script #23457 failed"), std::string::npos) << fault.err;
 }

@@ -1,6 +1,7 @@
 // The JSON mapping of slots: what each kind of value reads from, what it writes back, and the
 // errors (with the path of the offending value) for what does not convert.
 #include "tools/JsonValues.h"
+#include "tools/JsonWriter.h"
 
 #include "api/UZELInstanceManager.h"
 #include "api/UZELScriptEngine.h"
@@ -104,6 +105,18 @@ TEST_P(JsonRoundTrip, ReadsAndWritesBack) {
   EXPECT_EQ(zel::slotToJson(type, value.slot()).dump(), expected.dump()) << c.what;
 }
 
+// What zelcall prints: the same text, written as the value is walked.
+TEST_P(JsonRoundTrip, StreamsTheTextTheTreeDumps) {
+  const RoundTrip& c = GetParam();
+  const TypeInfo& type = c.type();
+  zel::AnyValue value(type);
+  zel::jsonToSlot(Json::parse(c.input), type, value.slot(), "P");
+  zel::JsonWriter writer;
+  zel::emitSlot(writer, type, value.slot());
+  EXPECT_EQ(writer.text(), zel::slotToJson(type, value.slot()).dump(-1, ' ', false, Json::error_handler_t::replace))
+      << c.what;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, JsonRoundTrip, ::testing::ValuesIn(kRoundTrips));
 
 struct Failure {
@@ -134,10 +147,16 @@ const Failure kFailures[] = {
     {"list item out of range", &t<TVariableIDs>, "[1,2,65536]", "P[2]: 65536 is out of range for unsignedShort"},
     {"record from a scalar", &t<std::unique_ptr<TZELVarProfile>>, "3",
      "P: expected an object of TZELVarProfile or null, got 3"},
-    {"unknown field", &t<std::unique_ptr<TZELVarProfile>>, R"({"Digitz":1})",
-     "P: no field \"Digitz\" in TZELVarProfile"},
+    {"unknown field, with the fields there are", &t<std::unique_ptr<TZELVarProfile>>, R"({"Digitz":1})",
+     "P: no field \"Digitz\" in TZELVarProfile (its fields: ProfileName, Prefix, Suffix, MinValue, MaxValue, "
+     "StepSize, Digits, NamedValues)"},
     {"field names are matched with case", &t<std::unique_ptr<TZELVarProfile>>, R"({"digits":1})",
-     "P: no field \"digits\" in TZELVarProfile"},
+     "P: no field \"digits\" in TZELVarProfile (its fields: ProfileName, Prefix, Suffix, MinValue, MaxValue, "
+     "StepSize, Digits, NamedValues)"},
+    {"a derived record lists its inherited fields too", &t<std::unique_ptr<TZELBasicModuleInformation>>,
+     R"({"$type":"TZELModuleInformation","Vendorr":"V"})",
+     "P: no field \"Vendorr\" in TZELModuleInformation (its fields: ModuleID, ModuleName, ModuleType, "
+     "ParentRequirements, ChildRequirements, Implemented, Vendor, Aliases, LibraryID)"},
     {"the path runs through records and lists", &t<std::unique_ptr<TZELVarProfile>>,
      R"({"NamedValues":[{"Value":1},{"Value":"two"}]})",
      "P.NamedValues[1].Value: expected an integer of int, got \"two\""},

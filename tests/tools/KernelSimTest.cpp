@@ -11,6 +11,8 @@
 #include "client/UZELKernel.h"
 #include "tools/JsonValues.h"
 
+#include "zel/Version.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -515,6 +518,48 @@ TEST_F(KernelSimTest, HttpAnswersForOtherPathsMethodsAndRequests) {
   }
 }
 
+// With --user, every request needs the Basic credentials; nothing else reaches the kernel.
+TEST(KernelSimCredentials, AnswersUnauthorizedWithoutThemAndServesWithThem) {
+  zeltools::TempDir dir;
+  const auto passwordFile = dir.write("password", "s3cret:with colon\nsecond line is ignored\n");
+  ASSERT_EQ(::chmod(passwordFile.c_str(), 0600), 0);
+  const Simulator sim({"--user", "admin:" + passwordFile.string(), "--log", (dir.path() / "calls.jsonl").string()});
+  const std::string body = versionRequest("urn:UZELTypes-IZELSimpleKernel");
+  const auto request = [&](const std::string& authorization) {
+    std::string r = post("/soap/IZELSimpleKernel", body, true);
+    if (!authorization.empty()) r.insert(r.find("\r\n") + 2, "Authorization: " + authorization + "\r\n");
+    return exchange(sim.port(), r);
+  };
+  const struct {
+    const char* what;
+    std::string authorization;
+    bool admitted;
+  } cases[] = {
+      {"no credentials", "", false},
+      {"a wrong password", "Basic " + zel::base64Encode("admin:s3cret"), false},
+      {"a wrong user", "Basic " + zel::base64Encode("root:s3cret:with colon"), false},
+      {"not Base64", "Basic !!!", false},
+      {"another scheme", "Bearer " + zel::base64Encode("admin:s3cret:with colon"), false},
+      {"the credentials", "Basic " + zel::base64Encode("admin:s3cret:with colon"), true},
+      {"the scheme in another case", "basic " + zel::base64Encode("admin:s3cret:with colon"), true},
+  };
+  std::size_t admitted = 0;
+  for (const auto& c : cases) {
+    const std::string answer = request(c.authorization);
+    if (c.admitted) {
+      ++admitted;
+      EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << c.what << "\n" << answer;
+      EXPECT_NE(answer.find(">516</return>"), std::string::npos) << c.what << "\n" << answer;
+    } else {
+      EXPECT_EQ(answer.rfind("HTTP/1.1 401 ", 0), 0u) << c.what << "\n" << answer;
+      EXPECT_NE(answer.find("\r\nWWW-Authenticate: Basic realm=\"zel-kernel-sim\"\r\n"), std::string::npos) << answer;
+    }
+  }
+  // The log counts the calls the kernel answered: only the admitted ones.
+  const std::string log = zeltools::readFile(dir.path() / "calls.jsonl");
+  EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')), admitted);
+}
+
 TEST(KernelSimStart, BuiltInSampleHasEveryTypeAndTwoScripts) {
   Simulator sim;
   zel::Host = "127.0.0.1";
@@ -532,6 +577,10 @@ TEST(KernelSimStart, BuiltInSampleHasEveryTypeAndTwoScripts) {
 
 TEST(KernelSimStart, RefusesBadArgumentsAndData) {
   zeltools::TempDir dir;
+  const auto readable = dir.write("readable", "pw\n");
+  ASSERT_EQ(::chmod(readable.c_str(), 0644), 0);
+  const auto empty = dir.write("empty", "\nno password above\n");
+  ASSERT_EQ(::chmod(empty.c_str(), 0600), 0);
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -549,6 +598,12 @@ TEST(KernelSimStart, RefusesBadArgumentsAndData) {
        "variables[0].value: expected an integer of int"},
       {{dir.write("bad4.json", R"({"scripts": [{"id": 1}, {"id": 1}]})").string()}, "scripts[1].id: 1 is in use"},
       {{dir.write("bad5.json", "{").string()}, "parse error"},
+      {{"--bind", "localhost"}, "bad address 'localhost' (an IPv4 or IPv6 address)"},
+      {{"--user", "admin"}, "--user takes NAME:PASSWORD-FILE, not 'admin'"},
+      {{"--user", "admin:" + (dir.path() / "missing").string()}, "cannot read the password file"},
+      {{"--user", "admin:" + readable.string()}, "can be read by others than its owner (chmod 600 it)"},
+      {{"--user", "admin:" + empty.string()}, "holds no password on its first line"},
+      {{"--port=1", "--help=x"}, "--help takes no value"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{ZEL_KERNEL_SIM};
@@ -567,6 +622,32 @@ TEST(KernelSimStart, RefusesBadArgumentsAndData) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("usage: zel-kernel-sim [--port P] [--log FILE] [DATAFILE]"), std::string::npos);
   EXPECT_NE(help.out.find("P is 3773 (the kernel's port)"), std::string::npos);
+  for (const char* option : {"--bind ADDRESS", "--user NAME:PASSWORD-FILE", "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  const auto version = zeltools::run({ZEL_KERNEL_SIM, "--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "zel-kernel-sim " + std::string(zel::kVersion) + "\n");
+}
+
+// --bind chooses the address; the words it prints say where it listens.
+TEST(KernelSimStart, ListensWhereBindSays) {
+  zeltools::Child ipv6({ZEL_KERNEL_SIM, "--port", "0", "--bind", "::1"}, true);
+  const std::string line = ipv6.readLine(20s);
+  if (line.empty()) {
+    EXPECT_NE(ipv6.stop(SIGTERM), 0);  // no IPv6 loopback here: the simulator said why and stopped
+    GTEST_SKIP() << "no IPv6 loopback on this machine";
+  }
+  ASSERT_EQ(line.rfind("listening on [::1]:", 0), 0u) << line;
+  const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(std::string("listening on [::1]:").size())));
+  const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  a.sin6_port = htons(port);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::close(fd);
+  EXPECT_FALSE(zeltools::waitForPort(port, 200ms)) << "not on the IPv4 loopback";
+  EXPECT_EQ(ipv6.stop(SIGTERM), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -40,6 +41,23 @@ std::vector<char*> cArgs(const std::vector<std::string>& argv) {
   ::_exit(127);
 }
 
+// The environment of a child, made before the fork: nothing that allocates runs after it.
+std::vector<std::string> childEnvironment(const RunOptions& options) {
+  std::vector<std::string> env;
+  const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  const auto replaced = [&](std::string_view name) {
+    for (const std::string& u : options.unsetEnv)
+      if (u == name) return true;
+    for (const std::string& s : options.setEnv)
+      if (nameOf(s) == name) return true;
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!replaced(nameOf(*e))) env.emplace_back(*e);
+  env.insert(env.end(), options.setEnv.begin(), options.setEnv.end());
+  return env;
+}
+
 int decodeStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Waits for the child up to the deadline; true when it exited (status filled).
@@ -56,24 +74,43 @@ bool waitUntil(pid_t pid, Clock::time_point deadline, int& status) {
 }  // namespace
 
 RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+  RunOptions options;
+  options.limit = limit;
+  return run(argv, options);
+}
+
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+  const std::vector<std::string> envStrings = childEnvironment(options);
+  std::vector<char*> env = cArgs(envStrings);
+  std::vector<char*> args = cArgs(argv);
   int out[2];
   int err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+  int in[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe(in) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    execChild(argv);
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    ::execve(args[0], args.data(), env.data());
+    ::_exit(127);
   }
+  ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
+  // Small inputs only: the child reads them before it writes much. A child that never reads
+  // them must not end the test with SIGPIPE.
+  if (!options.input.empty()) ::signal(SIGPIPE, SIG_IGN);
+  for (std::size_t done = 0; done < options.input.size();) {
+    const ssize_t n = ::write(in[1], options.input.data() + done, options.input.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(in[1]);
   RunResult result;
-  const auto deadline = Clock::now() + limit;
+  const auto deadline = Clock::now() + options.limit;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int open = 2;
   while (open > 0 && Clock::now() < deadline) {
@@ -204,6 +241,21 @@ std::uint16_t freePort() {
   }
   ::close(fd);
   return ntohs(a.sin_port);
+}
+
+int listenOnLoopback(std::uint16_t& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(fd);
+    throw std::runtime_error("cannot listen");
+  }
+  port = ntohs(a.sin_port);
+  return fd;
 }
 
 bool waitForPort(std::uint16_t port, std::chrono::milliseconds limit) {

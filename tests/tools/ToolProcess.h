@@ -21,6 +21,15 @@ struct RunResult {
 // Runs argv[0] with the arguments and waits for it (killed after the limit).
 RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+// What else a run may need: environment changes and a standard input.
+struct RunOptions {
+  std::vector<std::string> setEnv;    // NAME=VALUE, replacing an inherited NAME
+  std::vector<std::string> unsetEnv;  // NAME
+  std::string input;                  // standard input (empty: nothing, at end of file at once)
+  std::chrono::milliseconds limit = std::chrono::seconds(30);
+};
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options);
+
 // A child running in the background; stopped (SIGTERM, then SIGKILL) when destroyed.
 class Child {
  public:
@@ -60,6 +69,8 @@ class Simulator {
 
 // A loopback port that nothing listens on (bound and released again).
 std::uint16_t freePort();
+// A socket listening on a free loopback port; its descriptor, and the port in `port`.
+int listenOnLoopback(std::uint16_t& port);
 // Polls until something accepts connections on the loopback port.
 bool waitForPort(std::uint16_t port, std::chrono::milliseconds limit);
 

@@ -112,7 +112,9 @@ TEST_F(ZelcallTest, FaultExitsWithOneAndReportsTheFault) {
   EXPECT_EQ(r.err,
             "zelcall: the kernel answered with a fault\nfaultcode: SOAP-ENV:Server\n"
             "faultstring: variable #12345 is of type vtBoolean, not vtInteger\n");
-  const RunResult other = zelcall(sim_.port(), {"IZELTimerPool", zel::findService("IZELTimerPool")->operations[0].name.data()});
+  // Its parameters at zero values: a missing parameter is refused before anything is sent.
+  const RunResult other = zelcall(
+      sim_.port(), {"--allow-missing", "IZELTimerPool", zel::findService("IZELTimerPool")->operations[0].name.data()});
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_NE(other.err.find("is not implemented by the kernel simulator"), std::string::npos) << other.err;
 }
@@ -207,15 +209,7 @@ TEST(Zelcall, TransportFailureExitsWithThree) {
 class CannedServer {
  public:
   explicit CannedServer(std::string answer) : answer_(std::move(answer)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      throw std::runtime_error("cannot listen");
-    port_ = ntohs(a.sin_port);
+    fd_ = zeltools::listenOnLoopback(port_);
     thread_ = std::thread([this] {
       for (;;) {
         const int c = ::accept(fd_, nullptr, nullptr);

@@ -1,0 +1,81 @@
+#include "CommandLine.h"
+
+#include <optional>
+
+namespace zel::cli {
+namespace {
+
+const OptionDoc* findLong(std::span<const OptionDoc> options, std::string_view name, std::size_t& index) {
+  for (index = 0; index < options.size(); ++index)
+    if (options[index].longName == name) return &options[index];
+  return nullptr;
+}
+
+const OptionDoc* findShort(std::span<const OptionDoc> options, char name, std::size_t& index) {
+  for (index = 0; index < options.size(); ++index)
+    if (options[index].shortName != 0 && options[index].shortName == name) return &options[index];
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* const> words) {
+  ParsedLine line;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "--") {
+      for (++i; i < words.size(); ++i) line.operands.emplace_back(words[i]);
+      break;
+    }
+    // A lone "-" is an operand by custom (standard input), as is every word not led by "-".
+    if (word.size() < 2 || word[0] != '-') {
+      line.operands.emplace_back(word);
+      continue;
+    }
+    std::size_t index = 0;
+    const OptionDoc* option = nullptr;
+    std::string spelled;
+    std::optional<std::string> joined;  // a value written into the same word
+    if (word.starts_with("--")) {
+      const std::size_t eq = word.find('=');
+      spelled = std::string(word.substr(0, eq));
+      option = findLong(options, std::string_view(spelled).substr(2), index);
+      if (eq != std::string_view::npos) joined = std::string(word.substr(eq + 1));
+      if (option != nullptr && joined && option->valueName.empty())
+        throw UsageError(spelled + " takes no value");
+    } else {
+      spelled = std::string(word.substr(0, 2));
+      option = findShort(options, word[1], index);
+      if (option != nullptr && word.size() > 2) {
+        // Short options are not bundled: "-hx" is no option of any table.
+        if (option->valueName.empty()) option = nullptr;
+        else joined = std::string(word.substr(2));
+      }
+    }
+    if (option == nullptr) throw UsageError("unknown option '" + std::string(word) + "'");
+    ParsedOption parsed{index, spelled, {}};
+    if (!option->valueName.empty()) {
+      if (joined) {
+        parsed.value = std::move(*joined);
+      } else {
+        if (i + 1 >= words.size()) throw UsageError(spelled + " needs a value");
+        parsed.value = words[++i];
+      }
+    }
+    line.options.push_back(std::move(parsed));
+  }
+  return line;
+}
+
+std::string optionSynopsis(const OptionDoc& option) {
+  std::string s = option.shortName != 0 ? std::string{'-', option.shortName} + ", " : std::string("    ");
+  s += "--";
+  s += option.longName;
+  if (!option.valueName.empty()) {
+    s += ' ';
+    s += option.valueName;
+  }
+  return s;
+}
+
+}  // namespace zel::cli

@@ -1,0 +1,46 @@
+// A tool's documentation, written once and shown two ways: as the --help text and as the man
+// page. The options come from the tool's option table.
+//
+// Text conventions: paragraphs are separated by a blank line; a paragraph whose lines begin
+// with two spaces is shown as it stands (examples of JSON, data files). Everything else is
+// filled to the width of the help text.
+#pragma once
+
+#include "CommandLine.h"
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zel::cli {
+
+struct DocItem {
+  std::string_view term;  // "0", "ZEL_HOST", a command line
+  std::string_view text;
+};
+
+struct DocSection {
+  std::string_view manTitle;   // "EXIT STATUS"
+  std::string_view helpTitle;  // "Exit codes:"; empty: only in the man page
+  std::string_view text;       // before the items; may be empty
+  std::span<const DocItem> items = {};
+};
+
+struct ToolDoc {
+  std::string_view name;                        // "zelcall"
+  std::string_view summary;                     // the NAME line's text
+  std::span<const std::string_view> synopsis;   // each form, without the program name
+  std::string_view description;
+  std::span<const OptionDoc> options;
+  std::string_view optionsText;                 // before the options; may be empty
+  std::span<const DocSection> sections;         // after the options
+};
+
+// "usage: zelcall FORM\n       zelcall FORM\n..."
+std::string usageSynopsis(const ToolDoc& doc);
+void writeHelp(std::ostream& out, const ToolDoc& doc);
+// A man page in section 1 (roff, man macros).
+void writeManPage(std::ostream& out, const ToolDoc& doc, std::string_view version);
+
+}  // namespace zel::cli

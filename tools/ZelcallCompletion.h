@@ -1,0 +1,34 @@
+// Shell completion scripts for zelcall (bash, zsh, fish), generated from the option table and
+// the service tables: options and their values, services, operations, parameter names
+// ("VariableID=") and the enumerators of a parameter's type. The words are written into the
+// script, so completing runs nothing but the shell.
+#pragma once
+
+#include "CommandLine.h"
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel::zelcall {
+
+enum class Shell { Bash, Zsh, Fish };
+
+std::optional<Shell> shellNamed(std::string_view name);
+
+// The words to offer after a context: "" (services), "SERVICE" (its operations),
+// "SERVICE OPERATION" (its parameters, each with "="), "SERVICE OPERATION PARAMETER" (the
+// values of an enumeration or boolean parameter), "--OPTION" (the values of an option that
+// takes one of a list).
+struct WordList {
+  std::string context;
+  std::vector<std::string> words;
+};
+std::vector<WordList> completionWords(std::span<const cli::OptionDoc> options);
+
+void writeCompletion(std::ostream& out, Shell shell, std::span<const cli::OptionDoc> options);
+
+}  // namespace zel::zelcall

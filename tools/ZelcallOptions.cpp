@@ -1,0 +1,204 @@
+#include "ZelcallOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zel::zelcall {
+namespace {
+
+using cli::UsageError;
+using cli::ValueKind;
+
+std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
+  long v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+void setMode(Settings& s, Mode mode, std::string_view option) {
+  if (s.mode != Mode::Call && s.mode != mode)
+    throw UsageError(std::string(option) + " cannot be combined with " + std::string(s.modeOption));
+  s.mode = mode;
+  s.modeOption = option;
+}
+
+// Seconds as a decimal number ("30", "0.5"), at least a millisecond, at most a day.
+std::chrono::milliseconds parseTimeout(std::string_view text) {
+  double seconds = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !(seconds >= 0.001) ||
+      seconds > 86400)
+    throw UsageError("bad time-out '" + std::string(text) + "' (seconds, from 0.001 to 86400)");
+  return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+}
+
+// The one table. Phase two adds -v/--trace and --user NAME as one entry each.
+const cli::Option<Settings> kOptions[] = {
+    {{"host", 'H', "HOST", ValueKind::Host, "the kernel's host (ZEL_HOST when not given; default 127.0.0.1)"},
+     [](Settings& s, std::string_view v) { s.host = std::string(v); }},
+    {{"port", 'P', "PORT", ValueKind::Text, "the kernel's port (ZEL_PORT when not given; default 3773)"},
+     [](Settings& s, std::string_view v) {
+       s.port = parsePort(v);
+       if (!s.port) throw UsageError("bad port '" + std::string(v) + "'");
+     }},
+    {{"instance", 0, "N", ValueKind::Text, "send the instance ID N (1-65535) in a header, for IZELModule"},
+     [](Settings& s, std::string_view v) {
+       const auto n = parseNumber(v, 0, 65535);
+       if (!n) throw UsageError("bad instance ID '" + std::string(v) + "'");
+       s.instance = static_cast<std::uint16_t>(*n);
+     }},
+    {{"timeout", 0, "SECONDS", ValueKind::Text,
+      "wait at most SECONDS (a decimal number) for the first byte of each answer, ExecuteScript's included; a "
+      "kernel silent for longer is a transport failure (exit code 3)"},
+     [](Settings& s, std::string_view v) { s.timeout = parseTimeout(v); }},
+    {{"allow-missing", 0, "", ValueKind::None,
+      "send zero values (0, false, \"\", empty list, null record) for the parameters not given, instead of "
+      "refusing the call"},
+     [](Settings& s, std::string_view) { s.allowMissing = true; }},
+    {{"list", 0, "", ValueKind::None,
+      "print every operation with its parameter names and types, of all services or of the one SERVICE given; "
+      "\"inout\" marks in-out parameters, [wire X] a parameter that travels under another name"},
+     [](Settings& s, std::string_view) { setMode(s, Mode::List, "--list"); }},
+    {{"describe", 0, "NAME", ValueKind::Described,
+      "print what NAME is: an operation's signature (SERVICE.OPERATION, or OPERATION when one service has it), "
+      "a record's fields with their types (inherited ones marked), an enumeration's enumerators, or a "
+      "service's operations"},
+     [](Settings& s, std::string_view v) {
+       setMode(s, Mode::Describe, "--describe");
+       s.describeName = std::string(v);
+     }},
+    {{"completion", 0, "SHELL", ValueKind::Shell, "print the completion script for SHELL: bash, zsh or fish"},
+     [](Settings& s, std::string_view v) {
+       setMode(s, Mode::Completion, "--completion");
+       s.shell = std::string(v);
+     }},
+    {{"help", 'h', "", ValueKind::None, "print this text"},
+     [](Settings& s, std::string_view) { setMode(s, Mode::Help, "--help"); }},
+    {{"version", 0, "", ValueKind::None, "print the version"},
+     [](Settings& s, std::string_view) { setMode(s, Mode::Version, "--version"); }},
+};
+
+const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
+
+constexpr std::string_view kSynopsis[] = {
+    "[-H host] [-P port] [--instance N] SERVICE OPERATION [NAME=VALUE ...]",
+    "--list [SERVICE]",
+    "--describe NAME",
+    "--completion bash|zsh|fish",
+    "--help | --version",
+};
+
+constexpr cli::DocItem kValueForms[] = {
+    {"numbers, strings, booleans", "42, \"text\", true"},
+    {"enumerations", "the enumerator name: VarType=vtInteger"},
+    {"date-times", "their text: \"2024-01-01T00:00:00.000Z\", or null"},
+    {"records",
+     "objects by field name, null for none: Profile='{\"ProfileName\": \"p\", \"NamedValues\": [{\"Value\": 1, "
+     "\"Name_\": \"on\"}]}'; a derived record type is named by \"$type\""},
+    {"lists", "arrays: VariableIDs='[12345, 12346]'"},
+    {"variants",
+     "null, a JSON scalar, or {\"type\": \"xsd:short\", \"value\": 5} (byte, unsignedByte, short, unsignedShort, "
+     "int, unsignedInt, long, float, double, boolean, string, dateTime, base64Binary)"},
+    {"floats", "also \"NaN\", \"INF\", \"-INF\""},
+};
+
+constexpr cli::DocItem kExitCodes[] = {
+    {"0", "success; the JSON object is on stdout"},
+    {"1", "the kernel answered with a fault; fault code, string (and actor and detail when present) on stderr"},
+    {"2",
+     "bad arguments: an unknown option, service, operation or parameter, a missing parameter, a value that does "
+     "not convert; the usage on stderr"},
+    {"3", "transport failure (no connection, time-out, HTTP error status); the message on stderr"},
+    {"4", "the kernel's answer could not be read; the message on stderr"},
+};
+
+constexpr cli::DocItem kEnvironment[] = {
+    {"ZEL_HOST", "the kernel's host when no -H/--host is given; empty counts as unset"},
+    {"ZEL_PORT", "the kernel's port when no -P/--port is given; a value that is no port is a bad argument"},
+    {"http_proxy, no_proxy",
+     "the proxy server to use, and the hosts reached without it; loopback addresses are always reached directly"},
+};
+
+constexpr cli::DocItem kExamples[] = {
+    {"zelcall IZELVariableManager GetVariable VariableID=12345", "a variable's whole record"},
+    {"ZEL_HOST=192.168.1.20 zelcall IZELSimpleKernel GetKernelVersion", "the version of the kernel on another host"},
+    {"zelcall IZELVariableManager WriteVariableFloat VariableID=12347 VarValue=21.5", "writes a float variable"},
+    {"zelcall IZELVariableManager GetVariables VariableIDs=@- < ids.json",
+     "the records of the IDs in a JSON file, read from standard input"},
+    {"zelcall --timeout 5 IZELScriptEngine ExecuteScript ScriptID=23456 DoWait=true",
+     "runs a script and waits for its output, five seconds at most"},
+    {"zelcall --describe TZELVarProfile", "the fields of a record and their types"},
+};
+
+constexpr cli::DocSection kSections[] = {
+    {"ARGUMENTS", "Arguments:",
+     "NAME is a parameter's name (declared or wire name); every parameter must be given unless --allow-missing "
+     "is. VALUE is JSON, @FILE for a file holding the JSON, or @- for JSON read from standard input (once per "
+     "call). A VALUE that is not valid JSON is taken as a string (VarName=Kitchen), unless it begins like JSON "
+     "(with {, [ or \") or comes from a file: then the error says at which line and column it broke. For a string "
+     "parameter any VALUE that is not a JSON string is taken as the text itself (VarValue=42 sends \"42\").",
+     kValueForms},
+    {"EXIT STATUS", "Exit codes:", "", kExitCodes},
+    {"ENVIRONMENT", "Environment:",
+     "The host and port come from the option when one is given, else from the environment, else the defaults "
+     "127.0.0.1 and 3773.",
+     kEnvironment},
+    {"COMPLETION", "Completion:",
+     "zelcall --completion SHELL prints a script that completes options, services, operations, parameter names "
+     "(NAME=) and enumerators. The package installs one for each shell where the shell looks for it; by hand:\n\n"
+     "  source <(zelcall --completion bash)\n"
+     "  zelcall --completion zsh > ~/.zfunc/_zelcall       # ~/.zfunc in fpath before compinit\n"
+     "  zelcall --completion fish > ~/.config/fish/completions/zelcall.fish"},
+    {"EXAMPLES", "Examples:", "", kExamples},
+    {"SEE ALSO", "", "ZELCommand(1), zel-kernel-sim(1)"},
+};
+
+const cli::ToolDoc kDoc{
+    "zelcall",
+    "call any operation of a ZEL kernel's services and print the outcome as JSON",
+    kSynopsis,
+    "Calls OPERATION of the kernel service SERVICE (an interface name such as IZELVariableManager) at "
+    "http://HOST:PORT/soap/SERVICE and prints the outcome as one JSON object on one line:\n\n"
+    "  {\"result\": <the result, null when the operation has none>, \"<in-out parameter>\": <its value>, ...}\n\n"
+    "in-out parameters follow \"result\" in declaration order. Records in the output are objects by field name "
+    "with absent ones null; values use the forms of ARGUMENTS.",
+    kOptionDocs,
+    "Options may stand anywhere before a lone \"--\"; every word after it is a NAME=VALUE. An option's value is "
+    "the next word, or follows \"=\" (--port=3773), or is joined to a short option (-P3773).",
+    kSections,
+};
+
+}  // namespace
+
+std::optional<int> parsePort(std::string_view text) {
+  const auto n = parseNumber(text, 1, 65535);
+  if (!n) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+std::span<const cli::OptionDoc> optionDocs() { return kOptionDocs; }
+
+Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>& operands) {
+  Settings s;
+  operands = cli::applyCommandLine(kOptions, s, words);
+  return s;
+}
+
+Target resolveTarget(const Settings& settings, const char* envHost, const char* envPort) {
+  Target t{"127.0.0.1", 3773};
+  if (settings.host) t.host = *settings.host;
+  else if (envHost != nullptr && *envHost != '\0') t.host = envHost;
+  if (settings.port) {
+    t.port = *settings.port;
+  } else if (envPort != nullptr && *envPort != '\0') {
+    const auto p = parsePort(envPort);
+    if (!p) throw UsageError("bad port '" + std::string(envPort) + "' in ZEL_PORT");
+    t.port = *p;
+  }
+  return t;
+}
+
+const cli::ToolDoc& toolDoc() { return kDoc; }
+
+}  // namespace zel::zelcall

@@ -1,0 +1,54 @@
+// zelcall's command line: its settings, the one option table (parsing, --help, man page,
+// completion) and the rest of its documentation.
+#pragma once
+
+#include "CommandLine.h"
+#include "ToolDoc.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel::zelcall {
+
+// Never renumbered: scripts depend on them.
+enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4 };
+
+enum class Mode { Call, Help, Version, List, Describe, Completion };
+
+struct Settings {
+  Mode mode = Mode::Call;
+  std::string_view modeOption;       // the option that chose the mode, for messages
+  std::optional<std::string> host;   // given by an option
+  std::optional<int> port;           // likewise
+  std::uint16_t instance = 0;
+  bool allowMissing = false;
+  std::optional<std::chrono::milliseconds> timeout;
+  std::string describeName;
+  std::string shell;
+};
+
+std::span<const cli::OptionDoc> optionDocs();
+
+// Reads the words after the program name: the settings, and the operands in `operands`.
+// Throws cli::UsageError.
+Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>& operands);
+
+// Where to call: the option, else the environment (ZEL_HOST, ZEL_PORT; empty counts as
+// unset), else 127.0.0.1 and 3773. Throws cli::UsageError for a ZEL_PORT that is no port.
+struct Target {
+  std::string host;
+  int port;
+};
+Target resolveTarget(const Settings& settings, const char* envHost, const char* envPort);
+
+// A port number 1-65535 in decimal; nullopt otherwise.
+std::optional<int> parsePort(std::string_view text);
+
+const cli::ToolDoc& toolDoc();
+
+}  // namespace zel::zelcall
