@@ -3,11 +3,18 @@
 #include "PluginLoader.h"
 #include "TextReport.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace zel::ui {
 namespace {
+
+// stdio rather than iostream: the standard streams' start-up (eight stream objects and the
+// classic locale's facets) is a measurable share of a run that shows nothing.
+void writeAll(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
 
 bool nonEmptyVariable(const char* name) {
   const char* value = std::getenv(name);
@@ -25,15 +32,14 @@ void showDebugWindow(const DebugReport& report) {
   if (const UiPlugin* gui = guiPlugin(); gui != nullptr && gui->showDebugWindow(&report) == plugin::kShown) {
     return;
   }
-  writeTextReport(std::cout, report);
-  std::cout.flush();
+  writeAll(stdout, textReport(report));
 }
 
 void showErrorBox(const std::string& message) {
   if (const UiPlugin* gui = guiPlugin(); gui != nullptr && gui->showErrorBox(message.c_str()) == plugin::kShown) {
     return;
   }
-  std::cerr << message << '\n' << std::flush;
+  writeAll(stderr, message + '\n');
 }
 
 void showFatalError(const std::string& kind, const std::string& text) {
@@ -41,7 +47,7 @@ void showFatalError(const std::string& kind, const std::string& text) {
       gui != nullptr && gui->showFatalError(kind.c_str(), text.c_str()) == plugin::kShown) {
     return;
   }
-  std::cerr << kind << ": " << text << '\n' << std::flush;
+  writeAll(stderr, kind + ": " + text + '\n');
 }
 
 }  // namespace zel::ui

@@ -2,7 +2,7 @@
 
 #include "KernelVersion.h"
 
-#include <ostream>
+#include <string>
 
 namespace zel::ui {
 
@@ -21,22 +21,25 @@ std::string escapeReportField(std::string_view text) {
   return escaped;
 }
 
-void writeTextReport(std::ostream& out, const DebugReport& report) {
-  out << "ZELCommand - Debug\n"
-      << "Host: " << report.host << '\n'
-      << "Port: " << report.port << '\n'
-      << "State: " << (report.connected ? "Good" : "Failed") << '\n'
-      << "ZEL Kernel: " << formatKernelVersion(report.kernelVersion) << '\n'
-      << "Action\tParameter\tID\tFound\tMessage\n";
+std::string textReport(const DebugReport& report) {
+  std::string text = "ZELCommand - Debug\nHost: " + report.host + "\nPort: " + std::to_string(report.port) +
+                     "\nState: " + (report.connected ? "Good" : "Failed") +
+                     "\nZEL Kernel: " + formatKernelVersion(report.kernelVersion) +
+                     "\nAction\tParameter\tID\tFound\tMessage\n";
   if (!report.list) {
-    return;
+    return text;
   }
   for (const TDebug& record : *report.list) {
-    // unsigned{} keeps a uint16_t from printing as anything but a plain decimal number.
-    out << record.Action << '\t' << escapeReportField(record.Parameter) << '\t'
-        << unsigned{record.ID} << '\t' << (record.Success ? "Okay" : "Fail") << '\t'
-        << escapeReportField(record.Message) << '\n';
+    text += record.Action;
+    text += '\t';
+    text += escapeReportField(record.Parameter);
+    text += '\t';
+    text += std::to_string(record.ID);
+    text += record.Success ? "\tOkay\t" : "\tFail\t";
+    text += escapeReportField(record.Message);
+    text += '\n';
   }
+  return text;
 }
 
 }  // namespace zel::ui

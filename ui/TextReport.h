@@ -3,7 +3,6 @@
 
 #include "Report.h"
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,6 @@ std::string escapeReportField(std::string_view text);
 
 // The header lines (caption, host, port, state, version), the column line and one
 // tab-separated line per record.
-void writeTextReport(std::ostream& out, const DebugReport& report);
+std::string textReport(const DebugReport& report);
 
 }  // namespace zel::ui

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace zel::ui {
 namespace {
@@ -35,10 +34,8 @@ DebugReport sampleReport() {
   return {"kernel.local", -5, "0204", true, list};
 }
 
-TEST(WriteTextReportTest, WritesHeaderColumnsAndOneEscapedLinePerRecord) {
-  std::ostringstream out;
-  writeTextReport(out, sampleReport());
-  EXPECT_EQ(out.str(),
+TEST(TextReportTest, WritesHeaderColumnsAndOneEscapedLinePerRecord) {
+  EXPECT_EQ(textReport(sampleReport()),
             "ZELCommand - Debug\n"
             "Host: kernel.local\n"
             "Port: -5\n"
@@ -50,12 +47,10 @@ TEST(WriteTextReportTest, WritesHeaderColumnsAndOneEscapedLinePerRecord) {
             "Set\t-P\t0\tOkay\t\n");
 }
 
-TEST(WriteTextReportTest, FailedProbeHasNoRows) {
+TEST(TextReportTest, FailedProbeHasNoRows) {
   for (const bool withList : {false, true}) {
-    std::ostringstream out;
-    writeTextReport(out, {"10.1.2.3", 2147483647, "0000", false,
-                          withList ? std::make_shared<const TDebugList>() : nullptr});
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(textReport({"10.1.2.3", 2147483647, "0000", false,
+                          withList ? std::make_shared<const TDebugList>() : nullptr}),
               "ZELCommand - Debug\n"
               "Host: 10.1.2.3\n"
               "Port: 2147483647\n"
