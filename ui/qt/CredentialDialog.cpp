@@ -38,6 +38,8 @@ CredentialDialog::CredentialDialog(const QString& target, const QString& realm, 
   auto* text = new QLabel(what);
   text->setTextFormat(Qt::PlainText);  // a realm is the server's text, not markup
 
+  user_->setObjectName(QStringLiteral("User"));
+  password_->setObjectName(QStringLiteral("Password"));
   user_->setMaxLength(kCredentialMaxChars);
   password_->setMaxLength(kCredentialMaxChars);
   password_->setEchoMode(QLineEdit::Password);
