@@ -37,12 +37,26 @@ class FaultError final : public Error {
 // The HTTP exchange failed; status is the HTTP status code, 0 where none was received.
 class TransportError final : public Error {
  public:
-  TransportError(std::string message, int status) : Error(std::move(message)), status_(status) {}
+  // What happened, for a program that explains it in its own words; the message stays the
+  // exchange's own text.
+  enum class Cause {
+    Other,         // a network failure of another kind, or an address that cannot be used
+    Refused,       // nothing accepts connections at the host and port
+    NameNotFound,  // the host name does not resolve
+    TimedOut,      // connecting, sending or waiting for the answer took too long
+    Lost,          // the peer closed or reset the connection mid-exchange
+    HttpStatus,    // an HTTP status of 300 or more, other than 500 (status())
+    ContentType,   // the answer is text/plain or text/html, not SOAP
+  };
+  TransportError(std::string message, int status, Cause cause = Cause::Other)
+      : Error(std::move(message)), status_(status), cause_(cause) {}
   [[nodiscard]] const char* kind() const noexcept override { return "TransportError"; }
   [[nodiscard]] int status() const noexcept { return status_; }
+  [[nodiscard]] Cause cause() const noexcept { return cause_; }
 
  private:
   int status_;
+  Cause cause_;
 };
 
 // A value could not be converted: a text read from a response, a value about to be sent,

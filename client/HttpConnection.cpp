@@ -49,7 +49,19 @@ std::string seconds(std::chrono::milliseconds limit) {
 struct ExchangeFailure {
   std::string text;
   bool lostBeforeAnswer = false;
+  TransportError::Cause cause = TransportError::Cause::Other;
 };
+
+TransportError::Cause causeOf(SocketError::Reason reason) {
+  switch (reason) {
+    case SocketError::Reason::TimedOut: return TransportError::Cause::TimedOut;
+    case SocketError::Reason::Lost: return TransportError::Cause::Lost;
+    case SocketError::Reason::NameNotFound: return TransportError::Cause::NameNotFound;
+    case SocketError::Reason::Refused: return TransportError::Cause::Refused;
+    case SocketError::Reason::Other: break;
+  }
+  return TransportError::Cause::Other;
+}
 
 bool isLoopback(std::string_view host) {
   return host == "localhost" || host.starts_with("127.") || host == "::1";
@@ -136,6 +148,12 @@ struct HttpConnection::Impl {
   std::string authorization;       // "Basic ..." once the user gave credentials
   std::string proxyAuthorization;  // likewise for the proxy server
 
+  // The credentials in them are gone with the connection's state.
+  ~Impl() {
+    wipe(authorization);
+    wipe(proxyAuthorization);
+  }
+
   // Room for the next read: at least kMinRead bytes after what is pending.
   std::span<char> room() {
     if (begin == end) begin = end = 0;
@@ -159,7 +177,7 @@ struct HttpConnection::Impl {
 };
 
 HttpConnection::HttpConnection(Endpoint endpoint)
-    : endpoint_(std::move(endpoint)), prompt_(&askOnTerminal) {}
+    : endpoint_(std::move(endpoint)), prompt_(defaultCredentialPrompt()) {}
 
 HttpConnection::~HttpConnection() = default;
 
@@ -181,11 +199,11 @@ void HttpConnection::setEndpoint(Endpoint endpoint) {
 HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view body, bool waitsForWork) {
   if (!impl_) impl_ = std::make_unique<Impl>();
   Impl& im = *impl_;
-  auto networkFailure = [&](const std::string& text) {
+  auto networkFailure = [&](const std::string& text, TransportError::Cause cause = TransportError::Cause::Other) {
     close();
     std::string message = text;
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    return TransportError(message + " - URL:" + endpoint_.url + " - SOAPAction:" + std::string(soapAction), 0);
+    return TransportError(message + " - URL:" + endpoint_.url + " - SOAPAction:" + std::string(soapAction), 0, cause);
   };
   if (endpoint_.scheme != "http") throw networkFailure("Secure HTTP (https) is not available in this client");
 
@@ -206,7 +224,8 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
       im.socket = Socket::connect(connectHost, static_cast<std::uint16_t>(connectPort),
                                   Deadline::afterOrNever(timeouts_.connect));
     } catch (const SocketError& e) {
-      throw networkFailure(e.reason() == SocketError::Reason::TimedOut ? std::string(kTimedOut) : e.what());
+      throw networkFailure(e.reason() == SocketError::Reason::TimedOut ? std::string(kTimedOut) : e.what(),
+                           causeOf(e.reason()));
     }
     im.begin = im.end = 0;
   };
@@ -283,12 +302,16 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
         } catch (const SocketError& e) {
           if (e.reason() == SocketError::Reason::TimedOut)
             throw ExchangeFailure{inBody ? std::string(kTimedOut)
-                                         : "Timed out after " + seconds(firstByteLimit) + " waiting for the answer"};
-          throw ExchangeFailure{e.what(), e.reason() == SocketError::Reason::Lost && !gotAny && !parser->got_some()};
+                                         : "Timed out after " + seconds(firstByteLimit) + " waiting for the answer",
+                                  false, TransportError::Cause::TimedOut};
+          throw ExchangeFailure{e.what(), e.reason() == SocketError::Reason::Lost && !gotAny && !parser->got_some(),
+                                causeOf(e.reason())};
         }
         if (got == 0) {
           // The end of the stream: before any byte of an answer, the connection was lost.
-          if (!parser->got_some()) throw ExchangeFailure{http::make_error_code(http::error::end_of_stream).message(), !gotAny};
+          if (!parser->got_some())
+            throw ExchangeFailure{http::make_error_code(http::error::end_of_stream).message(), !gotAny,
+                                  TransportError::Cause::Lost};
           boost::beast::error_code ec;
           parser->put_eof(ec);
           if (ec) throw ExchangeFailure{ec.message()};
@@ -322,7 +345,8 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
       head += "\r\n";
       return head;
     };
-    const std::string head = makeHead(false);
+    std::string head = makeHead(false);
+    const WipeOnExit wipeHead{head};  // it may carry credentials
 
     std::optional<ResponseParser> parser;
     HttpResponse out;
@@ -340,7 +364,7 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
           sendRequest(head);
         } catch (const SocketError& e) {
           throw ExchangeFailure{e.reason() == SocketError::Reason::TimedOut ? std::string(kTimedOut) : e.what(),
-                                e.reason() == SocketError::Reason::Lost};
+                                e.reason() == SocketError::Reason::Lost, causeOf(e.reason())};
         }
         readAnswer(parser, out.body);
         break;
@@ -349,7 +373,7 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
           close();  // the kernel dropped the kept connection: one fresh try
           continue;
         }
-        throw networkFailure(f.text);
+        throw networkFailure(f.text, f.cause);
       }
     }
 
@@ -366,7 +390,13 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
         close();
         throw Cancelled();
       }
-      (proxyAuth ? im.proxyAuthorization : im.authorization) = "Basic " + base64Encode(given->user + ":" + given->password);
+      std::string pair = given->user + ":" + given->password;
+      std::string& header = proxyAuth ? im.proxyAuthorization : im.authorization;
+      wipe(header);
+      std::string encoded = base64Encode(pair);
+      header = "Basic " + encoded;
+      wipe(encoded);
+      wipe(pair);
       continue;
     }
 
@@ -375,14 +405,15 @@ HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view 
     out.contentType = parser->contentType();
     if (status >= 300 && status != 500) {
       close();
-      throw TransportError(out.reason + " (" + std::to_string(status) + ") - '" + endpoint_.url + "'", status);
+      throw TransportError(out.reason + " (" + std::to_string(status) + ") - '" + endpoint_.url + "'", status,
+                           TransportError::Cause::HttpStatus);
     }
     const std::string ct = lower(out.contentType);
     if (ct == "text/plain" || ct == "text/html") {
       close();
       throw TransportError("Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: " + out.contentType +
                                " - SOAP erwartet \"text/xml\"",
-                           status);
+                           status, TransportError::Cause::ContentType);
     }
     return out;
   }

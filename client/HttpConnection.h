@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <string.h>  // explicit_bzero
+
 namespace zel {
 
 // Every network wait has a limit, chosen per operation. An ordinary call gives up when its
@@ -38,6 +40,22 @@ struct HttpResponse {
   std::string body;
 };
 
+// Overwrites a text that held a secret, so that it stays in no freed memory (nor in a core
+// file); the compiler may not leave the writing out.
+inline void wipe(std::string& secret) noexcept {
+  if (!secret.empty()) ::explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+}
+
+// Wipes a text when the scope that holds it ends, however it ends.
+struct WipeOnExit {
+  std::string& secret;
+  explicit WipeOnExit(std::string& s) noexcept : secret(s) {}
+  WipeOnExit(const WipeOnExit&) = delete;
+  WipeOnExit& operator=(const WipeOnExit&) = delete;
+  ~WipeOnExit() { wipe(secret); }
+};
+
 // What travels, for a trace: each piece as it goes out or comes in. The value of an
 // Authorization or Proxy-Authorization header is masked before it reaches the sink.
 enum class TraceEvent { RequestHead, RequestBody, ResponseHead, ResponseBody };
@@ -48,11 +66,17 @@ using TraceSink = std::function<void(TraceEvent event, std::string_view bytes)>;
 struct Credentials {
   std::string user;
   std::string password;
+  ~Credentials() { wipe(password); }
 };
 using CredentialPrompt = std::function<std::optional<Credentials>(std::string_view target, std::string_view realm, bool proxy)>;
 
 // Asks on the controlling terminal, the password without echo; no terminal: declined.
 std::optional<Credentials> askOnTerminal(std::string_view target, std::string_view realm, bool proxy);
+
+// What every new connection asks: the terminal, then ~/.netrc (CredentialSources.h), unless
+// the program chose another at start-up, before it made any connection.
+void setDefaultCredentialPrompt(CredentialPrompt prompt);
+[[nodiscard]] CredentialPrompt defaultCredentialPrompt();
 
 class HttpConnection {
  public:

@@ -23,7 +23,11 @@ std::string systemText(int error) { return std::system_category().message(error)
 
 [[noreturn]] void fail(int error) {
   const bool lost = error == ECONNRESET || error == EPIPE || error == ECONNABORTED;
-  throw SocketError(lost ? SocketError::Reason::Lost : SocketError::Reason::Other, systemText(error));
+  const bool refused = error == ECONNREFUSED;
+  throw SocketError(lost      ? SocketError::Reason::Lost
+                    : refused ? SocketError::Reason::Refused
+                              : SocketError::Reason::Other,
+                    systemText(error));
 }
 
 // Waits until fd is ready for events (or has an error the next call reports); throws TimedOut

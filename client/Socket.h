@@ -39,6 +39,7 @@ class SocketError : public std::runtime_error {
     TimedOut,      // a deadline passed
     Lost,          // reset by the peer or the pipe broke: a kept connection the peer dropped
     NameNotFound,  // the host name does not resolve
+    Refused,       // nothing accepts connections at the address
     Other,
   };
   SocketError(Reason reason, const std::string& text) : std::runtime_error(text), reason_(reason) {}

@@ -1,5 +1,5 @@
 // The credential prompt on the controlling terminal.
-#include "HttpConnection.h"
+#include "CredentialSources.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -7,13 +7,14 @@
 
 namespace zel {
 
-std::optional<Credentials> askOnTerminal(std::string_view target, std::string_view realm, bool proxy) {
+SourceAnswer fromTerminal(const CredentialRequest& request, Credentials& out) {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return SourceAnswer::Unavailable;
   auto say = [fd](std::string_view s) { return ::write(fd, s.data(), s.size()) >= 0; };
   auto readLine = [fd](std::string& line) {
     char c;
     line.clear();
+    line.reserve(256);  // a password typed in full moves nowhere else in memory
     for (;;) {
       const ssize_t n = ::read(fd, &c, 1);
       if (n <= 0) return !line.empty();
@@ -21,11 +22,17 @@ std::optional<Credentials> askOnTerminal(std::string_view target, std::string_vi
       if (c != '\r') line += c;
     }
   };
-  std::string what = proxy ? "Proxy server " : "Server ";
-  what += target;
-  if (!realm.empty()) what += " (" + std::string(realm) + ")";
+  std::string what = request.proxy ? "Proxy server " : "Server ";
+  what += request.target;
+  if (!request.realm.empty()) what += " (" + std::string(request.realm) + ")";
   Credentials c;
-  bool ok = say(what + " asks for credentials.\nUser name: ") && readLine(c.user) && !c.user.empty();
+  bool ok = false;
+  if (request.user.empty()) {
+    ok = say(what + " asks for credentials.\nUser name: ") && readLine(c.user) && !c.user.empty();
+  } else {
+    c.user = request.user;
+    ok = say(what + " asks for the password of " + c.user + ".\n");
+  }
   if (ok) {
     termios saved{};
     const bool isTty = ::tcgetattr(fd, &saved) == 0;
@@ -40,9 +47,15 @@ std::optional<Credentials> askOnTerminal(std::string_view target, std::string_vi
     say("\n");
   }
   ::close(fd);
-  if (!ok) return std::nullopt;
-  return c;
+  if (!ok) return SourceAnswer::Declined;
+  out = c;
+  return SourceAnswer::Given;
 }
 
+std::optional<Credentials> askOnTerminal(std::string_view target, std::string_view realm, bool proxy) {
+  Credentials c;
+  if (fromTerminal({target, realm, proxy, {}}, c) != SourceAnswer::Given) return std::nullopt;
+  return c;
+}
 
 }  // namespace zel

@@ -1,6 +1,7 @@
 // ZELCommand: acts on a running ZEL kernel from the command line. Reads the options, probes
 // the kernel, runs each -RUN and -SET in order, and reports.
 #include "Actions.h"
+#include "DialogCredentials.h"
 #include "Options.h"
 #include "RunState.h"
 #include "TextToNumber.h"
@@ -96,6 +97,7 @@ int run(int argc, char** argv) {
 
   passOne(run);
   run.Connected = true;
+  setDefaultCredentialPrompt(toolPrompt());  // before the facade: its connections take it
   run.Kernel = std::make_shared<TZELKernel>();
   probe(run);
   if (run.Connected) passTwo(run);

@@ -33,7 +33,7 @@ std::chrono::milliseconds parseTimeout(std::string_view text) {
   return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
 }
 
-// The one table. Phase two adds -v/--trace and --user NAME as one entry each.
+// The one table.
 const cli::Option<Settings> kOptions[] = {
     {{"host", 'H', "HOST", ValueKind::Host, "the kernel's host (ZEL_HOST when not given; default 127.0.0.1)"},
      [](Settings& s, std::string_view v) { s.host = std::string(v); }},
@@ -52,6 +52,18 @@ const cli::Option<Settings> kOptions[] = {
       "wait at most SECONDS (a decimal number) for the first byte of each answer, ExecuteScript's included; a "
       "kernel silent for longer is a transport failure (exit code 3)"},
      [](Settings& s, std::string_view v) { s.timeout = parseTimeout(v); }},
+    {{"trace", 'v', "", ValueKind::None,
+      "write each request and answer (status line, headers, body) to stderr as they go; credentials show as ***"},
+     [](Settings& s, std::string_view) { s.trace = true; }},
+    {{"user", 0, "NAME", ValueKind::Text,
+      "the user name to give when the kernel asks for credentials; the password comes from the terminal, else "
+      "from ~/.netrc, never from the command line"},
+     [](Settings& s, std::string_view v) {
+       if (v.empty()) throw UsageError("--user needs a NAME");
+       if (v.find(':') != std::string_view::npos)
+         throw UsageError("--user takes a NAME only; the password comes from the terminal or ~/.netrc");
+       s.user = std::string(v);
+     }},
     {{"allow-missing", 0, "", ValueKind::None,
       "send zero values (0, false, \"\", empty list, null record) for the parameters not given, instead of "
       "refusing the call"},
@@ -82,7 +94,7 @@ const cli::Option<Settings> kOptions[] = {
 const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
 
 constexpr std::string_view kSynopsis[] = {
-    "[-H host] [-P port] [--instance N] SERVICE OPERATION [NAME=VALUE ...]",
+    "[-H host] [-P port] [--instance N] [--user NAME] [-v] SERVICE OPERATION [NAME=VALUE ...]",
     "--list [SERVICE]",
     "--describe NAME",
     "--completion bash|zsh|fish",
@@ -109,13 +121,16 @@ constexpr cli::DocItem kExitCodes[] = {
     {"2",
      "bad arguments: an unknown option, service, operation or parameter, a missing parameter, a value that does "
      "not convert; the usage on stderr"},
-    {"3", "transport failure (no connection, time-out, HTTP error status); the message on stderr"},
+    {"3",
+     "transport failure (no connection, time-out, HTTP error status, an answer that is not SOAP, no credentials "
+     "given); what happened and the exchange's own message on stderr"},
     {"4", "the kernel's answer could not be read; the message on stderr"},
 };
 
 constexpr cli::DocItem kEnvironment[] = {
     {"ZEL_HOST", "the kernel's host when no -H/--host is given; empty counts as unset"},
     {"ZEL_PORT", "the kernel's port when no -P/--port is given; a value that is no port is a bad argument"},
+    {"HOME", "where ~/.netrc is looked for"},
     {"http_proxy, no_proxy",
      "the proxy server to use, and the hosts reached without it; loopback addresses are always reached directly"},
 };
@@ -129,6 +144,8 @@ constexpr cli::DocItem kExamples[] = {
     {"zelcall --timeout 5 IZELScriptEngine ExecuteScript ScriptID=23456 DoWait=true",
      "runs a script and waits for its output, five seconds at most"},
     {"zelcall --describe TZELVarProfile", "the fields of a record and their types"},
+    {"zelcall --user admin -v IZELSimpleKernel GetKernelVersion",
+     "asks a kernel behind HTTP authentication as admin, showing the exchange on stderr"},
 };
 
 constexpr cli::DocSection kSections[] = {
@@ -150,6 +167,12 @@ constexpr cli::DocSection kSections[] = {
      "  source <(zelcall --completion bash)\n"
      "  zelcall --completion zsh > ~/.zfunc/_zelcall       # ~/.zfunc in fpath before compinit\n"
      "  zelcall --completion fish > ~/.config/fish/completions/zelcall.fish"},
+    {"CREDENTIALS", "Credentials:",
+     "When the kernel (or a proxy server) asks for HTTP credentials, they are asked for on the terminal; without "
+     "one they come from ~/.netrc (\"machine HOST login NAME password SECRET\", or a \"default\" entry; quoted "
+     "tokens allowed), which is refused, with a message, when group or others can read it. With --user NAME "
+     "only the password is asked for, and only an entry with that login is used. With neither, the call ends "
+     "with exit code 3. Credentials never appear in a message or a trace."},
     {"EXAMPLES", "Examples:", "", kExamples},
     {"SEE ALSO", "", "ZELCommand(1), zel-kernel-sim(1)"},
 };

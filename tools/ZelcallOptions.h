@@ -28,6 +28,8 @@ struct Settings {
   std::uint16_t instance = 0;
   bool allowMissing = false;
   std::optional<std::chrono::milliseconds> timeout;
+  bool trace = false;
+  std::optional<std::string> user;  // the user name for the kernel's credentials
   std::string describeName;
   std::string shell;
 };

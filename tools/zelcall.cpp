@@ -3,9 +3,12 @@
 #include "Describe.h"
 #include "JsonValues.h"
 #include "JsonWriter.h"
+#include "TraceWriter.h"
+#include "TransportSentence.h"
 #include "ZelcallCompletion.h"
 #include "ZelcallOptions.h"
 
+#include "client/CredentialSources.h"
 #include "client/Errors.h"
 #include "client/Registry.h"
 #include "client/SoapWriter.h"
@@ -198,6 +201,10 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     t.firstByte = t.firstByteWaiting = *settings.timeout;  // ExecuteScript with DoWait included
     proxy->connection().setTimeouts(t);
   }
+  if (settings.user) proxy->connection().setCredentialPrompt(zel::standardPrompt(*settings.user));
+  TraceWriter trace(std::cerr);
+  if (settings.trace)
+    proxy->connection().setTrace([&trace](zel::TraceEvent event, std::string_view bytes) { trace.write(event, bytes); });
   // A value that cannot be written (text XML cannot carry) is a bad argument, found before
   // anything is sent; the call's own conversion errors would read as a bad answer.
   try {
@@ -207,19 +214,24 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
   }
   try {
     proxy->invoke(*op, args, result ? result->slot() : nullptr);
+    trace.finish();
   } catch (const zel::FaultError& e) {
+    trace.finish();
     std::cerr << "zelcall: the kernel answered with a fault\n"
               << "faultcode: " << e.faultCode() << "\nfaultstring: " << e.what() << '\n';
     if (!e.faultActor().empty()) std::cerr << "faultactor: " << e.faultActor() << '\n';
     if (!e.detail().empty()) std::cerr << "detail: " << e.detail() << '\n';
     return kFault;
   } catch (const zel::TransportError& e) {
-    std::cerr << "zelcall: transport failure: " << e.what() << '\n';
+    trace.finish();
+    std::cerr << "zelcall: " << transportSentence(e, target.host, target.port) << ": " << e.what() << '\n';
     return kTransport;
   } catch (const zel::Cancelled& e) {
-    std::cerr << "zelcall: transport failure: " << e.what() << '\n';
+    trace.finish();
+    std::cerr << "zelcall: " << cancelledSentence(settings.user.has_value()) << ": " << e.what() << '\n';
     return kTransport;
   } catch (const std::exception& e) {
+    trace.finish();
     std::cerr << "zelcall: the kernel's answer cannot be read: " << e.what() << '\n';
     return kBadAnswer;
   }

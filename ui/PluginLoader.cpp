@@ -49,9 +49,10 @@ std::optional<UiPlugin> openPlugin(const std::filesystem::path& file) {
       entryPoint<plugin::ShowDebugWindowFn>(handle, plugin::kShowDebugWindowSymbol),
       entryPoint<plugin::ShowErrorBoxFn>(handle, plugin::kShowErrorBoxSymbol),
       entryPoint<plugin::ShowFatalErrorFn>(handle, plugin::kShowFatalErrorSymbol),
+      entryPoint<plugin::AskCredentialsFn>(handle, plugin::kAskCredentialsSymbol),
   };
   if (abiVersion == nullptr || abiVersion() != plugin::kAbiVersion || loaded.showDebugWindow == nullptr ||
-      loaded.showErrorBox == nullptr || loaded.showFatalError == nullptr) {
+      loaded.showErrorBox == nullptr || loaded.showFatalError == nullptr || loaded.askCredentials == nullptr) {
     ::dlclose(handle);
     return std::nullopt;
   }

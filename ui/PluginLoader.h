@@ -14,6 +14,7 @@ struct UiPlugin {
   plugin::ShowDebugWindowFn showDebugWindow = nullptr;
   plugin::ShowErrorBoxFn showErrorBox = nullptr;
   plugin::ShowFatalErrorFn showFatalError = nullptr;
+  plugin::AskCredentialsFn askCredentials = nullptr;
 };
 
 // Where the plugin is looked for, in order: beside the executable, the installed library

@@ -94,6 +94,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (options.newSession) ::setsid();
     ::execve(args[0], args.data(), env.data());
     ::_exit(127);
   }

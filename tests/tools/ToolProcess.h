@@ -26,6 +26,7 @@ struct RunOptions {
   std::vector<std::string> setEnv;    // NAME=VALUE, replacing an inherited NAME
   std::vector<std::string> unsetEnv;  // NAME
   std::string input;                  // standard input (empty: nothing, at end of file at once)
+  bool newSession = false;            // setsid(): no controlling terminal, as from cron or a desktop
   std::chrono::milliseconds limit = std::chrono::seconds(30);
 };
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options);

@@ -58,7 +58,8 @@ const Case kCases[] = {
     {"an empty ZEL_HOST counts as unset", {"IZELSimpleKernel", "GetKernelVersion"}, {"ZEL_HOST=", "ZEL_PORT={port}"},
      "", 0, "{\"result\":516}\n", "", true},
     {"ZEL_HOST is where the call goes", {"IZELSimpleKernel", "GetKernelVersion"},
-     {"ZEL_HOST=127.0.0.2", "ZEL_PORT={port}"}, "", 3, "", "zelcall: transport failure: ", false},
+     {"ZEL_HOST=127.0.0.2", "ZEL_PORT={port}"}, "", 3, "",
+     "zelcall: the kernel refused the connection (is it running on 127.0.0.2:{port}?): ", false},
     // Values from standard input.
     {"@- as JSON", {"-P", "{port}", "IZELVariableManager", "ReadVariableFloat", "VariableID=@-"}, {}, "12347\n", 0,
      "{\"result\":21.5}\n", "", true},
@@ -190,7 +191,7 @@ TEST_F(ZelcallCommandLine, EachFormAndEachRefusal) {
       EXPECT_EQ(r.err, "") << c.what;
     } else {
       EXPECT_EQ(r.out, "") << c.what;
-      EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.what;
+      EXPECT_EQ(r.err.substr(0, withPort(c.err, sim_.port()).size()), withPort(c.err, sim_.port())) << c.what;
     }
     if (c.exitCode == 2) {
       EXPECT_NE(r.err.find("\nusage: zelcall "), std::string::npos) << c.what;
@@ -247,7 +248,7 @@ TEST(ZelcallTimeout, ASilentKernelIsATransportFailureAfterTheTimeout) {
     const RunResult r = zeltools::run(argv, std::chrono::seconds(20));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.exitCode, 3) << call[1] << ": " << r.err;
-    EXPECT_EQ(r.err.rfind("zelcall: transport failure: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("zelcall: the kernel did not answer in time: ", 0), 0u) << r.err;
     EXPECT_GE(took, std::chrono::milliseconds(900)) << call[1];
     EXPECT_LT(took, std::chrono::seconds(8)) << call[1];
   }

@@ -184,7 +184,8 @@ TEST(Zelcall, TimeoutEndsTheWaitForASilentKernel) {
     EXPECT_EQ(r.exitCode, 3) << call[1];
     EXPECT_GE(took, std::chrono::seconds(1));
     EXPECT_LT(took, std::chrono::seconds(5));
-    EXPECT_EQ(r.err.rfind("zelcall: transport failure: Timed out after 1 s waiting for the answer - URL:", 0), 0u)
+    EXPECT_EQ(r.err.rfind("zelcall: the kernel did not answer in time: Timed out after 1 s waiting for the answer - URL:", 0),
+              0u)
         << r.err;
   }
   EXPECT_EQ(silent.requestCount(), 2u);
@@ -200,7 +201,11 @@ TEST(Zelcall, TransportFailureExitsWithThree) {
   const RunResult r = zelcall(port, {"IZELSimpleKernel", "GetKernelVersion"});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_TRUE(r.out.empty());
-  EXPECT_EQ(r.err.rfind("zelcall: transport failure: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("zelcall: the kernel refused the connection (is it running on 127.0.0.1:" +
+                            std::to_string(port) + "?): Connection refused - URL:",
+                        0),
+            0u)
+      << r.err;
   EXPECT_NE(r.err.find("URL:http://127.0.0.1:" + std::to_string(port) + "/soap/IZELSimpleKernel"), std::string::npos)
       << r.err;
 }
@@ -267,9 +272,11 @@ TEST(Zelcall, UnreadableAnswersExitWithFourAndHttpErrorsWithThree) {
        "erwartet"},
       {httpAnswer("200 OK", "text/xml", envelope), 4,
        "zelcall: the kernel's answer cannot be read: SOAP-Antwortpaket: Ergebniselement erwartet"},
-      {httpAnswer("404 Not Found", "text/xml", ""), 3, "zelcall: transport failure: Not Found (404)"},
+      {httpAnswer("404 Not Found", "text/xml", ""), 3,
+       "zelcall: the server answered with HTTP status 404 (no such service at this address): Not Found (404)"},
       {httpAnswer("200 OK", "text/html", "<html/>"), 3,
-       "zelcall: transport failure: Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: text/html"},
+       "zelcall: the answer is not SOAP (its content type is not text/xml): Empfang von Inhalt mit ungültigen "
+       "Einstellungen für Inhaltstyp: text/html"},
   };
   for (const auto& c : cases) {
     CannedServer server(c.answer);
@@ -322,7 +329,9 @@ TEST(Zelcall, ListsEveryOperationFromTheTables) {
 TEST(Zelcall, HelpDocumentsTheExitCodes) {
   const RunResult r = zeltools::run({ZELCALL, "--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* text : {"usage: zelcall [-H host] [-P port] [--instance N] SERVICE OPERATION [NAME=VALUE ...]",
+  for (const char* text : {"usage: zelcall [-H host] [-P port] [--instance N] [--user NAME] [-v] SERVICE OPERATION "
+                           "[NAME=VALUE ...]",
+                           "  -v, --trace", "      --user NAME", "~/.netrc",
                            "zelcall --list [SERVICE]", "  0  success", "  1  the kernel answered with a fault",
                            "  2  bad arguments", "  3  transport failure", "  4  the kernel's answer could not be read",
                            "default 127.0.0.1", "default 3773", "@FILE", "{\"type\": \"xsd:short\", \"value\": 5}"})

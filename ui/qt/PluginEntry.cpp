@@ -1,5 +1,6 @@
 // The window plugin's C entry points (see PluginAbi.h). Exceptions must not cross into the
 // caller; a failure to show anything reports kNoGui so that the caller prints the text form.
+#include "CredentialDialog.h"
 #include "GuiStart.h"
 #include "LocaleText.h"
 #include "MessageBoxes.h"
@@ -54,4 +55,16 @@ ZEL_UI_PLUGIN_EXPORT int zelUiShowErrorBox(const char* message) {
 ZEL_UI_PLUGIN_EXPORT int zelUiShowFatalError(const char* kind, const char* text) {
   return showGuarded(
       [kind, text] { zel::ui::makeFatalErrorBox(zel::ui::localeText(kind), zel::ui::localeText(text))->exec(); });
+}
+
+ZEL_UI_PLUGIN_EXPORT int zelUiAskCredentials(const char* target, const char* realm, int proxy, char* user,
+                                             char* password) {
+  bool given = false;
+  const int shown = showGuarded([&] {
+    zel::ui::CredentialDialog dialog(zel::ui::localeText(target), zel::ui::localeText(realm), proxy != 0);
+    given = zel::ui::runCredentialDialog(dialog, user, plugin::kCredentialBufferSize, password,
+                                         plugin::kCredentialBufferSize);
+  });
+  if (shown != plugin::kShown) return shown;
+  return given ? plugin::kShown : plugin::kDeclined;
 }

@@ -1,0 +1,77 @@
+#include "CredentialSources.h"
+
+#include "Netrc.h"
+
+#include <cerrno>
+#include <iostream>
+
+namespace zel {
+
+void warnOnStderr(const std::string& sentence) {
+  std::cerr << program_invocation_short_name << ": " << sentence << '\n' << std::flush;
+}
+
+std::string_view hostOf(std::string_view target) {
+  std::string_view host = target.substr(0, target.rfind(':'));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return host;
+}
+
+CredentialSource fromNetrc(Warning warn) {
+  return [warn = std::move(warn)](const CredentialRequest& request, Credentials& out) {
+    const std::filesystem::path file = netrcPath();
+    if (file.empty()) return SourceAnswer::Unavailable;
+    NetrcLookup found = lookUpNetrc(file, hostOf(request.target), request.user);
+    switch (found.status) {
+      case NetrcLookup::Status::Found:
+        out = std::move(found.credentials);
+        return SourceAnswer::Given;
+      case NetrcLookup::Status::Refused:
+        if (warn)
+          warn(file.string() + " can be read by others than its owner, so it is not used (chmod 600 " +
+               file.string() + ")");
+        return SourceAnswer::Unavailable;
+      case NetrcLookup::Status::Unreadable:
+        if (warn) warn(file.string() + " cannot be read, so it is not used");
+        return SourceAnswer::Unavailable;
+      case NetrcLookup::Status::NoEntry:
+      case NetrcLookup::Status::Absent: break;
+    }
+    return SourceAnswer::Unavailable;
+  };
+}
+
+CredentialPrompt promptFrom(std::vector<CredentialSource> sources, std::string user) {
+  return [sources = std::move(sources), user = std::move(user)](std::string_view target, std::string_view realm,
+                                                                bool proxy) -> std::optional<Credentials> {
+    const CredentialRequest request{target, realm, proxy, proxy ? std::string_view{} : std::string_view(user)};
+    for (const CredentialSource& source : sources) {
+      Credentials given;
+      switch (source(request, given)) {
+        case SourceAnswer::Given: return given;
+        case SourceAnswer::Declined: return std::nullopt;
+        case SourceAnswer::Unavailable: break;
+      }
+    }
+    return std::nullopt;
+  };
+}
+
+CredentialPrompt standardPrompt(std::string user) {
+  return promptFrom({&fromTerminal, fromNetrc()}, std::move(user));
+}
+
+namespace {
+
+CredentialPrompt& processDefault() {
+  static CredentialPrompt prompt = standardPrompt();
+  return prompt;
+}
+
+}  // namespace
+
+void setDefaultCredentialPrompt(CredentialPrompt prompt) { processDefault() = std::move(prompt); }
+
+CredentialPrompt defaultCredentialPrompt() { return processDefault(); }
+
+}  // namespace zel

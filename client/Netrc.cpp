@@ -1,0 +1,191 @@
+#include "Netrc.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace zel {
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The tokens of one line, quoted ones unquoted.
+std::vector<std::string> tokensOf(std::string_view line) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    std::string token;
+    if (line[i] == '"') {
+      for (++i; i < line.size() && line[i] != '"'; ++i) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+          c = line[++i];
+          if (c == 'n') c = '\n';
+          else if (c == 'r') c = '\r';
+          else if (c == 't') c = '\t';
+        }
+        token += c;
+      }
+      ++i;  // the closing quote
+    } else {
+      while (i < line.size() && !isBlank(line[i])) token += line[i++];
+    }
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+struct Entry {
+  bool matchesHost = false;
+  std::optional<std::string> login;
+  std::optional<std::string> password;
+};
+
+}  // namespace
+
+std::optional<Credentials> findInNetrc(std::string_view text, std::string_view host, std::string_view user) {
+  std::optional<Entry> entry;  // the entry being read
+  std::optional<Credentials> found;
+  auto close = [&] {
+    if (!found && entry && entry->matchesHost && entry->password && (user.empty() || entry->login == user))
+      found = Credentials{user.empty() ? entry->login.value_or("") : std::string(user), *entry->password};
+    if (entry && entry->password) wipe(*entry->password);
+    entry.reset();
+  };
+  // What the next token is: a keyword, or the value of the keyword before it.
+  enum class Expect { Keyword, MachineName, Login, Password, Skip } expect = Expect::Keyword;
+  bool inMacro = false;
+  while (!text.empty() && !found) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (inMacro) {
+      // A macro's body ends at the first empty line.
+      if (line.empty() || line == "\r") inMacro = false;
+      continue;
+    }
+    std::size_t first = 0;
+    while (first < line.size() && isBlank(line[first])) ++first;
+    if (first < line.size() && line[first] == '#') continue;
+    std::vector<std::string> tokens = tokensOf(line);
+    for (const std::string& token : tokens) {
+      switch (expect) {
+        case Expect::MachineName:
+          entry->matchesHost = sameIgnoringCase(token, host);
+          expect = Expect::Keyword;
+          continue;
+        case Expect::Login:
+          if (entry) entry->login = token;
+          expect = Expect::Keyword;
+          continue;
+        case Expect::Password:
+          if (entry) entry->password = token;
+          expect = Expect::Keyword;
+          continue;
+        case Expect::Skip:
+          expect = Expect::Keyword;
+          continue;
+        case Expect::Keyword: break;
+      }
+      if (sameIgnoringCase(token, "machine")) {
+        close();
+        entry.emplace();
+        expect = Expect::MachineName;
+      } else if (sameIgnoringCase(token, "default")) {
+        close();
+        entry.emplace();
+        entry->matchesHost = true;
+      } else if (sameIgnoringCase(token, "login")) {
+        expect = Expect::Login;
+      } else if (sameIgnoringCase(token, "password")) {
+        expect = Expect::Password;
+      } else if (sameIgnoringCase(token, "account")) {
+        expect = Expect::Skip;
+      } else if (sameIgnoringCase(token, "macdef")) {
+        close();
+        inMacro = true;
+        break;  // the macro's name and the rest of its line
+      }
+      // Anything else is not ours to know: skipped.
+    }
+    for (std::string& token : tokens) wipe(token);
+    if (inMacro) expect = Expect::Keyword;
+  }
+  close();
+  return found;
+}
+
+NetrcLookup lookUpNetrc(const std::filesystem::path& file, std::string_view host, std::string_view user) {
+  NetrcLookup result;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.status = errno == ENOENT || errno == ENOTDIR ? NetrcLookup::Status::Absent : NetrcLookup::Status::Unreadable;
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result.status = NetrcLookup::Status::Unreadable;
+    return result;
+  }
+  if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+    ::close(fd);
+    result.status = NetrcLookup::Status::Refused;
+    return result;
+  }
+  std::string text;
+  const WipeOnExit wipeText{text};  // the passwords of other hosts too
+  text.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      ::explicit_bzero(buffer, sizeof buffer);
+      result.status = NetrcLookup::Status::Unreadable;
+      return result;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  ::explicit_bzero(buffer, sizeof buffer);
+  if (auto found = findInNetrc(text, host, user)) {
+    result.status = NetrcLookup::Status::Found;
+    result.credentials = std::move(*found);
+  } else {
+    result.status = NetrcLookup::Status::NoEntry;
+  }
+  return result;
+}
+
+std::filesystem::path netrcPath() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    const passwd* entry = ::getpwuid(::getuid());
+    home = entry != nullptr ? entry->pw_dir : nullptr;
+  }
+  if (home == nullptr || *home == '\0') return {};
+  return std::filesystem::path(home) / ".netrc";
+}
+
+}  // namespace zel

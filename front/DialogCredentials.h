@@ -1,0 +1,13 @@
+// The tool's last source of credentials: the dialog, for a run with a display and no terminal.
+#pragma once
+
+#include "client/CredentialSources.h"
+
+namespace zel::front {
+
+SourceAnswer fromDialog(const CredentialRequest& request, Credentials& out);
+
+// What the tool asks when a server wants credentials: the terminal, ~/.netrc, the dialog.
+CredentialPrompt toolPrompt();
+
+}  // namespace zel::front

@@ -1,0 +1,197 @@
+// ~/.netrc by curl's rules, its permissions, and the order in which credential sources are
+// asked.
+#include "client/CredentialSources.h"
+#include "client/Netrc.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace zeltest {
+namespace {
+
+struct NetrcCase {
+  const char* what;
+  std::string text;
+  std::string host;
+  std::string user;  // given beforehand; empty: any
+  std::optional<std::pair<std::string, std::string>> expected;
+};
+
+TEST(Netrc, FindsTheEntryByCurlsRules) {
+  using P = std::pair<std::string, std::string>;
+  const NetrcCase cases[] = {
+      {"machine entry", "machine kernel.lan login admin password s3cret\n", "kernel.lan", "", P{"admin", "s3cret"}},
+      {"host in another case", "machine Kernel.LAN login admin password pw", "kernel.lan", "", P{"admin", "pw"}},
+      {"keywords in another case", "MACHINE k LOGIN a PASSWORD p", "k", "", P{"a", "p"}},
+      {"tokens over several lines", "machine k\n  login a\n\tpassword p\n", "k", "", P{"a", "p"}},
+      {"the first matching entry", "machine k login a password 1\nmachine k login b password 2\n", "k", "",
+       P{"a", "1"}},
+      {"another host's entry is not used", "machine other login a password p\n", "k", "", std::nullopt},
+      {"the default entry", "machine other login a password p\ndefault login d password q\n", "k", "", P{"d", "q"}},
+      {"a machine entry before the default", "machine k login a password p\ndefault login d password q\n", "k", "",
+       P{"a", "p"}},
+      {"quoted tokens", "machine k login \"my user\" password \"a \\\"b\\\" \\\\c\"\n", "k", "",
+       P{"my user", "a \"b\" \\c"}},
+      {"an escaped tab in a quoted token", "machine k login a password \"x\\ty\"", "k", "", P{"a", "x\ty"}},
+      {"account skipped", "machine k login a account acct password p", "k", "", P{"a", "p"}},
+      {"comment line", "# machine k login x password y\nmachine k login a password p", "k", "", P{"a", "p"}},
+      {"a macro's lines skipped up to the empty line",
+       "macdef init\nmachine k login x password y\n\nmachine k login a password p\n", "k", "", P{"a", "p"}},
+      {"a macro that ends the file hides what follows it", "macdef init\nmachine k login x password y\n", "k", "",
+       std::nullopt},
+      {"an entry without a password", "machine k login a\n", "k", "", std::nullopt},
+      {"the given user's entry", "machine k login a password 1\nmachine k login b password 2\n", "k", "b",
+       P{"b", "2"}},
+      {"user names compare with case", "machine k login Bob password 1\n", "k", "bob", std::nullopt},
+      {"a given user and an entry without login", "machine k password p\n", "k", "bob", std::nullopt},
+      {"no user asked, no login given", "machine k password p\n", "k", "", P{"", "p"}},
+      {"the default for a given user", "default login bob password q\n", "k", "bob", P{"bob", "q"}},
+      {"CRLF line ends", "machine k\r\nlogin a\r\npassword p\r\n", "k", "", P{"a", "p"}},
+      {"empty file", "", "k", "", std::nullopt},
+      {"a machine keyword without a name", "machine", "k", "", std::nullopt},
+  };
+  for (const NetrcCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto found = zel::findInNetrc(c.text, c.host, c.user);
+    ASSERT_EQ(found.has_value(), c.expected.has_value());
+    if (found) {
+      EXPECT_EQ(found->user, c.expected->first);
+      EXPECT_EQ(found->password, c.expected->second);
+    }
+  }
+}
+
+// A directory of its own as HOME for one test; the previous HOME is put back.
+class TempHome {
+ public:
+  TempHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zel-netrc-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    if (const char* h = std::getenv("HOME")) saved_ = h;
+    ::setenv("HOME", path_.c_str(), 1);
+  }
+  ~TempHome() {
+    if (saved_) ::setenv("HOME", saved_->c_str(), 1);
+    else ::unsetenv("HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+  std::filesystem::path netrc(const std::string& text, mode_t mode) const {
+    const auto file = path_ / ".netrc";
+    std::ofstream(file) << text;
+    ::chmod(file.c_str(), mode);
+    return file;
+  }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::optional<std::string> saved_;
+};
+
+TEST(Netrc, FileFoundRefusedWhenOthersCanReadAndAbsent) {
+  TempHome home;
+  EXPECT_EQ(zel::netrcPath(), home.path() / ".netrc");
+  using S = zel::NetrcLookup::Status;
+  EXPECT_EQ(zel::lookUpNetrc(zel::netrcPath(), "k").status, S::Absent);
+
+  const std::string text = "machine k login a password p\ndefault login d password q\n";
+  const struct {
+    mode_t mode;
+    S status;
+  } cases[] = {{0600, S::Found}, {0400, S::Found}, {0640, S::Refused}, {0604, S::Refused}, {0644, S::Refused},
+               {0000, S::Unreadable}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    if (c.status == S::Unreadable && ::geteuid() == 0) continue;  // root reads any file
+    const auto found = zel::lookUpNetrc(home.netrc(text, c.mode), "k");
+    EXPECT_EQ(found.status, c.status);
+    if (c.status == S::Found) {
+      EXPECT_EQ(found.credentials.user, "a");
+      EXPECT_EQ(found.credentials.password, "p");
+    } else {
+      EXPECT_EQ(found.credentials.password, "");
+    }
+  }
+  home.netrc(text, 0600);
+  EXPECT_EQ(zel::lookUpNetrc(zel::netrcPath(), "elsewhere").credentials.user, "d");
+  EXPECT_EQ(zel::lookUpNetrc(zel::netrcPath(), "k", "nobody").status, S::NoEntry);
+}
+
+TEST(Netrc, SourceWarnsAboutAFileOthersCanReadAndGivesNothing) {
+  TempHome home;
+  std::vector<std::string> warnings;
+  const zel::CredentialSource source = zel::fromNetrc([&](const std::string& w) { warnings.push_back(w); });
+  zel::Credentials out;
+  const zel::CredentialRequest request{"k:3773", "zel", false, {}};
+  EXPECT_EQ(source(request, out), zel::SourceAnswer::Unavailable) << "absent";
+  EXPECT_TRUE(warnings.empty());
+
+  home.netrc("machine k login a password p\n", 0644);
+  EXPECT_EQ(source(request, out), zel::SourceAnswer::Unavailable);
+  ASSERT_EQ(warnings.size(), 1u);
+  const std::string file = (home.path() / ".netrc").string();
+  EXPECT_EQ(warnings[0], file + " can be read by others than its owner, so it is not used (chmod 600 " + file + ")");
+  EXPECT_EQ(warnings[0].find("p\n"), std::string::npos);
+
+  home.netrc("machine k login a password p\n", 0600);
+  EXPECT_EQ(source(request, out), zel::SourceAnswer::Given);
+  EXPECT_EQ(out.user, "a");
+  EXPECT_EQ(out.password, "p");
+  // The host of an IPv6 target, without its brackets.
+  home.netrc("machine ::1 login six password p6\n", 0600);
+  EXPECT_EQ(source({"[::1]:3773", "", false, {}}, out), zel::SourceAnswer::Given);
+  EXPECT_EQ(out.user, "six");
+}
+
+// Each source in turn until one gives or declines; the given user reaches the server's
+// sources only.
+TEST(CredentialSources, AskedInOrderUntilOneGivesOrDeclines) {
+  std::string log;
+  auto source = [&](char name, zel::SourceAnswer answer) {
+    return [&log, name, answer](const zel::CredentialRequest& r, zel::Credentials& out) {
+      log += name;
+      log += '(' + std::string(r.user) + ')';
+      if (answer == zel::SourceAnswer::Given) out = {std::string(1, name), "pw"};
+      return answer;
+    };
+  };
+  using A = zel::SourceAnswer;
+  const struct {
+    std::vector<A> answers;
+    bool proxy;
+    const char* expectLog;
+    std::optional<std::string> expectUser;
+  } cases[] = {
+      {{A::Unavailable, A::Given, A::Given}, false, "a(bob)b(bob)", "b"},
+      {{A::Unavailable, A::Declined, A::Given}, false, "a(bob)b(bob)", std::nullopt},
+      {{A::Unavailable, A::Unavailable}, false, "a(bob)b(bob)", std::nullopt},
+      {{A::Given}, true, "a()", "a"},
+      {{}, false, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expectLog);
+    log.clear();
+    std::vector<zel::CredentialSource> sources;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) sources.push_back(source(static_cast<char>('a' + i), c.answers[i]));
+    const auto given = zel::promptFrom(std::move(sources), "bob")("k:1", "", c.proxy);
+    EXPECT_EQ(log, c.expectLog);
+    ASSERT_EQ(given.has_value(), c.expectUser.has_value());
+    if (given) {
+      EXPECT_EQ(given->user, *c.expectUser);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeltest

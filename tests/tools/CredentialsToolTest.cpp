@@ -1,0 +1,162 @@
+// Unattended runs against a kernel behind HTTP authentication: zelcall and ZELCommand with
+// no terminal (a new session) and HOME pointed at a directory of the test's own.
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using zeltools::RunOptions;
+using zeltools::RunResult;
+
+class UnattendedCredentials : public ::testing::Test {
+ protected:
+  UnattendedCredentials()
+      : passwordFile_(makePasswordFile(dir_)),
+        sim_({"--user", "admin:" + passwordFile_, "--log", (dir_.path() / "calls.jsonl").string()}) {
+    std::filesystem::create_directory(home());
+  }
+
+  static std::string makePasswordFile(const zeltools::TempDir& dir) {
+    const auto file = dir.write("password", kPassword + "\n");
+    ::chmod(file.c_str(), 0600);
+    return file.string();
+  }
+
+  [[nodiscard]] std::filesystem::path home() const { return dir_.path() / "home"; }
+  void netrc(const std::string& text, mode_t mode) const {
+    const auto file = dir_.write("home/.netrc", text);
+    ::chmod(file.c_str(), mode);
+  }
+  [[nodiscard]] RunOptions unattended() const {
+    RunOptions o;
+    o.newSession = true;
+    o.setEnv = {"HOME=" + home().string()};
+    o.unsetEnv = {"ZEL_HOST", "ZEL_PORT", "DISPLAY", "WAYLAND_DISPLAY", "http_proxy", "HTTP_PROXY"};
+    return o;
+  }
+  RunResult zelcall(std::vector<std::string> options) const {
+    std::vector<std::string> argv{ZELCALL, "-P", std::to_string(sim_.port())};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {"IZELSimpleKernel", "GetKernelVersion"});
+    return zeltools::run(argv, unattended());
+  }
+  [[nodiscard]] std::size_t calls() const {
+    const std::string log = zeltools::readFile(dir_.path() / "calls.jsonl");
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  }
+
+  static inline const std::string kPassword = "pass word\"7";
+  static inline const std::string kNetrc = "machine example.org login x password y\n"
+                                           "machine 127.0.0.1 login admin password \"pass word\\\"7\"\n";
+  zeltools::TempDir dir_;
+  std::string passwordFile_;
+  zeltools::Simulator sim_;
+};
+
+TEST_F(UnattendedCredentials, ZelcallTakesThemFromNetrc) {
+  netrc(kNetrc, 0600);
+  const RunResult r = zelcall({});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"result\":516}\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(calls(), 1u);
+}
+
+TEST_F(UnattendedCredentials, ZelcallTakesTheDefaultEntry) {
+  netrc("machine example.org login x password y\ndefault login admin password \"pass word\\\"7\"\n", 0600);
+  const RunResult r = zelcall({});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"result\":516}\n");
+}
+
+TEST_F(UnattendedCredentials, WithoutNetrcTheCallIsCancelled) {
+  const RunResult r = zelcall({});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "zelcall: the server asks for credentials and none were given (on a terminal, in ~/.netrc, or by --user "
+            "NAME): Operation cancelled\n");
+  EXPECT_EQ(calls(), 0u);
+}
+
+TEST_F(UnattendedCredentials, NetrcOthersCanReadIsRefusedWithAMessage) {
+  netrc(kNetrc, 0644);
+  const RunResult r = zelcall({});
+  EXPECT_EQ(r.exitCode, 3);
+  const std::string file = (home() / ".netrc").string();
+  EXPECT_EQ(r.err, "zelcall: " + file + " can be read by others than its owner, so it is not used (chmod 600 " +
+                       file + ")\nzelcall: the server asks for credentials and none were given (on a terminal, in "
+                              "~/.netrc, or by --user NAME): Operation cancelled\n");
+  EXPECT_EQ(r.err.find("pass word"), std::string::npos);
+}
+
+// --user NAME: only the entry with that login; the password never on the command line.
+TEST_F(UnattendedCredentials, UserPicksTheEntryWithItsLogin) {
+  netrc("machine 127.0.0.1 login other password wrong\n" + kNetrc, 0600);
+  RunResult r = zelcall({"--user", "admin"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  r = zelcall({"--user", "nobody"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.err,
+            "zelcall: the server asks for credentials and no password was given (on a terminal, or in ~/.netrc): "
+            "Operation cancelled\n");
+  r = zelcall({"--user", "admin:pass"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err.rfind("zelcall: --user takes a NAME only; the password comes from the terminal or ~/.netrc\n", 0),
+            0u)
+      << r.err;
+}
+
+TEST_F(UnattendedCredentials, TraceShowsBothExchangesWithTheCredentialsMasked) {
+  netrc(kNetrc, 0600);
+  for (const char* option : {"-v", "--trace"}) {
+    const RunResult r = zelcall({option});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"result\":516}\n") << "the trace goes to stderr only";
+    const std::string& t = r.err;
+    const std::size_t firstRequest = t.find("> POST /soap/IZELSimpleKernel HTTP/1.1\n");
+    const std::size_t challenge = t.find("< HTTP/1.1 401 Unauthorized\n");
+    const std::size_t secondRequest = t.find("> POST /soap/IZELSimpleKernel HTTP/1.1\n", challenge);
+    const std::size_t masked = t.find("\n> Authorization: ***\n");
+    const std::size_t answer = t.find("< HTTP/1.1 200 OK\n");
+    const std::size_t result = t.find(">516</return>");
+    ASSERT_NE(firstRequest, std::string::npos) << t;
+    ASSERT_NE(challenge, std::string::npos) << t;
+    ASSERT_NE(secondRequest, std::string::npos) << t;
+    EXPECT_LT(firstRequest, challenge);
+    EXPECT_LT(secondRequest, masked);
+    EXPECT_LT(masked, answer);
+    EXPECT_LT(answer, result);
+    EXPECT_NE(t.find("<NS1:GetKernelVersion xmlns:NS1=\"urn:UZELTypes-IZELSimpleKernel\"/>"), std::string::npos);
+    EXPECT_NE(t.find("< WWW-Authenticate: Basic realm=\"zel-kernel-sim\"\n"), std::string::npos);
+    EXPECT_EQ(t.find("pass word"), std::string::npos);
+    EXPECT_EQ(t.find("Basic YWRt"), std::string::npos) << "admin:... in Base64";
+    EXPECT_TRUE(t.ends_with("</SOAP-ENV:Envelope>\n")) << t;
+  }
+}
+
+// The tool itself, from cron or a desktop shortcut without a display: ~/.netrc lets it reach
+// the kernel; without it the probe fails as before.
+TEST_F(UnattendedCredentials, ZelcommandReachesTheKernelWithNetrc) {
+  const std::vector<std::string> argv{ZELCOMMAND, "-P", std::to_string(sim_.port()), "-D"};
+  RunResult r = zeltools::run(argv, unattended());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("State: Failed"), std::string::npos) << r.out;
+  EXPECT_EQ(calls(), 0u);
+
+  netrc(kNetrc, 0600);
+  r = zeltools::run(argv, unattended());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("State: Good"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZEL Kernel: 2.04"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(calls(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "TraceWriter.h"
+
+namespace zel::zelcall {
+
+void TraceWriter::write(TraceEvent event, std::string_view bytes) {
+  const bool body = event == TraceEvent::RequestBody || event == TraceEvent::ResponseBody;
+  if (body != inBody_ && !atLineStart_) {
+    out_ << '\n';
+    atLineStart_ = true;
+  }
+  inBody_ = body;
+  if (body) {
+    out_ << bytes;
+    if (!bytes.empty()) atLineStart_ = bytes.back() == '\n';
+  } else {
+    // A head may come in pieces (the status line before the rest): a piece that goes on with
+    // a line gets no second marker.
+    const std::string_view marker = event == TraceEvent::RequestHead ? "> " : "< ";
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find('\n');
+      std::string_view line = bytes.substr(0, end);
+      bytes = end == std::string_view::npos ? std::string_view{} : bytes.substr(end + 1);
+      const bool complete = end != std::string_view::npos;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // lines end in LF here
+      if (atLineStart_) out_ << (line.empty() && complete ? marker.substr(0, 1) : marker);
+      out_ << line;
+      if (complete) out_ << '\n';
+      atLineStart_ = complete;
+    }
+  }
+  out_.flush();
+}
+
+void TraceWriter::finish() {
+  if (!atLineStart_) out_ << '\n';
+  atLineStart_ = true;
+  out_.flush();
+}
+
+}  // namespace zel::zelcall

@@ -1,0 +1,50 @@
+#include "TransportSentence.h"
+
+namespace zel::zelcall {
+namespace {
+
+// What a status says beyond its number, where the kernel's users meet it.
+struct StatusHint {
+  int status;
+  std::string_view hint;
+};
+constexpr StatusHint kStatusHints[] = {
+    {401, "the credentials were not accepted"},
+    {403, "the server refuses this service"},
+    {404, "no such service at this address"},
+    {407, "the proxy server did not accept the credentials"},
+    {502, "the proxy server could not reach the kernel"},
+    {503, "the server is not available"},
+    {504, "the proxy server got no answer from the kernel in time"},
+};
+
+}  // namespace
+
+std::string transportSentence(const TransportError& error, std::string_view host, int port) {
+  const std::string where = (host.find(':') != std::string_view::npos ? "[" + std::string(host) + "]" : std::string(host)) +
+                            ":" + std::to_string(port);
+  using Cause = TransportError::Cause;
+  switch (error.cause()) {
+    case Cause::Refused: return "the kernel refused the connection (is it running on " + where + "?)";
+    case Cause::NameNotFound: return "the kernel's host name was not found";
+    case Cause::TimedOut: return "the kernel did not answer in time";
+    case Cause::Lost: return "the connection to the kernel was lost before its answer came";
+    case Cause::ContentType: return "the answer is not SOAP (its content type is not text/xml)";
+    case Cause::HttpStatus: {
+      std::string sentence = "the server answered with HTTP status " + std::to_string(error.status());
+      for (const StatusHint& h : kStatusHints)
+        if (h.status == error.status()) sentence += " (" + std::string(h.hint) + ")";
+      return sentence;
+    }
+    case Cause::Other: break;
+  }
+  return "the connection to the kernel at " + where + " failed";
+}
+
+std::string cancelledSentence(bool userGiven) {
+  return userGiven ? "the server asks for credentials and no password was given (on a terminal, or in ~/.netrc)"
+                   : "the server asks for credentials and none were given (on a terminal, in ~/.netrc, or by "
+                     "--user NAME)";
+}
+
+}  // namespace zel::zelcall

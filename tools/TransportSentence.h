@@ -1,0 +1,19 @@
+// zelcall's account of a call that failed on the way: an English sentence of what happened,
+// for the user who cannot read the exchange's own (German or system) text, which follows it.
+#pragma once
+
+#include "client/Errors.h"
+
+#include <string>
+#include <string_view>
+
+namespace zel::zelcall {
+
+// "the kernel refused the connection (is it running on 127.0.0.1:3773?)", from the error's
+// cause and status; host and port are where the call went.
+std::string transportSentence(const TransportError& error, std::string_view host, int port);
+
+// The silent cancellation: no credentials could be had. userGiven: --user was given.
+std::string cancelledSentence(bool userGiven);
+
+}  // namespace zel::zelcall
