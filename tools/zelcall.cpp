@@ -7,9 +7,9 @@
 #include "ZelcallOptions.h"
 
 #include "client/Errors.h"
-#include "client/Registry.h"
+#include "api/Registry.h"
 #include "client/SoapWriter.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 
 #include "zel/Version.h"
 
