@@ -1,6 +1,6 @@
 // Every service of the kernel, in the start-up order of the units that register them: where
 // two units register a type under the same name, the first one wins.
-#include "client/Registry.h"
+#include "Registry.h"
 
 #include "UZELDataHandler.h"
 #include "UZELEventManager.h"
@@ -65,20 +65,25 @@ const ServiceInfo* findService(std::string_view name) noexcept {
   return ref != nullptr ? &ref() : nullptr;
 }
 
-const TypeInfo* findRegisteredType(std::string_view nameSpace, std::string_view name) noexcept {
-  for (const ServiceInfo* s : allServices())
-    for (const TypeRef t : s->registeredTypes)
-      if (t().xmlName == name && t().xmlNamespace == nameSpace) return &t();
-  return nullptr;
-}
-
-std::span<const TypeRef> allHeaderTypes() {
+const TypeCatalogue& serviceCatalogue() {
+  static const std::vector<TypeRef> types = [] {
+    std::vector<TypeRef> v;
+    for (const ServiceInfo* s : allServices()) v.insert(v.end(), s->registeredTypes.begin(), s->registeredTypes.end());
+    return v;
+  }();
   static const std::vector<TypeRef> headers = [] {
     std::vector<TypeRef> v;
     for (const ServiceInfo* s : allServices()) v.insert(v.end(), s->headerTypes.begin(), s->headerTypes.end());
     return v;
   }();
-  return headers;
+  static const TypeCatalogue catalogue{types, headers};
+  return catalogue;
 }
+
+const TypeInfo* findRegisteredType(std::string_view nameSpace, std::string_view name) noexcept {
+  return serviceCatalogue().find(nameSpace, name);
+}
+
+std::span<const TypeRef> allHeaderTypes() { return serviceCatalogue().headers; }
 
 }  // namespace zel

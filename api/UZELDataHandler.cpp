@@ -1,6 +1,6 @@
 #include "UZELDataHandler.h"
 
-#include "client/ServiceAdapter.h"
+#include "ServiceAdapter.h"
 
 using zel::in;
 using ID = std::uint16_t;

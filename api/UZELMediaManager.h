@@ -3,7 +3,7 @@
 
 #include "UZELTypes.h"
 #include "client/Service.h"
-#include "client/ServiceInterface.h"
+#include "ServiceInterface.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "UZELModule.h"
 
-#include "client/ServiceAdapter.h"
+#include "ServiceAdapter.h"
 
 using zel::field;
 using zel::in;

@@ -5,7 +5,7 @@
 
 #include "UZELVarTypes.h"
 #include "client/Service.h"
-#include "client/ServiceInterface.h"
+#include "ServiceInterface.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "UZELTypes.h"
 #include "client/Service.h"
-#include "client/ServiceInterface.h"
+#include "ServiceInterface.h"
 
 #include <array>
 #include <memory>

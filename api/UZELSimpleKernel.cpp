@@ -1,6 +1,6 @@
 #include "UZELSimpleKernel.h"
 
-#include "client/ServiceAdapter.h"
+#include "ServiceAdapter.h"
 
 using zel::in;
 

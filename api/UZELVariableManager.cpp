@@ -1,6 +1,6 @@
 #include "UZELVariableManager.h"
 
-#include "client/ServiceAdapter.h"
+#include "ServiceAdapter.h"
 
 using zel::in;
 using zel::inOut;

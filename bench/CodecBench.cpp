@@ -3,6 +3,7 @@
 // with 10,000 IDs.
 #include "VariablesResponse.h"
 #include "api/UZELVariableManager.h"
+#include "api/Registry.h"
 #include "client/SoapReader.h"
 #include "client/SoapWriter.h"
 
@@ -25,7 +26,7 @@ void BM_DecodeGetVariables(benchmark::State& state) {
     TZELVariables result;
     state.ResumeTiming();
     std::vector<zel::ReceivedHeader> headers;
-    zel::readResponse(copy, svc, op, &result, {}, headers);
+    zel::readResponse(copy, zel::serviceCatalogue(), svc, op, &result, {}, headers);
     state.PauseTiming();
     if (result.size() != 10'000) state.SkipWithError("wrong count");
     benchmark::DoNotOptimize(result);

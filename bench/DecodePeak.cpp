@@ -1,6 +1,7 @@
 // Peak memory of decoding the 10,000-variable response, against the size of its body: the
 // high-water mark is reset after the body is built, so only the decode counts.
 #include "VariablesResponse.h"
+#include "api/Registry.h"
 #include "client/SoapReader.h"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ int main() {
   {
     TZELVariables result;
     std::vector<zel::ReceivedHeader> headers;
-    zel::readResponse(body, service, op, &result, {}, headers);
+    zel::readResponse(body, zel::serviceCatalogue(), service, op, &result, {}, headers);
     if (result.size() != 10'000) return 1;
   }
   const long peak = statusKiB("VmHWM");

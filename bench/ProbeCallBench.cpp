@@ -3,7 +3,7 @@
 // CPU time. The argument is the number of calls the proxy made before measuring, to show
 // that the cost of a call does not grow with them.
 #include "api/UZELSimpleKernel.h"
-#include "client/UZELRio.h"
+#include "api/UZELRio.h"
 
 #include <benchmark/benchmark.h>
 

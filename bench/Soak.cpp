@@ -3,7 +3,7 @@
 //   zel-kernel-sim --port 0 &   soak PORT [CALLS]
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 
 #include <dirent.h>
 

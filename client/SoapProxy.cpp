@@ -4,7 +4,8 @@
 
 namespace zel {
 
-SoapProxy::SoapProxy(ServiceRef serviceRef) : service_(serviceRef) {}
+SoapProxy::SoapProxy(ServiceRef serviceRef, const TypeCatalogue& catalogue)
+    : service_(serviceRef), catalogue_(&catalogue) {}
 
 SoapProxy::~SoapProxy() = default;
 
@@ -76,7 +77,7 @@ void SoapProxy::invoke(const OperationInfo& op, std::span<const Argument> args, 
   afterExchange();
 
   if (OnAfterExecute) OnAfterExecute(op.name, response.body);
-  readResponse(response.body, svc, op, resultSlot, args, inbound_, readLimits_);
+  readResponse(response.body, *catalogue_, svc, op, resultSlot, args, inbound_, readLimits_);
 }
 
 }  // namespace zel

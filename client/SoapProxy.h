@@ -7,6 +7,7 @@
 #include "Service.h"
 #include "SoapReader.h"
 #include "SoapWriter.h"
+#include "TypeCatalogue.h"
 
 #include <array>
 #include <functional>
@@ -22,7 +23,9 @@ namespace zel {
 
 class SoapProxy {
  public:
-  explicit SoapProxy(ServiceRef service);
+  // The catalogue names the types a response may carry beyond the table entry's own (derived
+  // records, header records); it outlives the proxy.
+  SoapProxy(ServiceRef service, const TypeCatalogue& catalogue);
   virtual ~SoapProxy();
   SoapProxy(const SoapProxy&) = delete;
   SoapProxy& operator=(const SoapProxy&) = delete;
@@ -65,6 +68,7 @@ class SoapProxy {
   const OperationInfo& operation(std::string_view name) const;
 
   ServiceRef service_;
+  const TypeCatalogue* catalogue_;
   std::unique_ptr<HttpConnection> connection_;
   std::vector<HeaderOut> outbound_;
   std::vector<ReceivedHeader> inbound_;

@@ -2,7 +2,7 @@
 
 #include "Base64.h"
 #include "Errors.h"
-#include "Registry.h"
+#include "TypeCatalogue.h"
 #include "ValueText.h"
 #include "XmlText.h"
 
@@ -278,8 +278,11 @@ bool hasElementChildren(pugi::xml_node e) {
 
 class Reader {
  public:
-  Reader(pugi::xml_node body, std::size_t bodyBytes, const ReadLimits& limits)
-      : body_(body), limits_(limits), budget_(std::min(limits.maxValues, bodyBytes / 4 + 100'000)) {}
+  Reader(pugi::xml_node body, std::size_t bodyBytes, const TypeCatalogue& catalogue, const ReadLimits& limits)
+      : body_(body),
+        catalogue_(catalogue),
+        limits_(limits),
+        budget_(std::min(limits.maxValues, bodyBytes / 4 + 100'000)) {}
 
   void readValue(pugi::xml_node e, const TypeInfo& type, void* slot, int depth, bool inField, bool inPlace = false);
   void readFields(pugi::xml_node e, const TypeInfo& type, void* object, int depth);
@@ -303,6 +306,7 @@ class Reader {
   }
 
   pugi::xml_node body_;
+  const TypeCatalogue& catalogue_;  // where a derived record's type is looked up
   const ReadLimits& limits_;
   std::size_t budget_;
   std::size_t values_ = 0;
@@ -462,7 +466,7 @@ void Reader::readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, 
     const QName qname = splitName(xt.value());
     if (present(xt) && qname.local != declared.xmlName) {
       const std::string_view ns = namespaces_.resolve(t, qname.prefix);
-      if (const TypeInfo* found = findRegisteredType(ns, qname.local);
+      if (const TypeInfo* found = catalogue_.find(ns, qname.local);
           found != nullptr && found->kind == Kind::Record && found->recordInfo->derivesFrom(declared))
         type = found;
     }
@@ -623,7 +627,7 @@ pugi::xml_node firstElement(pugi::xml_node n) {
 
 }  // namespace
 
-void readResponse(std::string& body, const ServiceInfo& service, const OperationInfo& op, void* resultSlot,
+void readResponse(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service, const OperationInfo& op, void* resultSlot,
                   std::span<const Argument> args, std::vector<ReceivedHeader>& headers, const ReadLimits& limits) {
   readEnvelope(
       body,
@@ -633,13 +637,13 @@ void readResponse(std::string& body, const ServiceInfo& service, const Operation
           const std::string_view local = localName(nameOf(block));
           const std::string_view ns = namespaceOf(block);
           const TypeInfo* match = nullptr;
-          for (const TypeRef h : allHeaderTypes())
+          for (const TypeRef h : catalogue.headers)
             if (h().xmlName == local && h().xmlNamespace == ns) match = &h();
           if (match != nullptr) {
             ReceivedHeader received{AnyValue(*match)};
             void* object = match->recordInfo->create();
             match->recordInfo->slotSet(received.value.slot(), object);
-            Reader(pugi::xml_node(), 0, limits).readFields(block, *match, object, 1);
+            Reader(pugi::xml_node(), 0, catalogue, limits).readFields(block, *match, object, 1);
             headers.push_back(std::move(received));
             continue;
           }
@@ -653,7 +657,7 @@ void readResponse(std::string& body, const ServiceInfo& service, const Operation
         const pugi::xml_node response = firstElement(bodyNode);
         if (!response) return;  // an empty Body: zero results
         if (localName(nameOf(response)) == "Fault") throwFault(response);
-        Reader reader(bodyNode, bytes, limits);
+        Reader reader(bodyNode, bytes, catalogue, limits);
         pugi::xml_node resultElement;
         if (op.result != nullptr) {
           const TypeInfo& resultType = op.result();
@@ -694,7 +698,7 @@ void readResponse(std::string& body, const ServiceInfo& service, const Operation
       });
 }
 
-ParsedRequest readRequest(std::string& body, const ServiceInfo& service, const ReadLimits& limits) {
+ParsedRequest readRequest(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service, const ReadLimits& limits) {
   ParsedRequest request;
   readEnvelope(
       body, [](pugi::xml_node) {},
@@ -705,7 +709,7 @@ ParsedRequest readRequest(std::string& body, const ServiceInfo& service, const R
         request.operationNamespace = namespaceOf(opElement);
         request.operation = service.find(request.operationName);
         if (request.operation == nullptr) return;
-        Reader reader(bodyNode, bytes, limits);
+        Reader reader(bodyNode, bytes, catalogue, limits);
         for (const ParamInfo& p : request.operation->params) {
           AnyValue value(p.type());
           for (pugi::xml_node c = opElement.first_child(); c; c = c.next_sibling())
@@ -719,11 +723,11 @@ ParsedRequest readRequest(std::string& body, const ServiceInfo& service, const R
   return request;
 }
 
-void readValueFromXml(std::string& xml, const TypeInfo& type, void* slot, const ReadLimits& limits) {
+void readValueFromXml(std::string& xml, const TypeCatalogue& catalogue, const TypeInfo& type, void* slot, const ReadLimits& limits) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer_inplace(xml.data(), xml.size(), kParseOptions);
   if (!parsed) throw ResponseError(std::string("The text is not XML: ") + parsed.description());
-  Reader reader(doc, xml.size(), limits);
+  Reader reader(doc, xml.size(), catalogue, limits);
   reader.readValue(doc.document_element(), type, slot, 1, false);
 }
 

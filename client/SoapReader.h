@@ -3,6 +3,7 @@
 
 #include "Service.h"
 #include "SoapWriter.h"
+#include "TypeCatalogue.h"
 
 #include <memory>
 #include <span>
@@ -23,8 +24,9 @@ struct ReceivedHeader {
 };
 
 // Reads a response into the result slot and the in-out argument slots. The body buffer is
-// parsed in place (it is modified). Throws FaultError, ResponseError or ConversionError.
-void readResponse(std::string& body, const ServiceInfo& service, const OperationInfo& op, void* resultSlot,
+// parsed in place (it is modified). Derived records and header records are looked up in the
+// catalogue. Throws FaultError, ResponseError or ConversionError.
+void readResponse(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service, const OperationInfo& op, void* resultSlot,
                   std::span<const Argument> args, std::vector<ReceivedHeader>& headers,
                   const ReadLimits& limits = {});
 
@@ -35,10 +37,10 @@ struct ParsedRequest {
   std::string operationNamespace;
   std::vector<AnyValue> args;  // one slot per parameter, in declaration order
 };
-ParsedRequest readRequest(std::string& body, const ServiceInfo& service, const ReadLimits& limits = {});
+ParsedRequest readRequest(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service, const ReadLimits& limits = {});
 
 // Reads one value of the given type from an XML fragment whose document element is the value
 // (for tests and tools).
-void readValueFromXml(std::string& xml, const TypeInfo& type, void* slot, const ReadLimits& limits = {});
+void readValueFromXml(std::string& xml, const TypeCatalogue& catalogue, const TypeInfo& type, void* slot, const ReadLimits& limits = {});
 
 }  // namespace zel

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Codeset.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 #include "ui/UDebug.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Codeset.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 
 #include <cstdint>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
 #include "client/Errors.h"
+#include "api/Registry.h"
 #include "client/SoapReader.h"
 
 #include <cstddef>
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   std::vector<zel::ReceivedHeader> headers;
   try {
-    zel::readResponse(body, service, op, result ? result->slot() : nullptr, args, headers);
+    zel::readResponse(body, zel::serviceCatalogue(), service, op, result ? result->slot() : nullptr, args, headers);
   } catch (const zel::Error&) {
     // a clean error of a documented kind
   }

@@ -3,7 +3,7 @@
 #include "CommandLine.h"
 #include "JsonValues.h"
 
-#include "client/Registry.h"
+#include "api/Registry.h"
 
 #include <set>
 

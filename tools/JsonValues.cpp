@@ -1,7 +1,7 @@
 #include "JsonValues.h"
 
 #include "client/Errors.h"
-#include "client/Registry.h"
+#include "api/Registry.h"
 
 #include <nlohmann/json.hpp>
 

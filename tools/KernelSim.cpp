@@ -5,7 +5,7 @@
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
 #include "client/Errors.h"
-#include "client/Registry.h"
+#include "api/Registry.h"
 #include "client/SoapReader.h"
 #include "client/SoapWriter.h"
 
@@ -548,7 +548,7 @@ HttpReply KernelSim::handle(std::string_view method, std::string_view target, st
   try {
     ParsedRequest request;
     try {
-      request = readRequest(body, *service);
+      request = readRequest(body, serviceCatalogue(), *service);
     } catch (const Error& e) {
       throw Fault("SOAP-ENV:Client", std::string("the request cannot be read: ") + e.what());
     }

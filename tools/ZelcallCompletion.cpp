@@ -2,7 +2,7 @@
 
 #include "Describe.h"
 
-#include "client/Registry.h"
+#include "api/Registry.h"
 
 #include "zel/Version.h"
 

@@ -10,9 +10,9 @@
 
 #include "client/CredentialSources.h"
 #include "client/Errors.h"
-#include "client/Registry.h"
+#include "api/Registry.h"
 #include "client/SoapWriter.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 
 #include "zel/Version.h"
 

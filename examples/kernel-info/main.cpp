@@ -2,7 +2,7 @@
 #include <zelcommand/api/UZELSimpleKernel.h>
 #include <zelcommand/api/UZELVariableManager.h>
 #include <zelcommand/client/Errors.h>
-#include <zelcommand/client/UZELKernel.h>
+#include <zelcommand/kernel/UZELKernel.h>
 
 #include <cstdio>
 #include <cstdlib>

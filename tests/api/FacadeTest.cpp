@@ -18,7 +18,7 @@
 #include "api/UZELTimerPool.h"
 #include "api/UZELVariableManager.h"
 #include "client/Errors.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "api/UZELSOAPServer.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELTimerPool.h"
-#include "client/Registry.h"
+#include "api/Registry.h"
 #include "client/SoapWriter.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "api/UZELObjectManager.h"
 #include "api/UZELSOAPServer.h"
 #include "api/UZELTimerPool.h"
+#include "api/Registry.h"
 #include "client/SoapReader.h"
 #include "client/SoapWriter.h"
 
@@ -48,7 +49,7 @@ R readResult(const zel::ServiceInfo& service, std::string_view operation, std::s
   for (const zel::ParamInfo& p : op->params) args.push_back({slots.emplace_back(p.type()).slot(), nullptr});
   std::vector<zel::ReceivedHeader> headers;
   R result{};
-  zel::readResponse(body, service, *op, &result, args, headers);
+  zel::readResponse(body, zel::serviceCatalogue(), service, *op, &result, args, headers);
   return result;
 }
 
@@ -374,7 +375,7 @@ TEST(InstanceRecord, ExtendedModuleRecordSurvivesAWriteAndARead) {
   zel::AnyValue id(op.params[0].type());
   const zel::Argument args[] = {{id.slot(), nullptr}};
   std::vector<zel::ReceivedHeader> headers;
-  zel::readResponse(xml, service, op, &back, args, headers);
+  zel::readResponse(xml, zel::serviceCatalogue(), service, op, &back, args, headers);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->InstanceID, 31337);
   const auto* again = dynamic_cast<const UZELInstanceManager::TZELModuleInformation*>(back->ModuleInfo.get());

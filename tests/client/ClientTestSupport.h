@@ -7,8 +7,8 @@
 
 #include "api/UZELSimpleKernel.h"
 #include "client/Errors.h"
-#include "client/UZELKernel.h"
-#include "client/UZELRio.h"
+#include "kernel/UZELKernel.h"
+#include "api/UZELRio.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "ClientTestSupport.h"
 
 #include "api/UZELVariableManager.h"
+#include "api/Registry.h"
 #include "client/SoapReader.h"
 #include "client/SoapWriter.h"
 
@@ -40,7 +41,7 @@ template <class R>
 R read(const zel::ServiceInfo& svc, std::string_view op, std::string body) {
   R result{};
   std::vector<zel::ReceivedHeader> headers;
-  zel::readResponse(body, svc, *svc.find(op), &result, {}, headers);
+  zel::readResponse(body, zel::serviceCatalogue(), svc, *svc.find(op), &result, {}, headers);
   return result;
 }
 
@@ -210,7 +211,7 @@ TEST(Codec, TextPiecesAndChildNodesInAnyMix) {
     SCOPED_TRACE(c.xml);
     std::string xml = c.xml;
     std::string got = "unset";
-    zel::readValueFromXml(xml, zel::typeOf<std::string>(), &got);
+    zel::readValueFromXml(xml, zel::serviceCatalogue(), zel::typeOf<std::string>(), &got);
     EXPECT_EQ(got, c.expected);
   }
   struct RecordCase {
@@ -228,7 +229,7 @@ TEST(Codec, TextPiecesAndChildNodesInAnyMix) {
     SCOPED_TRACE(c.xml);
     std::string xml = c.xml;
     std::unique_ptr<TZELVarValue> got;
-    zel::readValueFromXml(xml, zel::typeOf<std::unique_ptr<TZELVarValue>>(), &got);
+    zel::readValueFromXml(xml, zel::serviceCatalogue(), zel::typeOf<std::unique_ptr<TZELVarValue>>(), &got);
     EXPECT_EQ(got != nullptr, c.present);
   }
 }
@@ -314,7 +315,7 @@ TEST(Codec, UnknownEnumeratorOutsideARecordReadsAsTheFirst) {
     const Argument inOut{&kind, nullptr};
     std::vector<zel::ReceivedHeader> headers;
     std::string body = soapResponse("SwapKindResponse", std::string("<Kind>") + text + "</Kind>", ns);
-    zel::readResponse(body, testService(), *testService().find("SwapKind"), nullptr, {&inOut, 1}, headers);
+    zel::readResponse(body, zel::serviceCatalogue(), testService(), *testService().find("SwapKind"), nullptr, {&inOut, 1}, headers);
     EXPECT_EQ(kind, vtBoolean);
   }
   const auto e = catchError<zel::ConversionError>([&] {
@@ -437,7 +438,7 @@ TEST(Codec, VariantReadByItsType) {
     SCOPED_TRACE(c.xml);
     std::string xml = c.xml;
     zel::Variant got;
-    zel::readValueFromXml(xml, zel::typeOf<zel::Variant>(), &got);
+    zel::readValueFromXml(xml, zel::serviceCatalogue(), zel::typeOf<zel::Variant>(), &got);
     EXPECT_EQ(got.kind(), c.expected.kind());
     EXPECT_TRUE(got == c.expected);
   }
@@ -448,7 +449,7 @@ TEST(Codec, VariantDateTimeRoundTrip) {
       "<v xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
       "xsi:type=\"xsd:dateTime\">2024-02-29T23:59:58.123+01:00</v>";
   zel::Variant got;
-  zel::readValueFromXml(xml, zel::typeOf<zel::Variant>(), &got);
+  zel::readValueFromXml(xml, zel::serviceCatalogue(), zel::typeOf<zel::Variant>(), &got);
   ASSERT_NE(got.get<zel::DateTime>(), nullptr);
   SoapView v(write(testService(), "PutVariant", {{&got, nullptr}}));
   const auto e = children(v.operationNode()).at(0);

@@ -3,6 +3,7 @@
 #include "ClientTestSupport.h"
 
 #include "api/UZELInstanceManager.h"
+#include "api/Registry.h"
 #include "client/SoapReader.h"
 #include "client/SoapWriter.h"
 
@@ -16,7 +17,7 @@ std::unique_ptr<TZELInstance> readInstance(const std::string& moduleInfo) {
                                       "</NS2:TZELInstance>");
   std::unique_ptr<TZELInstance> result;
   std::vector<zel::ReceivedHeader> headers;
-  zel::readResponse(body, svc, *svc.find("GetInstance"), &result, {}, headers);
+  zel::readResponse(body, zel::serviceCatalogue(), svc, *svc.find("GetInstance"), &result, {}, headers);
   return result;
 }
 

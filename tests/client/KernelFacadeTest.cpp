@@ -13,7 +13,7 @@
 #include "api/UZELScriptManager.h"
 #include "api/UZELTimerPool.h"
 #include "api/UZELVariableManager.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 
 #include <chrono>
 

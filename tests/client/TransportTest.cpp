@@ -3,7 +3,7 @@
 #include "ClientTestSupport.h"
 
 #include "api/UZELScriptEngine.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 
 #include <cstdlib>
 #include <optional>

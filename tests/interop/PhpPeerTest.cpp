@@ -9,7 +9,7 @@
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
 #include "client/Errors.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -13,7 +13,7 @@
 #include "api/UZELVariableManager.h"
 #include "client/DateTime.h"
 #include "client/Errors.h"
-#include "client/UZELKernel.h"
+#include "kernel/UZELKernel.h"
 #include "front/Options.h"
 
 #include <gtest/gtest.h>

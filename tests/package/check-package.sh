@@ -31,7 +31,7 @@ for f in share/man/man1/ZELCommand.1 share/man/man1/zelcall.1 share/man/man1/zel
          share/bash-completion/completions/zelcall share/bash-completion/completions/ZELCommand \
          share/zsh/vendor-completions/_zelcall share/zsh/vendor-completions/_ZELCommand \
          share/fish/vendor_completions.d/zelcall.fish share/fish/vendor_completions.d/ZELCommand.fish \
-         include/zelcommand/client/UZELKernel.h include/zelcommand/api/UZELVariableManager.h \
+         include/zelcommand/kernel/UZELKernel.h include/zelcommand/api/UZELVariableManager.h \
          include/zelcommand/zel/Version.h; do
   [[ -f $usr/$f ]] || { echo "missing from the package: /usr/$f" >&2; exit 1; }
 done

@@ -5,7 +5,7 @@
 #include "tools/Describe.h"
 
 #include "api/UZELVariableManager.h"
-#include "client/Registry.h"
+#include "api/Registry.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -7,8 +7,8 @@
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
 #include "client/Errors.h"
-#include "client/Registry.h"
-#include "client/UZELKernel.h"
+#include "api/Registry.h"
+#include "kernel/UZELKernel.h"
 #include "tools/JsonValues.h"
 
 #include "zel/Version.h"

@@ -3,7 +3,7 @@
 #include "TestKernel.h"
 #include "ToolProcess.h"
 
-#include "client/Registry.h"
+#include "api/Registry.h"
 #include "tools/JsonValues.h"
 
 #include <gtest/gtest.h>

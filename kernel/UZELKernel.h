@@ -1,7 +1,7 @@
 // The kernel facade: one proxy per kernel service, all aimed at the same host and port.
 #pragma once
 
-#include "UZELRio.h"
+#include "api/UZELRio.h"
 
 #include <cstdint>
 #include <memory>

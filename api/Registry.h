@@ -1,9 +1,10 @@
 // The registration of every service and type, in the order the kernel runtime makes it at
-// start-up. Defined by the service catalogue (api/), read by the codec.
+// start-up. The proxies hand its type catalogue to the reader.
 #pragma once
 
-#include "Service.h"
-#include "SoapProxy.h"
+#include "client/Service.h"
+#include "client/SoapProxy.h"
+#include "client/TypeCatalogue.h"
 
 #include <span>
 #include <string_view>
@@ -19,5 +20,7 @@ ServiceRef findServiceRef(std::string_view name) noexcept;
 const TypeInfo* findRegisteredType(std::string_view nameSpace, std::string_view name) noexcept;
 // The header classes of all services.
 std::span<const TypeRef> allHeaderTypes();
+// The records, enumerations and header classes of all services, for the reader.
+const TypeCatalogue& serviceCatalogue();
 
 }  // namespace zel

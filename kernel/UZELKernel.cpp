@@ -1,7 +1,7 @@
 #include "UZELKernel.h"
 
-#include "Registry.h"
-#include "Socket.h"
+#include "api/Registry.h"
+#include "client/Socket.h"
 #include "api/UZELDataHandler.h"
 #include "api/UZELEventManager.h"
 #include "api/UZELInstanceManager.h"

@@ -1,10 +1,11 @@
 #include "UZELRio.h"
 
-#include "api/UZELModule.h"
+#include "UZELModule.h"
 
 namespace zel {
 
-TZELRio::TZELRio(ServiceRef serviceRef, std::uint16_t instanceId) : SoapProxy(serviceRef), instanceId_(instanceId) {
+TZELRio::TZELRio(ServiceRef serviceRef, std::uint16_t instanceId, const TypeCatalogue& catalogue)
+    : SoapProxy(serviceRef, catalogue), instanceId_(instanceId) {
   if (instanceId != 0) {
     idHeader_ = std::make_unique<TIDHeader>();
     idHeader_->ID = static_cast<std::int32_t>(instanceId);

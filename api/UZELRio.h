@@ -2,7 +2,8 @@
 // sends the instance-ID header of a module instance with every request when it has one.
 #pragma once
 
-#include "SoapProxy.h"
+#include "Registry.h"
+#include "client/SoapProxy.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,8 @@ namespace zel {
 
 class TZELRio final : public SoapProxy {
  public:
-  TZELRio(ServiceRef service, std::uint16_t instanceId);
+  // Reads responses against the catalogue of all kernel services unless given another.
+  TZELRio(ServiceRef service, std::uint16_t instanceId, const TypeCatalogue& catalogue = serviceCatalogue());
   ~TZELRio() override;
 
   [[nodiscard]] std::uint16_t instanceId() const noexcept { return instanceId_; }
