@@ -58,7 +58,10 @@ QName splitName(std::string_view qname) { return {prefixOf(qname), localName(qna
   if (qname.size() == local.size()) return qname == local;  // then qname holds no colon either
   if (qname.size() < local.size() + 1) return false;
   const std::size_t colon = qname.size() - local.size() - 1;
-  return qname[colon] == ':' && qname.ends_with(local) && qname.find(':') == colon;
+  if (qname[colon] != ':' || !qname.ends_with(local)) return false;
+  for (std::size_t i = 0; i < colon; ++i)  // the colon found must be the first
+    if (qname[i] == ':') return false;
+  return true;
 }
 // The prefix of a name whose local part is known to be `local` (an empty prefix is none).
 std::string_view prefixBefore(std::string_view qname, std::string_view local) {
@@ -186,7 +189,8 @@ pugi::xml_attribute xsiAttribute(pugi::xml_node e, std::string_view local, Names
 struct AttributeScan {
   const char* href = nullptr;  // the first href without prefix
   bool any = false;            // the element has attributes
-  bool maybeNil = false;       // some prefixed attribute called nil, null or NULL
+  pugi::xml_attribute nil;     // the first prefixed attribute called nil, null or NULL
+  std::string_view nilPrefix;
   bool maybeDerived = false;   // some attribute called "type" names another type than the declared one
 };
 
@@ -222,7 +226,10 @@ AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {
         break;
       case 'l':
       case 'L':
-        if (isNilName(name, prefix) && !prefix.empty()) scan.maybeNil = true;
+        if (!present(scan.nil) && isNilName(name, prefix) && !prefix.empty()) {
+          scan.nil = a;
+          scan.nilPrefix = prefix;
+        }
         break;
       default: break;
     }
@@ -248,12 +255,12 @@ std::string outerXml(pugi::xml_node n) {
 }
 
 // "1".."9999999" without leading zeros as a number; 0 for anything else.
-std::size_t smallNumber(std::string_view s) {
-  if (s.empty() || s.size() > 7 || s[0] == '0') return 0;
+std::size_t smallNumber(const char* s) {
+  if (*s == '0') return 0;
   std::size_t n = 0;
-  for (const char c : s) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
+  for (std::size_t i = 0; s[i] != '\0'; ++i) {
+    if (i == 7 || s[i] < '0' || s[i] > '9') return 0;
+    n = n * 10 + static_cast<std::size_t>(s[i] - '0');
   }
   return n;
 }
@@ -274,7 +281,7 @@ class Reader {
 
  private:
   pugi::xml_node target(pugi::xml_node e, const char* href);
-  pugi::xml_node findId(std::string_view id);
+  pugi::xml_node findId(const char* id);
   bool isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan);
   std::string_view text(const Content& content);
   void readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField);
@@ -315,14 +322,14 @@ pugi::xml_node Reader::target(pugi::xml_node e, const char* href) {
   if (href == nullptr) return e;
   const std::string_view ref = href;
   if (!ref.starts_with('#')) throw ResponseError("Unsupported reference \"" + std::string(ref) + "\"");
-  const pugi::xml_node found = findId(ref.substr(1));
+  const pugi::xml_node found = findId(href + 1);
   if (!present(found)) throw ResponseError("The response refers to \"" + std::string(ref) + "\", which it does not hold");
   if (std::find_if(active_.begin(), active_.end(), [&](pugi::xml_node n) { return same(n, found); }) != active_.end())
     throw ResponseError("The response holds a cyclic reference \"" + std::string(ref) + "\"");
   return found;
 }
 
-pugi::xml_node Reader::findId(std::string_view id) {
+pugi::xml_node Reader::findId(const char* id) {
   const std::size_t number = smallNumber(id);
   if (number != 0) {
     if (number < numberedIds_.size() && present(numberedIds_[number])) return numberedIds_[number];
@@ -346,13 +353,13 @@ pugi::xml_node Reader::findId(std::string_view id) {
     if (c.type() != pugi::node_element) continue;
     const pugi::xml_attribute idAttribute = plainAttribute(c, "id");
     if (!present(idAttribute)) continue;
-    const std::string_view value = idAttribute.value();
+    const char* value = idAttribute.value();
     if (const std::size_t n = smallNumber(value); n != 0) {
       if (n >= numberedIds_.size()) numberedIds_.resize(n + 1);
       if (present(numberedIds_[n])) continue;  // the first element with an id wins
       numberedIds_[n] = c;
       if (n == number) return c;
-    } else if (otherIds_.try_emplace(value, c).second && number == 0 && value == id) {
+    } else if (otherIds_.try_emplace(value, c).second && number == 0 && std::string_view(value) == id) {
       return c;
     }
   }
@@ -360,7 +367,11 @@ pugi::xml_node Reader::findId(std::string_view id) {
 }
 
 bool Reader::isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan) {
-  return (scan.maybeNil && isNil(e, namespaces_)) || (content.empty() && scan.href == nullptr);
+  // The first nil attribute the scan found usually decides; only when its prefix is not the
+  // XML Schema instance one are the others looked at.
+  const bool nil = present(scan.nil) && (isXsi(namespaces_.resolve(e, scan.nilPrefix)) ? isTrueText(scan.nil.value())
+                                                                                       : isNil(e, namespaces_));
+  return nil || (content.empty() && scan.href == nullptr);
 }
 
 std::string_view Reader::text(const Content& content) {
@@ -373,6 +384,9 @@ std::string_view Reader::text(const Content& content) {
   if (!isValidUtf8(scratch_)) throw ConversionError("The response holds text that is not valid UTF-8");
   return scratch_;
 }
+
+// Simple values are read from an element's text.
+bool isSimple(Kind kind) { return kind != Kind::Record && kind != Kind::List && kind != Kind::Variant; }
 
 template <class T>
 void store(void* slot, std::int64_t v) { *static_cast<T*>(slot) = static_cast<T>(v); }
@@ -490,7 +504,11 @@ void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, in
       if (!used(i) && localIs(name, fields[i].wireName)) {
         markUsed(i);
         hint = i + 1;
-        readValue(c, fields[i].type(), fields[i].access(object), depth + 1, true);
+        const TypeInfo& fieldType = fields[i].type();
+        void* slot = fields[i].access(object);
+        // Most fields hold a simple value: read it without the general dispatch.
+        if (isSimple(fieldType.kind)) readSimple(c, fieldType, slot, true);
+        else readValue(c, fieldType, slot, depth + 1, true);
         break;
       }
     }
