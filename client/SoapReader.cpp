@@ -68,6 +68,14 @@ std::string_view prefixBefore(std::string_view qname, std::string_view local) {
   return qname.size() > local.size() + 1 ? qname.substr(0, qname.size() - local.size() - 1) : std::string_view{};
 }
 
+// True when the NUL-terminated text is exactly `word`: for short words, where measuring the
+// text first would cost more than comparing it.
+bool textIs(const char* text, std::string_view word) {
+  for (const char c : word)
+    if (*text++ != c) return false;
+  return *text == '\0';
+}
+
 // What an element holds: its leading text, which the parse keeps in the element itself, and
 // its first child node. Text counts as a child node wherever the reading rules ask for them.
 struct Content {
@@ -100,9 +108,10 @@ bool isTextNode(pugi::xml_node n) {
 // True when element n declares the prefix (empty: the default namespace); ns is then its namespace.
 bool declares(pugi::xml_node n, std::string_view prefix, std::string_view& ns) {
   for (pugi::xml_attribute a = n.first_attribute(); present(a); a = a.next_attribute()) {
-    const std::string_view name = a.name();
-    if (prefix.empty() ? name == "xmlns"
-                       : (name.size() == prefix.size() + 6 && name.starts_with("xmlns:") && name.substr(6) == prefix)) {
+    const char* name = a.name();
+    if (prefix.empty() ? textIs(name, "xmlns")
+                       : (name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's' &&
+                          name[5] == ':' && textIs(name + 6, prefix))) {
       ns = a.value();
       return true;
     }
@@ -166,8 +175,8 @@ bool isXsi(std::string_view ns) { return ns == kXsiNamespace || ns == kXsi1999Na
 // An attribute in no namespace, by name.
 pugi::xml_attribute plainAttribute(pugi::xml_node e, std::string_view local) {
   for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
-    const std::string_view name = a.name();
-    if (localIs(name, local) && prefixBefore(name, local).empty()) return a;
+    const char* name = a.name();  // the local name itself, or after an empty prefix
+    if (textIs(name, local) || (name[0] == ':' && textIs(name + 1, local))) return a;
   }
   return {};
 }
@@ -320,12 +329,11 @@ class Reader {
 // then the children of the Body's ancestors).
 pugi::xml_node Reader::target(pugi::xml_node e, const char* href) {
   if (href == nullptr) return e;
-  const std::string_view ref = href;
-  if (!ref.starts_with('#')) throw ResponseError("Unsupported reference \"" + std::string(ref) + "\"");
+  if (href[0] != '#') throw ResponseError("Unsupported reference \"" + std::string(href) + "\"");
   const pugi::xml_node found = findId(href + 1);
-  if (!present(found)) throw ResponseError("The response refers to \"" + std::string(ref) + "\", which it does not hold");
+  if (!present(found)) throw ResponseError("The response refers to \"" + std::string(href) + "\", which it does not hold");
   if (std::find_if(active_.begin(), active_.end(), [&](pugi::xml_node n) { return same(n, found); }) != active_.end())
-    throw ResponseError("The response holds a cyclic reference \"" + std::string(ref) + "\"");
+    throw ResponseError("The response holds a cyclic reference \"" + std::string(href) + "\"");
   return found;
 }
 
