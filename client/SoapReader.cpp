@@ -197,7 +197,6 @@ pugi::xml_attribute xsiAttribute(pugi::xml_node e, std::string_view local, Names
 // pass says whether that walk is needed at all.
 struct AttributeScan {
   const char* href = nullptr;  // the first href without prefix
-  bool any = false;            // the element has attributes
   pugi::xml_attribute nil;     // the first prefixed attribute called nil, null or NULL
   std::string_view nilPrefix;
   bool maybeDerived = false;   // some attribute called "type" names another type than the declared one
@@ -215,7 +214,6 @@ bool isNilName(std::string_view name, std::string_view& prefix) {
 AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {}) {
   AttributeScan scan;
   for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
-    scan.any = true;
     const char* raw = a.name();
     // The two names met most, decided without measuring them.
     if (raw[0] == 'i' && raw[1] == 'd' && raw[2] == '\0') continue;
