@@ -62,7 +62,10 @@ QName splitName(std::string_view qname) { return {prefixOf(qname), localName(qna
   if (qname.size() == local.size()) return qname == local;  // then qname holds no colon either
   if (qname.size() < local.size() + 1) return false;
   const std::size_t colon = qname.size() - local.size() - 1;
-  return qname[colon] == ':' && qname.ends_with(local) && qname.find(':') == colon;
+  if (qname[colon] != ':' || !qname.ends_with(local)) return false;
+  for (std::size_t i = 0; i < colon; ++i)  // the colon found must be the first
+    if (qname[i] == ':') return false;
+  return true;
 }
 // The prefix of a name whose local part is known to be `local` (an empty prefix is none).
 std::string_view prefixBefore(std::string_view qname, std::string_view local) {
@@ -70,6 +73,14 @@ std::string_view prefixBefore(std::string_view qname, std::string_view local) {
 }
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// True when the NUL-terminated text is exactly `word`: for short words, where measuring the
+// text first would cost more than comparing it.
+bool textIs(const char* text, std::string_view word) {
+  for (const char c : word)
+    if (*text++ != c) return false;
+  return *text == '\0';
+}
 
 // What an element holds: its leading text, which the parse keeps in the element itself, and
 // its first child node. Text counts as a child node wherever the reading rules ask for them,
@@ -109,9 +120,10 @@ bool isTextNode(pugi::xml_node n) {
 // True when element n declares the prefix (empty: the default namespace); ns is then its namespace.
 bool declares(pugi::xml_node n, std::string_view prefix, std::string_view& ns) {
   for (pugi::xml_attribute a = n.first_attribute(); present(a); a = a.next_attribute()) {
-    const std::string_view name = a.name();
-    if (prefix.empty() ? name == "xmlns"
-                       : (name.size() == prefix.size() + 6 && name.starts_with("xmlns:") && name.substr(6) == prefix)) {
+    const char* name = a.name();
+    if (prefix.empty() ? textIs(name, "xmlns")
+                       : (name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's' &&
+                          name[5] == ':' && textIs(name + 6, prefix))) {
       ns = a.value();
       return true;
     }
@@ -175,8 +187,8 @@ bool isXsi(std::string_view ns) { return ns == kXsiNamespace || ns == kXsi1999Na
 // An attribute in no namespace, by name.
 pugi::xml_attribute plainAttribute(pugi::xml_node e, std::string_view local) {
   for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
-    const std::string_view name = a.name();
-    if (localIs(name, local) && prefixBefore(name, local).empty()) return a;
+    const char* name = a.name();  // the local name itself, or after an empty prefix
+    if (textIs(name, local) || (name[0] == ':' && textIs(name + 1, local))) return a;
   }
   return {};
 }
@@ -197,8 +209,8 @@ pugi::xml_attribute xsiAttribute(pugi::xml_node e, std::string_view local, Names
 // pass says whether that walk is needed at all.
 struct AttributeScan {
   const char* href = nullptr;  // the first href without prefix
-  bool any = false;            // the element has attributes
-  bool maybeNil = false;       // some prefixed attribute called nil, null or NULL
+  pugi::xml_attribute nil;     // the first prefixed attribute called nil, null or NULL
+  std::string_view nilPrefix;
   bool maybeDerived = false;   // some attribute called "type" names another type than the declared one
 };
 
@@ -214,7 +226,6 @@ bool isNilName(std::string_view name, std::string_view& prefix) {
 AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {}) {
   AttributeScan scan;
   for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
-    scan.any = true;
     const char* raw = a.name();
     // The two names met most, decided without measuring them.
     if (raw[0] == 'i' && raw[1] == 'd' && raw[2] == '\0') continue;
@@ -234,7 +245,10 @@ AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {
         break;
       case 'l':
       case 'L':
-        if (isNilName(name, prefix) && !prefix.empty()) scan.maybeNil = true;
+        if (!present(scan.nil) && isNilName(name, prefix) && !prefix.empty()) {
+          scan.nil = a;
+          scan.nilPrefix = prefix;
+        }
         break;
       default: break;
     }
@@ -260,12 +274,12 @@ std::string outerXml(pugi::xml_node n) {
 }
 
 // "1".."9999999" without leading zeros as a number; 0 for anything else.
-std::size_t smallNumber(std::string_view s) {
-  if (s.empty() || s.size() > 7 || s[0] == '0') return 0;
+std::size_t smallNumber(const char* s) {
+  if (*s == '0') return 0;
   std::size_t n = 0;
-  for (const char c : s) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
+  for (std::size_t i = 0; s[i] != '\0'; ++i) {
+    if (i == 7 || s[i] < '0' || s[i] > '9') return 0;
+    n = n * 10 + static_cast<std::size_t>(s[i] - '0');
   }
   return n;
 }
@@ -289,7 +303,7 @@ class Reader {
 
  private:
   pugi::xml_node target(pugi::xml_node e, const char* href);
-  pugi::xml_node findId(std::string_view id);
+  pugi::xml_node findId(const char* id);
   bool isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan);
   std::string_view text(const Content& content);
   void readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField);
@@ -329,16 +343,15 @@ class Reader {
 // then the children of the Body's ancestors).
 pugi::xml_node Reader::target(pugi::xml_node e, const char* href) {
   if (href == nullptr) return e;
-  const std::string_view ref = href;
-  if (!ref.starts_with('#')) throw ResponseError("Unsupported reference \"" + std::string(ref) + "\"");
-  const pugi::xml_node found = findId(ref.substr(1));
-  if (!present(found)) throw ResponseError("The response refers to \"" + std::string(ref) + "\", which it does not hold");
+  if (href[0] != '#') throw ResponseError("Unsupported reference \"" + std::string(href) + "\"");
+  const pugi::xml_node found = findId(href + 1);
+  if (!present(found)) throw ResponseError("The response refers to \"" + std::string(href) + "\", which it does not hold");
   if (std::find_if(active_.begin(), active_.end(), [&](pugi::xml_node n) { return same(n, found); }) != active_.end())
-    throw ResponseError("The response holds a cyclic reference \"" + std::string(ref) + "\"");
+    throw ResponseError("The response holds a cyclic reference \"" + std::string(href) + "\"");
   return found;
 }
 
-pugi::xml_node Reader::findId(std::string_view id) {
+pugi::xml_node Reader::findId(const char* id) {
   const std::size_t number = smallNumber(id);
   if (number != 0) {
     if (number < numberedIds_.size() && present(numberedIds_[number])) return numberedIds_[number];
@@ -362,13 +375,13 @@ pugi::xml_node Reader::findId(std::string_view id) {
     if (c.type() != pugi::node_element) continue;
     const pugi::xml_attribute idAttribute = plainAttribute(c, "id");
     if (!present(idAttribute)) continue;
-    const std::string_view value = idAttribute.value();
+    const char* value = idAttribute.value();
     if (const std::size_t n = smallNumber(value); n != 0) {
       if (n >= numberedIds_.size()) numberedIds_.resize(n + 1);
       if (present(numberedIds_[n])) continue;  // the first element with an id wins
       numberedIds_[n] = c;
       if (n == number) return c;
-    } else if (otherIds_.try_emplace(value, c).second && number == 0 && value == id) {
+    } else if (otherIds_.try_emplace(value, c).second && number == 0 && std::string_view(value) == id) {
       return c;
     }
   }
@@ -376,7 +389,11 @@ pugi::xml_node Reader::findId(std::string_view id) {
 }
 
 bool Reader::isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan) {
-  return (scan.maybeNil && isNil(e, namespaces_)) || (content.empty() && scan.href == nullptr);
+  // The first nil attribute the scan found usually decides; only when its prefix is not the
+  // XML Schema instance one are the others looked at.
+  const bool nil = present(scan.nil) && (isXsi(namespaces_.resolve(e, scan.nilPrefix)) ? isTrueText(scan.nil.value())
+                                                                                       : isNil(e, namespaces_));
+  return nil || (content.empty() && scan.href == nullptr);
 }
 
 std::string_view Reader::text(const Content& content) {
@@ -389,6 +406,9 @@ std::string_view Reader::text(const Content& content) {
   if (!isValidUtf8(scratch_)) throw ConversionError("The response holds text that is not valid UTF-8");
   return scratch_;
 }
+
+// Simple values are read from an element's text.
+bool isSimple(Kind kind) { return kind != Kind::Record && kind != Kind::List && kind != Kind::Variant; }
 
 template <class T>
 void store(void* slot, std::int64_t v) { *static_cast<T*>(slot) = static_cast<T>(v); }
@@ -506,7 +526,11 @@ void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, in
       if (!used(i) && localIs(name, fields[i].wireName)) {
         markUsed(i);
         hint = i + 1;
-        readValue(c, fields[i].type(), fields[i].access(object), depth + 1, true);
+        const TypeInfo& fieldType = fields[i].type();
+        void* slot = fields[i].access(object);
+        // Most fields hold a simple value: read it without the general dispatch.
+        if (isSimple(fieldType.kind)) readSimple(c, fieldType, slot, true);
+        else readValue(c, fieldType, slot, depth + 1, true);
         break;
       }
     }

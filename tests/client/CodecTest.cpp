@@ -234,6 +234,47 @@ TEST(Codec, TextPiecesAndChildNodesInAnyMix) {
   }
 }
 
+// Only a nil marker in the XML Schema instance namespace (2001 or 1999) makes a value absent,
+// whatever its prefix, wherever that prefix is declared, and whatever other markers stand
+// before it.
+TEST(Codec, NilMarkersCountInTheSchemaInstanceNamespaceOnly) {
+  const std::string other = " xmlns:x=\"urn:other\"";
+  const std::string inner = "<IndexInt>5</IndexInt>";
+  struct Case {
+    std::string value;             // the ValueIndex element of a TZELVarValue
+    bool present;                  // in a record below the Body, where xsi is the schema instance
+    bool presentWhereXsiIsOther;   // in a record that declares xsi as another namespace
+  };
+  const Case cases[] = {
+      {"<ValueIndex" + other + " x:nil=\"true\">" + inner + "</ValueIndex>", true, true},
+      {"<ValueIndex" + other + " x:nil=\"false\" xsi:nil=\"true\">" + inner + "</ValueIndex>", false, true},
+      {"<ValueIndex" + other + " xsi:nil=\"false\" x:nil=\"true\">" + inner + "</ValueIndex>", true, true},
+      {"<ValueIndex xsi:nil=\"true\">" + inner + "</ValueIndex>", false, true},
+      {"<ValueIndex xmlns:i=\"http://www.w3.org/1999/XMLSchema-instance\" i:null=\"1\">" + inner + "</ValueIndex>",
+       false, false},
+      {"<ValueIndex xmlns:xsi=\"urn:other\" xsi:nil=\"true\">" + inner + "</ValueIndex>", true, true},
+      {"<ValueIndex nil=\"true\">" + inner + "</ValueIndex>", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    // The first record resolves xsi at the Body; the second declares it itself, between the
+    // Body and the marker.
+    const std::string refs = "<NS2:TZELVarValue id=\"1\">" + c.value + "</NS2:TZELVarValue>" +
+                             "<NS2:TZELVarValue id=\"2\" xmlns:xsi=\"urn:not-the-schema-instance\">" + c.value +
+                             "</NS2:TZELVarValue>";
+    const auto vars = read<TZELVariables>(
+        variableService(), "GetVariables",
+        variableResponse("GetVariables",
+                         "<return><item><VariableValue href=\"#1\"/></item><item><VariableValue href=\"#2\"/>"
+                         "</item></return>",
+                         refs));
+    ASSERT_EQ(vars.size(), 2u);
+    ASSERT_TRUE(vars[0] && vars[0]->VariableValue && vars[1] && vars[1]->VariableValue);
+    EXPECT_EQ(vars[0]->VariableValue->ValueIndex != nullptr, c.present);
+    EXPECT_EQ(vars[1]->VariableValue->ValueIndex != nullptr, c.presentWhereXsiIsOther);
+  }
+}
+
 TEST(Codec, ReferenceFoundAmongBodyChildren) {
   const std::string refs =
       "<NS2:TZELVariable id=\"1\" xsi:type=\"NS2:TZELVariable\"><VariableID>4</VariableID>"
