@@ -1,5 +1,5 @@
 // The implementation side of a service interface: each operation is one line that hands its
-// arguments to the proxy under the operation's name.
+// arguments to the proxy through the operation's handle.
 #pragma once
 
 #include "UZELRio.h"
@@ -17,9 +17,9 @@ class ServiceAdapter : public Interface {
   [[nodiscard]] TZELRio& Rio() const noexcept final { return *rio_; }
 
  protected:
-  template <class R, class... A>
-  R call(std::string_view operation, A&&... args) const {
-    return rio_->call<R>(operation, std::forward<A>(args)...);
+  template <class R, class... P, class... A>
+  R call(const Op<R(P...)>& operation, A&&... args) const {
+    return rio_->call(operation, std::forward<A>(args)...);
   }
 
  private:

@@ -24,34 +24,56 @@ const zel::TypeInfo& TZELEvent::soapType() {
       field<&TZELEvent::NextRun>("NextRun"));
 }
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<ID(TZELEventType)> CreateEvent{"CreateEvent"};
+constexpr zel::Op<ID(TZELEventType, ID)> CreateEventEx{"CreateEventEx"};
+constexpr zel::Op<void(ID)> DeleteEvent{"DeleteEvent"};
+constexpr zel::Op<void(ID, bool)> SetEventActive{"SetEventActive"};
+constexpr zel::Op<void(ID, std::int32_t)> SetEventLimit{"SetEventLimit"};
+constexpr zel::Op<void(ID, TZELTriggerType, ID)> SetEventTrigger{"SetEventTrigger"};
+constexpr zel::Op<void(ID, zel::Variant)> SetEventTriggerValue{"SetEventTriggerValue"};
+constexpr zel::Op<void(ID, bool)> SetEventTriggerSubsequentExecution{"SetEventTriggerSubsequentExecution"};
+constexpr zel::Op<void(ID, TZELCyclicDateType, std::int32_t, std::int32_t, std::int32_t, TZELCyclicTimeType, std::int32_t)> SetEventCyclic{"SetEventCyclic"};
+constexpr zel::Op<void(ID, When, When)> SetEventCyclicDateBounds{"SetEventCyclicDateBounds"};
+constexpr zel::Op<void(ID, When, When)> SetEventCyclicTimeBounds{"SetEventCyclicTimeBounds"};
+constexpr zel::Op<void(ID, ID)> SetEventScript{"SetEventScript"};
+constexpr zel::Op<bool(ID)> EventExists{"EventExists"};
+constexpr zel::Op<void(ID)> CheckEvent{"CheckEvent"};
+constexpr zel::Op<std::unique_ptr<TZELEvent>(ID)> GetEvent{"GetEvent"};
+constexpr zel::Op<TZELEvents(TEventIDs)> GetEvents{"GetEvents"};
+constexpr zel::Op<TEventIDs()> GetEventList{"GetEventList"};
+constexpr zel::Op<ID(std::string, ID)> GetEventIDByName{"GetEventIDByName"};
+constexpr zel::Op<TEventIDs(ID)> GetVariableEventList{"GetVariableEventList"};
+constexpr zel::Op<TEventIDs(ID)> GetScriptEventList{"GetScriptEventList"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELEventManager::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELEventManager")
           .registers({&zel::typeOf<TZELEventType>, &zel::typeOf<TZELTriggerType>, &zel::typeOf<TZELCyclicDateType>,
                       &zel::typeOf<TZELCyclicTimeType>, &TZELEvent::soapType})
-          .op<ID>("CreateEvent", in<TZELEventType>("EventType"))
-          .op<ID>("CreateEventEx", in<TZELEventType>("EventType"), in<ID>("EventID"))
-          .op<void>("DeleteEvent", in<ID>("EventID"))
-          .op<void>("SetEventActive", in<ID>("EventID"), in<bool>("Active"))
-          .op<void>("SetEventLimit", in<ID>("EventID"), in<std::int32_t>("Count"))
-          .op<void>("SetEventTrigger", in<ID>("EventID"), in<TZELTriggerType>("TriggerType"),
-                    in<ID>("TriggerVariable"))
-          .op<void>("SetEventTriggerValue", in<ID>("EventID"), in<zel::Variant>("TriggerValue"))
-          .op<void>("SetEventTriggerSubsequentExecution", in<ID>("EventID"), in<bool>("AllowSubsequentExecutions"))
-          .op<void>("SetEventCyclic", in<ID>("EventID"), in<TZELCyclicDateType>("DateType"),
-                    in<std::int32_t>("DateValue"), in<std::int32_t>("DateDay"), in<std::int32_t>("DateDayValue"),
-                    in<TZELCyclicTimeType>("TimeType"), in<std::int32_t>("TimeValue"))
-          .op<void>("SetEventCyclicDateBounds", in<ID>("EventID"), in<When>("FromDate"), in<When>("ToDate"))
-          .op<void>("SetEventCyclicTimeBounds", in<ID>("EventID"), in<When>("FromTime"), in<When>("ToTime"))
-          .op<void>("SetEventScript", in<ID>("EventID"), in<ID>("EventScriptID"))
-          .op<bool>("EventExists", in<ID>("EventID"))
-          .op<void>("CheckEvent", in<ID>("EventID"))
-          .op<std::unique_ptr<TZELEvent>>("GetEvent", in<ID>("EventID"))
-          .op<TZELEvents>("GetEvents", in<TEventIDs>("EventIDs"))
-          .op<TEventIDs>("GetEventList")
-          .op<ID>("GetEventIDByName", in<std::string>("Name_", "Name"), in<ID>("ParentID"))
-          .op<TEventIDs>("GetVariableEventList", in<ID>("VariableID"))
-          .op<TEventIDs>("GetScriptEventList", in<ID>("ScriptID"))
+          .op(ops::CreateEvent, in("EventType"))
+          .op(ops::CreateEventEx, in("EventType"), in("EventID"))
+          .op(ops::DeleteEvent, in("EventID"))
+          .op(ops::SetEventActive, in("EventID"), in("Active"))
+          .op(ops::SetEventLimit, in("EventID"), in("Count"))
+          .op(ops::SetEventTrigger, in("EventID"), in("TriggerType"), in("TriggerVariable"))
+          .op(ops::SetEventTriggerValue, in("EventID"), in("TriggerValue"))
+          .op(ops::SetEventTriggerSubsequentExecution, in("EventID"), in("AllowSubsequentExecutions"))
+          .op(ops::SetEventCyclic, in("EventID"), in("DateType"), in("DateValue"), in("DateDay"), in("DateDayValue"), in("TimeType"), in("TimeValue"))
+          .op(ops::SetEventCyclicDateBounds, in("EventID"), in("FromDate"), in("ToDate"))
+          .op(ops::SetEventCyclicTimeBounds, in("EventID"), in("FromTime"), in("ToTime"))
+          .op(ops::SetEventScript, in("EventID"), in("EventScriptID"))
+          .op(ops::EventExists, in("EventID"))
+          .op(ops::CheckEvent, in("EventID"))
+          .op(ops::GetEvent, in("EventID"))
+          .op(ops::GetEvents, in("EventIDs"))
+          .op(ops::GetEventList)
+          .op(ops::GetEventIDByName, in("Name_", "Name"), in("ParentID"))
+          .op(ops::GetVariableEventList, in("VariableID"))
+          .op(ops::GetScriptEventList, in("ScriptID"))
           .build();
   return service;
 }
@@ -61,47 +83,47 @@ namespace {
 class EventManager final : public zel::ServiceAdapter<IZELEventManager> {
  public:
   using ServiceAdapter::ServiceAdapter;
-  ID CreateEvent(TZELEventType EventType) override { return call<ID>("CreateEvent", EventType); }
+  ID CreateEvent(TZELEventType EventType) override { return call(ops::CreateEvent, EventType); }
   ID CreateEventEx(TZELEventType EventType, ID EventID) override {
-    return call<ID>("CreateEventEx", EventType, EventID);
+    return call(ops::CreateEventEx, EventType, EventID);
   }
-  void DeleteEvent(ID EventID) override { call<void>("DeleteEvent", EventID); }
-  void SetEventActive(ID EventID, bool Active) override { call<void>("SetEventActive", EventID, Active); }
-  void SetEventLimit(ID EventID, std::int32_t Count) override { call<void>("SetEventLimit", EventID, Count); }
+  void DeleteEvent(ID EventID) override { call(ops::DeleteEvent, EventID); }
+  void SetEventActive(ID EventID, bool Active) override { call(ops::SetEventActive, EventID, Active); }
+  void SetEventLimit(ID EventID, std::int32_t Count) override { call(ops::SetEventLimit, EventID, Count); }
   void SetEventTrigger(ID EventID, TZELTriggerType TriggerType, ID TriggerVariable) override {
-    call<void>("SetEventTrigger", EventID, TriggerType, TriggerVariable);
+    call(ops::SetEventTrigger, EventID, TriggerType, TriggerVariable);
   }
   void SetEventTriggerValue(ID EventID, const zel::Variant& TriggerValue) override {
-    call<void>("SetEventTriggerValue", EventID, TriggerValue);
+    call(ops::SetEventTriggerValue, EventID, TriggerValue);
   }
   void SetEventTriggerSubsequentExecution(ID EventID, bool AllowSubsequentExecutions) override {
-    call<void>("SetEventTriggerSubsequentExecution", EventID, AllowSubsequentExecutions);
+    call(ops::SetEventTriggerSubsequentExecution, EventID, AllowSubsequentExecutions);
   }
   void SetEventCyclic(ID EventID, TZELCyclicDateType DateType, std::int32_t DateValue, std::int32_t DateDay,
                       std::int32_t DateDayValue, TZELCyclicTimeType TimeType, std::int32_t TimeValue) override {
-    call<void>("SetEventCyclic", EventID, DateType, DateValue, DateDay, DateDayValue, TimeType, TimeValue);
+    call(ops::SetEventCyclic, EventID, DateType, DateValue, DateDay, DateDayValue, TimeType, TimeValue);
   }
   void SetEventCyclicDateBounds(ID EventID, const When& FromDate, const When& ToDate) override {
-    call<void>("SetEventCyclicDateBounds", EventID, FromDate, ToDate);
+    call(ops::SetEventCyclicDateBounds, EventID, FromDate, ToDate);
   }
   void SetEventCyclicTimeBounds(ID EventID, const When& FromTime, const When& ToTime) override {
-    call<void>("SetEventCyclicTimeBounds", EventID, FromTime, ToTime);
+    call(ops::SetEventCyclicTimeBounds, EventID, FromTime, ToTime);
   }
-  void SetEventScript(ID EventID, ID EventScriptID) override { call<void>("SetEventScript", EventID, EventScriptID); }
-  bool EventExists(ID EventID) override { return call<bool>("EventExists", EventID); }
-  void CheckEvent(ID EventID) override { call<void>("CheckEvent", EventID); }
+  void SetEventScript(ID EventID, ID EventScriptID) override { call(ops::SetEventScript, EventID, EventScriptID); }
+  bool EventExists(ID EventID) override { return call(ops::EventExists, EventID); }
+  void CheckEvent(ID EventID) override { call(ops::CheckEvent, EventID); }
   std::unique_ptr<TZELEvent> GetEvent(ID EventID) override {
-    return call<std::unique_ptr<TZELEvent>>("GetEvent", EventID);
+    return call(ops::GetEvent, EventID);
   }
-  TZELEvents GetEvents(const TEventIDs& EventIDs) override { return call<TZELEvents>("GetEvents", EventIDs); }
-  TEventIDs GetEventList() override { return call<TEventIDs>("GetEventList"); }
+  TZELEvents GetEvents(const TEventIDs& EventIDs) override { return call(ops::GetEvents, EventIDs); }
+  TEventIDs GetEventList() override { return call(ops::GetEventList); }
   ID GetEventIDByName(const std::string& Name_, ID ParentID) override {
-    return call<ID>("GetEventIDByName", Name_, ParentID);
+    return call(ops::GetEventIDByName, Name_, ParentID);
   }
   TEventIDs GetVariableEventList(ID VariableID) override {
-    return call<TEventIDs>("GetVariableEventList", VariableID);
+    return call(ops::GetVariableEventList, VariableID);
   }
-  TEventIDs GetScriptEventList(ID ScriptID) override { return call<TEventIDs>("GetScriptEventList", ScriptID); }
+  TEventIDs GetScriptEventList(ID ScriptID) override { return call(ops::GetScriptEventList, ScriptID); }
 };
 
 }  // namespace

@@ -39,25 +39,44 @@ const zel::TypeInfo& TZELInstance::soapType() {
       field<&TZELInstance::ModuleInfo>("ModuleInfo"));
 }
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<ID(std::string)> CreateInstance{"CreateInstance"};
+constexpr zel::Op<ID(std::string, ID)> CreateInstanceEx{"CreateInstanceEx"};
+constexpr zel::Op<void(ID)> DeleteInstance{"DeleteInstance"};
+constexpr zel::Op<void(std::string)> ConnectModuleInstances{"ConnectModuleInstances"};
+constexpr zel::Op<void(std::string)> DisconnectModuleInstances{"DisconnectModuleInstances"};
+constexpr zel::Op<bool(ID)> InstanceExists{"InstanceExists"};
+constexpr zel::Op<void(ID)> CheckInstance{"CheckInstance"};
+constexpr zel::Op<std::unique_ptr<TZELInstance>(ID)> GetInstance{"GetInstance"};
+constexpr zel::Op<TZELInstances(TInstanceIDs)> GetInstances{"GetInstances"};
+constexpr zel::Op<TInstanceIDs()> GetInstanceList{"GetInstanceList"};
+constexpr zel::Op<ID(std::string, ID)> GetInstanceIDByName{"GetInstanceIDByName"};
+constexpr zel::Op<TInstanceIDs(std::string)> GetInstancesByModuleID{"GetInstancesByModuleID"};
+constexpr zel::Op<bool(ID, ID)> IsInstanceCompatible{"IsInstanceCompatible"};
+constexpr zel::Op<TInstanceIDs(ID)> GetCompatibleInstances{"GetCompatibleInstances"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELInstanceManager::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELInstanceManager")
           .registers({&TZELInstance::soapType, &zel::typeOf<TZELModuleType>, &TZELBasicModuleInformation::soapType,
                       &ModuleInformation::soapType})
-          .op<ID>("CreateInstance", in<std::string>("ModuleID"))
-          .op<ID>("CreateInstanceEx", in<std::string>("ModuleID"), in<ID>("InstanceID"))
-          .op<void>("DeleteInstance", in<ID>("InstanceID"))
-          .op<void>("ConnectModuleInstances", in<std::string>("ModuleID"))
-          .op<void>("DisconnectModuleInstances", in<std::string>("ModuleID"))
-          .op<bool>("InstanceExists", in<ID>("InstanceID"))
-          .op<void>("CheckInstance", in<ID>("InstanceID"))
-          .op<std::unique_ptr<TZELInstance>>("GetInstance", in<ID>("InstanceID"))
-          .op<TZELInstances>("GetInstances", in<TInstanceIDs>("InstanceIDs"))
-          .op<TInstanceIDs>("GetInstanceList")
-          .op<ID>("GetInstanceIDByName", in<std::string>("Name_", "Name"), in<ID>("ParentID"))
-          .op<TInstanceIDs>("GetInstancesByModuleID", in<std::string>("ModuleID"))
-          .op<bool>("IsInstanceCompatible", in<ID>("InstanceID"), in<ID>("ParentInstanceID"))
-          .op<TInstanceIDs>("GetCompatibleInstances", in<ID>("InstanceID"))
+          .op(ops::CreateInstance, in("ModuleID"))
+          .op(ops::CreateInstanceEx, in("ModuleID"), in("InstanceID"))
+          .op(ops::DeleteInstance, in("InstanceID"))
+          .op(ops::ConnectModuleInstances, in("ModuleID"))
+          .op(ops::DisconnectModuleInstances, in("ModuleID"))
+          .op(ops::InstanceExists, in("InstanceID"))
+          .op(ops::CheckInstance, in("InstanceID"))
+          .op(ops::GetInstance, in("InstanceID"))
+          .op(ops::GetInstances, in("InstanceIDs"))
+          .op(ops::GetInstanceList)
+          .op(ops::GetInstanceIDByName, in("Name_", "Name"), in("ParentID"))
+          .op(ops::GetInstancesByModuleID, in("ModuleID"))
+          .op(ops::IsInstanceCompatible, in("InstanceID"), in("ParentInstanceID"))
+          .op(ops::GetCompatibleInstances, in("InstanceID"))
           .build();
   return service;
 }
@@ -67,37 +86,37 @@ namespace {
 class InstanceManager final : public zel::ServiceAdapter<IZELInstanceManager> {
  public:
   using ServiceAdapter::ServiceAdapter;
-  ID CreateInstance(const std::string& ModuleID) override { return call<ID>("CreateInstance", ModuleID); }
+  ID CreateInstance(const std::string& ModuleID) override { return call(ops::CreateInstance, ModuleID); }
   ID CreateInstanceEx(const std::string& ModuleID, ID InstanceID) override {
-    return call<ID>("CreateInstanceEx", ModuleID, InstanceID);
+    return call(ops::CreateInstanceEx, ModuleID, InstanceID);
   }
-  void DeleteInstance(ID InstanceID) override { call<void>("DeleteInstance", InstanceID); }
+  void DeleteInstance(ID InstanceID) override { call(ops::DeleteInstance, InstanceID); }
   void ConnectModuleInstances(const std::string& ModuleID) override {
-    call<void>("ConnectModuleInstances", ModuleID);
+    call(ops::ConnectModuleInstances, ModuleID);
   }
   void DisconnectModuleInstances(const std::string& ModuleID) override {
-    call<void>("DisconnectModuleInstances", ModuleID);
+    call(ops::DisconnectModuleInstances, ModuleID);
   }
-  bool InstanceExists(ID InstanceID) override { return call<bool>("InstanceExists", InstanceID); }
-  void CheckInstance(ID InstanceID) override { call<void>("CheckInstance", InstanceID); }
+  bool InstanceExists(ID InstanceID) override { return call(ops::InstanceExists, InstanceID); }
+  void CheckInstance(ID InstanceID) override { call(ops::CheckInstance, InstanceID); }
   std::unique_ptr<TZELInstance> GetInstance(ID InstanceID) override {
-    return call<std::unique_ptr<TZELInstance>>("GetInstance", InstanceID);
+    return call(ops::GetInstance, InstanceID);
   }
   TZELInstances GetInstances(const TInstanceIDs& InstanceIDs) override {
-    return call<TZELInstances>("GetInstances", InstanceIDs);
+    return call(ops::GetInstances, InstanceIDs);
   }
-  TInstanceIDs GetInstanceList() override { return call<TInstanceIDs>("GetInstanceList"); }
+  TInstanceIDs GetInstanceList() override { return call(ops::GetInstanceList); }
   ID GetInstanceIDByName(const std::string& Name_, ID ParentID) override {
-    return call<ID>("GetInstanceIDByName", Name_, ParentID);
+    return call(ops::GetInstanceIDByName, Name_, ParentID);
   }
   TInstanceIDs GetInstancesByModuleID(const std::string& ModuleID) override {
-    return call<TInstanceIDs>("GetInstancesByModuleID", ModuleID);
+    return call(ops::GetInstancesByModuleID, ModuleID);
   }
   bool IsInstanceCompatible(ID InstanceID, ID ParentInstanceID) override {
-    return call<bool>("IsInstanceCompatible", InstanceID, ParentInstanceID);
+    return call(ops::IsInstanceCompatible, InstanceID, ParentInstanceID);
   }
   TInstanceIDs GetCompatibleInstances(ID InstanceID) override {
-    return call<TInstanceIDs>("GetCompatibleInstances", InstanceID);
+    return call(ops::GetCompatibleInstances, InstanceID);
   }
 };
 

@@ -21,28 +21,49 @@ const zel::TypeInfo& TZELStatusVariable::soapType() {
       field<&TZELStatusVariable::VariableHasAction>("VariableHasAction"));
 }
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<bool(Text)> StatusVariableExists{"StatusVariableExists"};
+constexpr zel::Op<StatusVariableSlot(Text)> GetStatusVariable{"GetStatusVariable"};
+constexpr zel::Op<TZELStatusVariables()> GetStatusVariables{"GetStatusVariables"};
+constexpr zel::Op<TStringArray()> GetStatusVariableIDs{"GetStatusVariableIDs"};
+constexpr zel::Op<std::uint16_t(Text)> GetStatusVariableID{"GetStatusVariableID"};
+constexpr zel::Op<void(Text, std::uint16_t)> SetStatusVariableID{"SetStatusVariableID"};
+constexpr zel::Op<void(Text, zel::Variant)> RequestAction{"RequestAction"};
+constexpr zel::Op<bool()> SupportsSearching{"SupportsSearching"};
+constexpr zel::Op<void(bool)> DoSearching{"DoSearching"};
+constexpr zel::Op<void(std::int32_t)> SelectDevice{"SelectDevice"};
+constexpr zel::Op<bool()> IsSearching{"IsSearching"};
+constexpr zel::Op<void()> LoadSettings{"LoadSettings"};
+constexpr zel::Op<void()> SaveSettings{"SaveSettings"};
+constexpr zel::Op<bool()> HasChanges{"HasChanges"};
+constexpr zel::Op<void()> ResetChanges{"ResetChanges"};
+constexpr zel::Op<void()> ApplyChanges{"ApplyChanges"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELModule::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELModule")
           .header(&TIDHeader::soapType)
           .registers({&zel::typeOf<TZELVarType>, &TZELStatusVariable::soapType, &TZELVarProfile::soapType,
                       &TZELNamedValue::soapType})
-          .op<bool>("StatusVariableExists", in<Text>("VariableIdent"))
-          .op<StatusVariableSlot>("GetStatusVariable", in<Text>("VariableIdent"))
-          .op<TZELStatusVariables>("GetStatusVariables")
-          .op<TStringArray>("GetStatusVariableIDs")
-          .op<std::uint16_t>("GetStatusVariableID", in<Text>("VariableIdent"))
-          .op<void>("SetStatusVariableID", in<Text>("VariableIdent"), in<std::uint16_t>("VariableID"))
-          .op<void>("RequestAction", in<Text>("VariableIdent"), in<zel::Variant>("Value"))
-          .op<bool>("SupportsSearching")
-          .op<void>("DoSearching", in<bool>("Enable"))
-          .op<void>("SelectDevice", in<std::int32_t>("SearchID"))
-          .op<bool>("IsSearching")
-          .op<void>("LoadSettings")
-          .op<void>("SaveSettings")
-          .op<bool>("HasChanges")
-          .op<void>("ResetChanges")
-          .op<void>("ApplyChanges")
+          .op(ops::StatusVariableExists, in("VariableIdent"))
+          .op(ops::GetStatusVariable, in("VariableIdent"))
+          .op(ops::GetStatusVariables)
+          .op(ops::GetStatusVariableIDs)
+          .op(ops::GetStatusVariableID, in("VariableIdent"))
+          .op(ops::SetStatusVariableID, in("VariableIdent"), in("VariableID"))
+          .op(ops::RequestAction, in("VariableIdent"), in("Value"))
+          .op(ops::SupportsSearching)
+          .op(ops::DoSearching, in("Enable"))
+          .op(ops::SelectDevice, in("SearchID"))
+          .op(ops::IsSearching)
+          .op(ops::LoadSettings)
+          .op(ops::SaveSettings)
+          .op(ops::HasChanges)
+          .op(ops::ResetChanges)
+          .op(ops::ApplyChanges)
           .build();
   return service;
 }
@@ -53,31 +74,31 @@ class Module final : public zel::ServiceAdapter<IZELModule> {
  public:
   using ServiceAdapter::ServiceAdapter;
   bool StatusVariableExists(const Text& VariableIdent) override {
-    return call<bool>("StatusVariableExists", VariableIdent);
+    return call(ops::StatusVariableExists, VariableIdent);
   }
   StatusVariableSlot GetStatusVariable(const Text& VariableIdent) override {
-    return call<StatusVariableSlot>("GetStatusVariable", VariableIdent);
+    return call(ops::GetStatusVariable, VariableIdent);
   }
-  TZELStatusVariables GetStatusVariables() override { return call<TZELStatusVariables>("GetStatusVariables"); }
-  TStringArray GetStatusVariableIDs() override { return call<TStringArray>("GetStatusVariableIDs"); }
+  TZELStatusVariables GetStatusVariables() override { return call(ops::GetStatusVariables); }
+  TStringArray GetStatusVariableIDs() override { return call(ops::GetStatusVariableIDs); }
   std::uint16_t GetStatusVariableID(const Text& VariableIdent) override {
-    return call<std::uint16_t>("GetStatusVariableID", VariableIdent);
+    return call(ops::GetStatusVariableID, VariableIdent);
   }
   void SetStatusVariableID(const Text& VariableIdent, std::uint16_t VariableID) override {
-    call<void>("SetStatusVariableID", VariableIdent, VariableID);
+    call(ops::SetStatusVariableID, VariableIdent, VariableID);
   }
   void RequestAction(const Text& VariableIdent, const zel::Variant& Value) override {
-    call<void>("RequestAction", VariableIdent, Value);
+    call(ops::RequestAction, VariableIdent, Value);
   }
-  bool SupportsSearching() override { return call<bool>("SupportsSearching"); }
-  void DoSearching(bool Enable) override { call<void>("DoSearching", Enable); }
-  void SelectDevice(std::int32_t SearchID) override { call<void>("SelectDevice", SearchID); }
-  bool IsSearching() override { return call<bool>("IsSearching"); }
-  void LoadSettings() override { call<void>("LoadSettings"); }
-  void SaveSettings() override { call<void>("SaveSettings"); }
-  bool HasChanges() override { return call<bool>("HasChanges"); }
-  void ResetChanges() override { call<void>("ResetChanges"); }
-  void ApplyChanges() override { call<void>("ApplyChanges"); }
+  bool SupportsSearching() override { return call(ops::SupportsSearching); }
+  void DoSearching(bool Enable) override { call(ops::DoSearching, Enable); }
+  void SelectDevice(std::int32_t SearchID) override { call(ops::SelectDevice, SearchID); }
+  bool IsSearching() override { return call(ops::IsSearching); }
+  void LoadSettings() override { call(ops::LoadSettings); }
+  void SaveSettings() override { call(ops::SaveSettings); }
+  bool HasChanges() override { return call(ops::HasChanges); }
+  void ResetChanges() override { call(ops::ResetChanges); }
+  void ApplyChanges() override { call(ops::ApplyChanges); }
 };
 
 }  // namespace

@@ -27,25 +27,45 @@ const zel::TypeInfo& ModuleInformation::soapType() {
       field<&ModuleInformation::Aliases>("Aliases"), field<&ModuleInformation::LibraryID>("LibraryID"));
 }
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<void()> LoadLibraries{"LoadLibraries"};
+constexpr zel::Op<void()> UnloadLibraries{"UnloadLibraries"};
+constexpr zel::Op<void(Text)> LoadLibrary{"LoadLibrary"};
+constexpr zel::Op<void(Text)> UnloadLibrary{"UnloadLibrary"};
+constexpr zel::Op<bool(Text)> LibraryExists{"LibraryExists"};
+constexpr zel::Op<LibraryInformationSlot(Text)> GetLibrary{"GetLibrary"};
+constexpr zel::Op<TZELLibraryInformations(TStringArray)> GetLibraries{"GetLibraries"};
+constexpr zel::Op<TStringArray()> GetLibraryList{"GetLibraryList"};
+constexpr zel::Op<TStringArray(Text)> GetLibraryModules{"GetLibraryModules"};
+constexpr zel::Op<bool(Text)> ModuleExists{"ModuleExists"};
+constexpr zel::Op<ModuleInformationSlot(Text)> GetModule{"GetModule"};
+constexpr zel::Op<TZELModuleInformations(TStringArray)> GetModules{"GetModules"};
+constexpr zel::Op<TStringArray()> GetModuleList{"GetModuleList"};
+constexpr zel::Op<bool(Text, Text)> IsModuleCompatible{"IsModuleCompatible"};
+constexpr zel::Op<TStringArray(Text)> GetCompatibleModules{"GetCompatibleModules"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELModuleLoader::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELModuleLoader")
           .registers({&TZELLibraryInformation::soapType, &zel::typeOf<TZELModuleType>, &ModuleInformation::soapType})
-          .op<void>("LoadLibraries")
-          .op<void>("UnloadLibraries")
-          .op<void>("LoadLibrary", in<Text>("Filename"))
-          .op<void>("UnloadLibrary", in<Text>("LibraryID"))
-          .op<bool>("LibraryExists", in<Text>("LibraryID"))
-          .op<LibraryInformationSlot>("GetLibrary", in<Text>("LibraryID"))
-          .op<TZELLibraryInformations>("GetLibraries", in<TStringArray>("LibraryIDs"))
-          .op<TStringArray>("GetLibraryList")
-          .op<TStringArray>("GetLibraryModules", in<Text>("LibraryID"))
-          .op<bool>("ModuleExists", in<Text>("ModuleID"))
-          .op<ModuleInformationSlot>("GetModule", in<Text>("ModuleID"))
-          .op<TZELModuleInformations>("GetModules", in<TStringArray>("ModuleIDs"))
-          .op<TStringArray>("GetModuleList")
-          .op<bool>("IsModuleCompatible", in<Text>("ModuleID"), in<Text>("ParentModuleID"))
-          .op<TStringArray>("GetCompatibleModules", in<Text>("ModuleID"))
+          .op(ops::LoadLibraries)
+          .op(ops::UnloadLibraries)
+          .op(ops::LoadLibrary, in("Filename"))
+          .op(ops::UnloadLibrary, in("LibraryID"))
+          .op(ops::LibraryExists, in("LibraryID"))
+          .op(ops::GetLibrary, in("LibraryID"))
+          .op(ops::GetLibraries, in("LibraryIDs"))
+          .op(ops::GetLibraryList)
+          .op(ops::GetLibraryModules, in("LibraryID"))
+          .op(ops::ModuleExists, in("ModuleID"))
+          .op(ops::GetModule, in("ModuleID"))
+          .op(ops::GetModules, in("ModuleIDs"))
+          .op(ops::GetModuleList)
+          .op(ops::IsModuleCompatible, in("ModuleID"), in("ParentModuleID"))
+          .op(ops::GetCompatibleModules, in("ModuleID"))
           .build();
   return service;
 }
@@ -55,34 +75,34 @@ namespace {
 class ModuleLoader final : public zel::ServiceAdapter<IZELModuleLoader> {
  public:
   using ServiceAdapter::ServiceAdapter;
-  void LoadLibraries() override { call<void>("LoadLibraries"); }
-  void UnloadLibraries() override { call<void>("UnloadLibraries"); }
-  void LoadLibrary(const Text& Filename) override { call<void>("LoadLibrary", Filename); }
-  void UnloadLibrary(const Text& LibraryID) override { call<void>("UnloadLibrary", LibraryID); }
-  bool LibraryExists(const Text& LibraryID) override { return call<bool>("LibraryExists", LibraryID); }
+  void LoadLibraries() override { call(ops::LoadLibraries); }
+  void UnloadLibraries() override { call(ops::UnloadLibraries); }
+  void LoadLibrary(const Text& Filename) override { call(ops::LoadLibrary, Filename); }
+  void UnloadLibrary(const Text& LibraryID) override { call(ops::UnloadLibrary, LibraryID); }
+  bool LibraryExists(const Text& LibraryID) override { return call(ops::LibraryExists, LibraryID); }
   LibraryInformationSlot GetLibrary(const Text& LibraryID) override {
-    return call<LibraryInformationSlot>("GetLibrary", LibraryID);
+    return call(ops::GetLibrary, LibraryID);
   }
   TZELLibraryInformations GetLibraries(const TStringArray& LibraryIDs) override {
-    return call<TZELLibraryInformations>("GetLibraries", LibraryIDs);
+    return call(ops::GetLibraries, LibraryIDs);
   }
-  TStringArray GetLibraryList() override { return call<TStringArray>("GetLibraryList"); }
+  TStringArray GetLibraryList() override { return call(ops::GetLibraryList); }
   TStringArray GetLibraryModules(const Text& LibraryID) override {
-    return call<TStringArray>("GetLibraryModules", LibraryID);
+    return call(ops::GetLibraryModules, LibraryID);
   }
-  bool ModuleExists(const Text& ModuleID) override { return call<bool>("ModuleExists", ModuleID); }
+  bool ModuleExists(const Text& ModuleID) override { return call(ops::ModuleExists, ModuleID); }
   ModuleInformationSlot GetModule(const Text& ModuleID) override {
-    return call<ModuleInformationSlot>("GetModule", ModuleID);
+    return call(ops::GetModule, ModuleID);
   }
   TZELModuleInformations GetModules(const TStringArray& ModuleIDs) override {
-    return call<TZELModuleInformations>("GetModules", ModuleIDs);
+    return call(ops::GetModules, ModuleIDs);
   }
-  TStringArray GetModuleList() override { return call<TStringArray>("GetModuleList"); }
+  TStringArray GetModuleList() override { return call(ops::GetModuleList); }
   bool IsModuleCompatible(const Text& ModuleID, const Text& ParentModuleID) override {
-    return call<bool>("IsModuleCompatible", ModuleID, ParentModuleID);
+    return call(ops::IsModuleCompatible, ModuleID, ParentModuleID);
   }
   TStringArray GetCompatibleModules(const Text& ModuleID) override {
-    return call<TStringArray>("GetCompatibleModules", ModuleID);
+    return call(ops::GetCompatibleModules, ModuleID);
   }
 };
 

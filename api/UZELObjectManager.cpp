@@ -16,43 +16,79 @@ const zel::TypeInfo& TZELObject::soapType() {
       field<&TZELObject::ChildrenIDs>("ChildrenIDs"));
 }
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<Id(TZELObjectType, bool)> RegisterNewObject{"RegisterNewObject"};
+constexpr zel::Op<void(TZELObjectType)> RegisterObject{"RegisterObject"};
+constexpr zel::Op<void(TZELObjectType, Id)> RegisterObjectEx{"RegisterObjectEx"};
+constexpr zel::Op<void(Id)> UnregisterObject{"UnregisterObject"};
+constexpr zel::Op<Id()> CreateCategory{"CreateCategory"};
+constexpr zel::Op<Id(Id)> CreateCategoryEx{"CreateCategoryEx"};
+constexpr zel::Op<void(Id)> DeleteCategory{"DeleteCategory"};
+constexpr zel::Op<bool(Id)> CategoryExists{"CategoryExists"};
+constexpr zel::Op<void(Id)> CheckCategory{"CheckCategory"};
+constexpr zel::Op<TZELIDs()> GetCategoryList{"GetCategoryList"};
+constexpr zel::Op<Id(std::string, Id)> GetCategoryIDByName{"GetCategoryIDByName"};
+constexpr zel::Op<void(Id, Id)> SetParent{"SetParent"};
+constexpr zel::Op<void(Id, std::string)> SetName{"SetName"};
+constexpr zel::Op<void(Id, std::string)> SetInfo{"SetInfo"};
+constexpr zel::Op<void(Id, std::string)> SetSummary{"SetSummary"};
+constexpr zel::Op<void(Id, std::uint16_t)> SetPosition{"SetPosition"};
+constexpr zel::Op<bool(Id, std::uint8_t)> HasFlag{"HasFlag"};
+constexpr zel::Op<void(Id, std::uint8_t, bool)> SetFlag{"SetFlag"};
+constexpr zel::Op<bool(Id)> ObjectExists{"ObjectExists"};
+constexpr zel::Op<void(Id)> CheckObject{"CheckObject"};
+constexpr zel::Op<std::unique_ptr<TZELObject>(Id)> GetObject{"GetObject"};
+constexpr zel::Op<TZELObjects(TZELIDs)> GetObjects{"GetObjects"};
+constexpr zel::Op<TZELIDs()> GetObjectList{"GetObjectList"};
+constexpr zel::Op<Id(std::string, Id)> GetObjectIDByName{"GetObjectIDByName"};
+constexpr zel::Op<Id(std::string, Id, TZELObjectType)> GetObjectIDByNameEx{"GetObjectIDByNameEx"};
+constexpr zel::Op<bool(Id)> HasChildren{"HasChildren"};
+constexpr zel::Op<bool(Id, Id, bool)> IsChild{"IsChild"};
+constexpr zel::Op<TZELIDs(Id)> GetChildrenIDs{"GetChildrenIDs"};
+constexpr zel::Op<bool(Id)> IsPersistent{"IsPersistent"};
+constexpr zel::Op<std::string(Id)> GetName{"GetName"};
+constexpr zel::Op<std::string(Id)> GetLocation{"GetLocation"};
+constexpr zel::Op<TStringArray(TZELIDs)> GetLocations{"GetLocations"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELObjectManager::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELObjectManager")
           .registers({&zel::typeOf<TZELObjectType>, &TZELObject::soapType})
-          .op<Id>("RegisterNewObject", in<TZELObjectType>("ObjectType"), in<bool>("Persistent"))
-          .op<void>("RegisterObject", in<TZELObjectType>("ObjectType"))
-          .op<void>("RegisterObjectEx", in<TZELObjectType>("ObjectType"), in<Id>("ID"))
-          .op<void>("UnregisterObject", in<Id>("ID"))
-          .op<Id>("CreateCategory")
-          .op<Id>("CreateCategoryEx", in<Id>("ID"))
-          .op<void>("DeleteCategory", in<Id>("ID"))
-          .op<bool>("CategoryExists", in<Id>("ID"))
-          .op<void>("CheckCategory", in<Id>("ID"))
-          .op<TZELIDs>("GetCategoryList")
-          .op<Id>("GetCategoryIDByName", in<std::string>("Name_", "Name"), in<Id>("ParentID"))
-          .op<void>("SetParent", in<Id>("ID"), in<Id>("ParentID"))
-          .op<void>("SetName", in<Id>("ID"), in<std::string>("Name_", "Name"))
-          .op<void>("SetInfo", in<Id>("ID"), in<std::string>("Info"))
-          .op<void>("SetSummary", in<Id>("ID"), in<std::string>("Summary"))
-          .op<void>("SetPosition", in<Id>("ID"), in<std::uint16_t>("Position"))
-          .op<bool>("HasFlag", in<Id>("ID"), in<std::uint8_t>("Flag"))
-          .op<void>("SetFlag", in<Id>("ID"), in<std::uint8_t>("Flag"), in<bool>("Value"))
-          .op<bool>("ObjectExists", in<Id>("ID"))
-          .op<void>("CheckObject", in<Id>("ID"))
-          .op<std::unique_ptr<TZELObject>>("GetObject", in<Id>("ID"))
-          .op<TZELObjects>("GetObjects", in<TZELIDs>("IDs"))
-          .op<TZELIDs>("GetObjectList")
-          .op<Id>("GetObjectIDByName", in<std::string>("Name_", "Name"), in<Id>("ParentID"))
-          .op<Id>("GetObjectIDByNameEx", in<std::string>("Name_", "Name"), in<Id>("ParentID"),
-                  in<TZELObjectType>("ObjectType"))
-          .op<bool>("HasChildren", in<Id>("ID"))
-          .op<bool>("IsChild", in<Id>("ID"), in<Id>("Parent"), in<bool>("Recursive"))
-          .op<TZELIDs>("GetChildrenIDs", in<Id>("ID"))
-          .op<bool>("IsPersistent", in<Id>("ID"))
-          .op<std::string>("GetName", in<Id>("ID"))
-          .op<std::string>("GetLocation", in<Id>("ID"))
-          .op<TStringArray>("GetLocations", in<TZELIDs>("IDs"))
+          .op(ops::RegisterNewObject, in("ObjectType"), in("Persistent"))
+          .op(ops::RegisterObject, in("ObjectType"))
+          .op(ops::RegisterObjectEx, in("ObjectType"), in("ID"))
+          .op(ops::UnregisterObject, in("ID"))
+          .op(ops::CreateCategory)
+          .op(ops::CreateCategoryEx, in("ID"))
+          .op(ops::DeleteCategory, in("ID"))
+          .op(ops::CategoryExists, in("ID"))
+          .op(ops::CheckCategory, in("ID"))
+          .op(ops::GetCategoryList)
+          .op(ops::GetCategoryIDByName, in("Name_", "Name"), in("ParentID"))
+          .op(ops::SetParent, in("ID"), in("ParentID"))
+          .op(ops::SetName, in("ID"), in("Name_", "Name"))
+          .op(ops::SetInfo, in("ID"), in("Info"))
+          .op(ops::SetSummary, in("ID"), in("Summary"))
+          .op(ops::SetPosition, in("ID"), in("Position"))
+          .op(ops::HasFlag, in("ID"), in("Flag"))
+          .op(ops::SetFlag, in("ID"), in("Flag"), in("Value"))
+          .op(ops::ObjectExists, in("ID"))
+          .op(ops::CheckObject, in("ID"))
+          .op(ops::GetObject, in("ID"))
+          .op(ops::GetObjects, in("IDs"))
+          .op(ops::GetObjectList)
+          .op(ops::GetObjectIDByName, in("Name_", "Name"), in("ParentID"))
+          .op(ops::GetObjectIDByNameEx, in("Name_", "Name"), in("ParentID"), in("ObjectType"))
+          .op(ops::HasChildren, in("ID"))
+          .op(ops::IsChild, in("ID"), in("Parent"), in("Recursive"))
+          .op(ops::GetChildrenIDs, in("ID"))
+          .op(ops::IsPersistent, in("ID"))
+          .op(ops::GetName, in("ID"))
+          .op(ops::GetLocation, in("ID"))
+          .op(ops::GetLocations, in("IDs"))
           .build();
   return service;
 }
@@ -63,45 +99,45 @@ class ObjectManager final : public zel::ServiceAdapter<IZELObjectManager> {
  public:
   using ServiceAdapter::ServiceAdapter;
   Id RegisterNewObject(TZELObjectType ObjectType, bool Persistent) override {
-    return call<Id>("RegisterNewObject", ObjectType, Persistent);
+    return call(ops::RegisterNewObject, ObjectType, Persistent);
   }
-  void RegisterObject(TZELObjectType ObjectType) override { call<void>("RegisterObject", ObjectType); }
-  void RegisterObjectEx(TZELObjectType ObjectType, Id ID) override { call<void>("RegisterObjectEx", ObjectType, ID); }
-  void UnregisterObject(Id ID) override { call<void>("UnregisterObject", ID); }
-  Id CreateCategory() override { return call<Id>("CreateCategory"); }
-  Id CreateCategoryEx(Id ID) override { return call<Id>("CreateCategoryEx", ID); }
-  void DeleteCategory(Id ID) override { call<void>("DeleteCategory", ID); }
-  bool CategoryExists(Id ID) override { return call<bool>("CategoryExists", ID); }
-  void CheckCategory(Id ID) override { call<void>("CheckCategory", ID); }
-  TZELIDs GetCategoryList() override { return call<TZELIDs>("GetCategoryList"); }
+  void RegisterObject(TZELObjectType ObjectType) override { call(ops::RegisterObject, ObjectType); }
+  void RegisterObjectEx(TZELObjectType ObjectType, Id ID) override { call(ops::RegisterObjectEx, ObjectType, ID); }
+  void UnregisterObject(Id ID) override { call(ops::UnregisterObject, ID); }
+  Id CreateCategory() override { return call(ops::CreateCategory); }
+  Id CreateCategoryEx(Id ID) override { return call(ops::CreateCategoryEx, ID); }
+  void DeleteCategory(Id ID) override { call(ops::DeleteCategory, ID); }
+  bool CategoryExists(Id ID) override { return call(ops::CategoryExists, ID); }
+  void CheckCategory(Id ID) override { call(ops::CheckCategory, ID); }
+  TZELIDs GetCategoryList() override { return call(ops::GetCategoryList); }
   Id GetCategoryIDByName(const std::string& Name_, Id ParentID) override {
-    return call<Id>("GetCategoryIDByName", Name_, ParentID);
+    return call(ops::GetCategoryIDByName, Name_, ParentID);
   }
-  void SetParent(Id ID, Id ParentID) override { call<void>("SetParent", ID, ParentID); }
-  void SetName(Id ID, const std::string& Name_) override { call<void>("SetName", ID, Name_); }
-  void SetInfo(Id ID, const std::string& Info) override { call<void>("SetInfo", ID, Info); }
-  void SetSummary(Id ID, const std::string& Summary) override { call<void>("SetSummary", ID, Summary); }
-  void SetPosition(Id ID, std::uint16_t Position) override { call<void>("SetPosition", ID, Position); }
-  bool HasFlag(Id ID, std::uint8_t Flag) override { return call<bool>("HasFlag", ID, Flag); }
-  void SetFlag(Id ID, std::uint8_t Flag, bool Value) override { call<void>("SetFlag", ID, Flag, Value); }
-  bool ObjectExists(Id ID) override { return call<bool>("ObjectExists", ID); }
-  void CheckObject(Id ID) override { call<void>("CheckObject", ID); }
-  std::unique_ptr<TZELObject> GetObject(Id ID) override { return call<std::unique_ptr<TZELObject>>("GetObject", ID); }
-  TZELObjects GetObjects(const TZELIDs& IDs) override { return call<TZELObjects>("GetObjects", IDs); }
-  TZELIDs GetObjectList() override { return call<TZELIDs>("GetObjectList"); }
+  void SetParent(Id ID, Id ParentID) override { call(ops::SetParent, ID, ParentID); }
+  void SetName(Id ID, const std::string& Name_) override { call(ops::SetName, ID, Name_); }
+  void SetInfo(Id ID, const std::string& Info) override { call(ops::SetInfo, ID, Info); }
+  void SetSummary(Id ID, const std::string& Summary) override { call(ops::SetSummary, ID, Summary); }
+  void SetPosition(Id ID, std::uint16_t Position) override { call(ops::SetPosition, ID, Position); }
+  bool HasFlag(Id ID, std::uint8_t Flag) override { return call(ops::HasFlag, ID, Flag); }
+  void SetFlag(Id ID, std::uint8_t Flag, bool Value) override { call(ops::SetFlag, ID, Flag, Value); }
+  bool ObjectExists(Id ID) override { return call(ops::ObjectExists, ID); }
+  void CheckObject(Id ID) override { call(ops::CheckObject, ID); }
+  std::unique_ptr<TZELObject> GetObject(Id ID) override { return call(ops::GetObject, ID); }
+  TZELObjects GetObjects(const TZELIDs& IDs) override { return call(ops::GetObjects, IDs); }
+  TZELIDs GetObjectList() override { return call(ops::GetObjectList); }
   Id GetObjectIDByName(const std::string& Name_, Id ParentID) override {
-    return call<Id>("GetObjectIDByName", Name_, ParentID);
+    return call(ops::GetObjectIDByName, Name_, ParentID);
   }
   Id GetObjectIDByNameEx(const std::string& Name_, Id ParentID, TZELObjectType ObjectType) override {
-    return call<Id>("GetObjectIDByNameEx", Name_, ParentID, ObjectType);
+    return call(ops::GetObjectIDByNameEx, Name_, ParentID, ObjectType);
   }
-  bool HasChildren(Id ID) override { return call<bool>("HasChildren", ID); }
-  bool IsChild(Id ID, Id Parent, bool Recursive) override { return call<bool>("IsChild", ID, Parent, Recursive); }
-  TZELIDs GetChildrenIDs(Id ID) override { return call<TZELIDs>("GetChildrenIDs", ID); }
-  bool IsPersistent(Id ID) override { return call<bool>("IsPersistent", ID); }
-  std::string GetName(Id ID) override { return call<std::string>("GetName", ID); }
-  std::string GetLocation(Id ID) override { return call<std::string>("GetLocation", ID); }
-  TStringArray GetLocations(const TZELIDs& IDs) override { return call<TStringArray>("GetLocations", IDs); }
+  bool HasChildren(Id ID) override { return call(ops::HasChildren, ID); }
+  bool IsChild(Id ID, Id Parent, bool Recursive) override { return call(ops::IsChild, ID, Parent, Recursive); }
+  TZELIDs GetChildrenIDs(Id ID) override { return call(ops::GetChildrenIDs, ID); }
+  bool IsPersistent(Id ID) override { return call(ops::IsPersistent, ID); }
+  std::string GetName(Id ID) override { return call(ops::GetName, ID); }
+  std::string GetLocation(Id ID) override { return call(ops::GetLocation, ID); }
+  TStringArray GetLocations(const TZELIDs& IDs) override { return call(ops::GetLocations, IDs); }
 };
 
 }  // namespace

@@ -48,6 +48,23 @@ const zel::TypeInfo& TZELExecuteInfo::soapType() {
       field<&TZELExecuteInfo::ScriptHeaders>("ScriptHeaders"));
 }
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<TZELPHPFunctions(std::uint16_t)> GetFunctionList{"GetFunctionList"};
+constexpr zel::Op<bool(std::int32_t)> ScriptThreadExists{"ScriptThreadExists"};
+constexpr zel::Op<void(std::int32_t)> CheckScriptThread{"CheckScriptThread"};
+constexpr zel::Op<std::unique_ptr<TZELScriptThreadInfo>(std::int32_t)> GetScriptThread{"GetScriptThread"};
+constexpr zel::Op<TZELScriptThreadInfos(TThreadIDs)> GetScriptThreads{"GetScriptThreads"};
+constexpr zel::Op<TThreadIDs()> GetScriptThreadList{"GetScriptThreadList"};
+constexpr zel::Op<std::string(std::uint16_t, bool)> ExecuteScript{"ExecuteScript"};
+constexpr zel::Op<std::string(std::string, bool)> ExecuteFile{"ExecuteFile"};
+constexpr zel::Op<std::string(std::string, bool)> ExecuteText{"ExecuteText"};
+constexpr zel::Op<void(std::uint16_t, std::string, bool, ExecuteInfoSlot)> ExecuteScriptEx{"ExecuteScriptEx"};
+constexpr zel::Op<void(std::string, std::string, bool, ExecuteInfoSlot)> ExecuteFileEx{"ExecuteFileEx"};
+constexpr zel::Op<void(std::string, std::string, bool, ExecuteInfoSlot)> ExecuteTextEx{"ExecuteTextEx"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELScriptEngine::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELScriptEngine")
@@ -55,26 +72,23 @@ const zel::ServiceInfo& IZELScriptEngine::Service() {
                       &TZELPHPInstance::soapType, &TZELScriptThreadInfo::soapType, &zel::typeOf<TReqMethod>,
                       &TZELExecuteInfo::soapType, &TZELPHPVariable::soapType, &TZELVarValue::soapType,
                       &zel::typeOf<TZELVarIndexType>, &TZELVarIndex::soapType})
-          .op<TZELPHPFunctions>("GetFunctionList", in<std::uint16_t>("Filter"))
-          .op<bool>("ScriptThreadExists", in<std::int32_t>("ThreadID"))
-          .op<void>("CheckScriptThread", in<std::int32_t>("ThreadID"))
-          .op<std::unique_ptr<TZELScriptThreadInfo>>("GetScriptThread", in<std::int32_t>("ThreadID"))
-          .op<TZELScriptThreadInfos>("GetScriptThreads", in<TThreadIDs>("ThreadIDs"))
-          .op<TThreadIDs>("GetScriptThreadList")
-          .op<std::string>("ExecuteScript", in<std::uint16_t>("ScriptID"), in<bool>("DoWait"))
+          .op(ops::GetFunctionList, in("Filter"))
+          .op(ops::ScriptThreadExists, in("ThreadID"))
+          .op(ops::CheckScriptThread, in("ThreadID"))
+          .op(ops::GetScriptThread, in("ThreadID"))
+          .op(ops::GetScriptThreads, in("ThreadIDs"))
+          .op(ops::GetScriptThreadList)
+          .op(ops::ExecuteScript, in("ScriptID"), in("DoWait"))
           .waitsWhen("DoWait")
-          .op<std::string>("ExecuteFile", in<std::string>("ScriptFile"), in<bool>("DoWait"))
+          .op(ops::ExecuteFile, in("ScriptFile"), in("DoWait"))
           .waitsWhen("DoWait")
-          .op<std::string>("ExecuteText", in<std::string>("ScriptText"), in<bool>("DoWait"))
+          .op(ops::ExecuteText, in("ScriptText"), in("DoWait"))
           .waitsWhen("DoWait")
-          .op<void>("ExecuteScriptEx", in<std::uint16_t>("ScriptID"), in<std::string>("Sender"), in<bool>("DoWait"),
-                    inOut<ExecuteInfoSlot>("ExecuteInfo"))
+          .op(ops::ExecuteScriptEx, in("ScriptID"), in("Sender"), in("DoWait"), inOut("ExecuteInfo"))
           .waitsWhen("DoWait")
-          .op<void>("ExecuteFileEx", in<std::string>("ScriptFile"), in<std::string>("Sender"), in<bool>("DoWait"),
-                    inOut<ExecuteInfoSlot>("ExecuteInfo"))
+          .op(ops::ExecuteFileEx, in("ScriptFile"), in("Sender"), in("DoWait"), inOut("ExecuteInfo"))
           .waitsWhen("DoWait")
-          .op<void>("ExecuteTextEx", in<std::string>("ScriptText"), in<std::string>("Sender"), in<bool>("DoWait"),
-                    inOut<ExecuteInfoSlot>("ExecuteInfo"))
+          .op(ops::ExecuteTextEx, in("ScriptText"), in("Sender"), in("DoWait"), inOut("ExecuteInfo"))
           .waitsWhen("DoWait")
           .build();
   return service;
@@ -86,37 +100,37 @@ class ScriptEngine final : public zel::ServiceAdapter<IZELScriptEngine> {
  public:
   using ServiceAdapter::ServiceAdapter;
   TZELPHPFunctions GetFunctionList(std::uint16_t Filter) override {
-    return call<TZELPHPFunctions>("GetFunctionList", Filter);
+    return call(ops::GetFunctionList, Filter);
   }
-  bool ScriptThreadExists(std::int32_t ThreadID) override { return call<bool>("ScriptThreadExists", ThreadID); }
-  void CheckScriptThread(std::int32_t ThreadID) override { call<void>("CheckScriptThread", ThreadID); }
+  bool ScriptThreadExists(std::int32_t ThreadID) override { return call(ops::ScriptThreadExists, ThreadID); }
+  void CheckScriptThread(std::int32_t ThreadID) override { call(ops::CheckScriptThread, ThreadID); }
   std::unique_ptr<TZELScriptThreadInfo> GetScriptThread(std::int32_t ThreadID) override {
-    return call<std::unique_ptr<TZELScriptThreadInfo>>("GetScriptThread", ThreadID);
+    return call(ops::GetScriptThread, ThreadID);
   }
   TZELScriptThreadInfos GetScriptThreads(const TThreadIDs& ThreadIDs) override {
-    return call<TZELScriptThreadInfos>("GetScriptThreads", ThreadIDs);
+    return call(ops::GetScriptThreads, ThreadIDs);
   }
-  TThreadIDs GetScriptThreadList() override { return call<TThreadIDs>("GetScriptThreadList"); }
+  TThreadIDs GetScriptThreadList() override { return call(ops::GetScriptThreadList); }
   std::string ExecuteScript(std::uint16_t ScriptID, bool DoWait) override {
-    return call<std::string>("ExecuteScript", ScriptID, DoWait);
+    return call(ops::ExecuteScript, ScriptID, DoWait);
   }
   std::string ExecuteFile(const std::string& ScriptFile, bool DoWait) override {
-    return call<std::string>("ExecuteFile", ScriptFile, DoWait);
+    return call(ops::ExecuteFile, ScriptFile, DoWait);
   }
   std::string ExecuteText(const std::string& ScriptText, bool DoWait) override {
-    return call<std::string>("ExecuteText", ScriptText, DoWait);
+    return call(ops::ExecuteText, ScriptText, DoWait);
   }
   void ExecuteScriptEx(std::uint16_t ScriptID, const std::string& Sender, bool DoWait,
                        ExecuteInfoSlot& ExecuteInfo) override {
-    call<void>("ExecuteScriptEx", ScriptID, Sender, DoWait, ExecuteInfo);
+    call(ops::ExecuteScriptEx, ScriptID, Sender, DoWait, ExecuteInfo);
   }
   void ExecuteFileEx(const std::string& ScriptFile, const std::string& Sender, bool DoWait,
                      ExecuteInfoSlot& ExecuteInfo) override {
-    call<void>("ExecuteFileEx", ScriptFile, Sender, DoWait, ExecuteInfo);
+    call(ops::ExecuteFileEx, ScriptFile, Sender, DoWait, ExecuteInfo);
   }
   void ExecuteTextEx(const std::string& ScriptText, const std::string& Sender, bool DoWait,
                      ExecuteInfoSlot& ExecuteInfo) override {
-    call<void>("ExecuteTextEx", ScriptText, Sender, DoWait, ExecuteInfo);
+    call(ops::ExecuteTextEx, ScriptText, Sender, DoWait, ExecuteInfo);
   }
 };
 

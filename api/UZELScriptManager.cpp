@@ -14,22 +14,39 @@ const zel::TypeInfo& TZELScript::soapType() {
                                      field<&TZELScript::LastExecute>("LastExecute"));
 }
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<ID(TZELScriptType)> CreateScript{"CreateScript"};
+constexpr zel::Op<ID(TZELScriptType, ID)> CreateScriptEx{"CreateScriptEx"};
+constexpr zel::Op<void(ID, bool)> DeleteScript{"DeleteScript"};
+constexpr zel::Op<void(ID, std::string)> SetScriptFile{"SetScriptFile"};
+constexpr zel::Op<ID(std::string)> GetScriptID{"GetScriptID"};
+constexpr zel::Op<bool(ID)> ScriptExists{"ScriptExists"};
+constexpr zel::Op<void(ID)> CheckScript{"CheckScript"};
+constexpr zel::Op<std::unique_ptr<TZELScript>(ID)> GetScript{"GetScript"};
+constexpr zel::Op<TZELScripts(TScriptIDs)> GetScripts{"GetScripts"};
+constexpr zel::Op<TScriptIDs()> GetScriptList{"GetScriptList"};
+constexpr zel::Op<ID(std::string, ID)> GetScriptIDByName{"GetScriptIDByName"};
+constexpr zel::Op<ID(std::string)> GetScriptIDByFile{"GetScriptIDByFile"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELScriptManager::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELScriptManager")
           .registers({&zel::typeOf<TZELScriptType>, &TZELScript::soapType})
-          .op<ID>("CreateScript", in<TZELScriptType>("ScriptType"))
-          .op<ID>("CreateScriptEx", in<TZELScriptType>("ScriptType"), in<ID>("ScriptID"))
-          .op<void>("DeleteScript", in<ID>("ScriptID"), in<bool>("DeleteFile"))
-          .op<void>("SetScriptFile", in<ID>("ScriptID"), in<std::string>("ScriptFile"))
-          .op<ID>("GetScriptID", in<std::string>("ScriptName"))
-          .op<bool>("ScriptExists", in<ID>("ScriptID"))
-          .op<void>("CheckScript", in<ID>("ScriptID"))
-          .op<std::unique_ptr<TZELScript>>("GetScript", in<ID>("ScriptID"))
-          .op<TZELScripts>("GetScripts", in<TScriptIDs>("ScriptIDs"))
-          .op<TScriptIDs>("GetScriptList")
-          .op<ID>("GetScriptIDByName", in<std::string>("Name_", "Name"), in<ID>("ParentID"))
-          .op<ID>("GetScriptIDByFile", in<std::string>("Filepath"))
+          .op(ops::CreateScript, in("ScriptType"))
+          .op(ops::CreateScriptEx, in("ScriptType"), in("ScriptID"))
+          .op(ops::DeleteScript, in("ScriptID"), in("DeleteFile"))
+          .op(ops::SetScriptFile, in("ScriptID"), in("ScriptFile"))
+          .op(ops::GetScriptID, in("ScriptName"))
+          .op(ops::ScriptExists, in("ScriptID"))
+          .op(ops::CheckScript, in("ScriptID"))
+          .op(ops::GetScript, in("ScriptID"))
+          .op(ops::GetScripts, in("ScriptIDs"))
+          .op(ops::GetScriptList)
+          .op(ops::GetScriptIDByName, in("Name_", "Name"), in("ParentID"))
+          .op(ops::GetScriptIDByFile, in("Filepath"))
           .build();
   return service;
 }
@@ -39,26 +56,26 @@ namespace {
 class ScriptManager final : public zel::ServiceAdapter<IZELScriptManager> {
  public:
   using ServiceAdapter::ServiceAdapter;
-  ID CreateScript(TZELScriptType ScriptType) override { return call<ID>("CreateScript", ScriptType); }
+  ID CreateScript(TZELScriptType ScriptType) override { return call(ops::CreateScript, ScriptType); }
   ID CreateScriptEx(TZELScriptType ScriptType, ID ScriptID) override {
-    return call<ID>("CreateScriptEx", ScriptType, ScriptID);
+    return call(ops::CreateScriptEx, ScriptType, ScriptID);
   }
-  void DeleteScript(ID ScriptID, bool DeleteFile) override { call<void>("DeleteScript", ScriptID, DeleteFile); }
+  void DeleteScript(ID ScriptID, bool DeleteFile) override { call(ops::DeleteScript, ScriptID, DeleteFile); }
   void SetScriptFile(ID ScriptID, const std::string& ScriptFile) override {
-    call<void>("SetScriptFile", ScriptID, ScriptFile);
+    call(ops::SetScriptFile, ScriptID, ScriptFile);
   }
-  ID GetScriptID(const std::string& ScriptName) override { return call<ID>("GetScriptID", ScriptName); }
-  bool ScriptExists(ID ScriptID) override { return call<bool>("ScriptExists", ScriptID); }
-  void CheckScript(ID ScriptID) override { call<void>("CheckScript", ScriptID); }
+  ID GetScriptID(const std::string& ScriptName) override { return call(ops::GetScriptID, ScriptName); }
+  bool ScriptExists(ID ScriptID) override { return call(ops::ScriptExists, ScriptID); }
+  void CheckScript(ID ScriptID) override { call(ops::CheckScript, ScriptID); }
   std::unique_ptr<TZELScript> GetScript(ID ScriptID) override {
-    return call<std::unique_ptr<TZELScript>>("GetScript", ScriptID);
+    return call(ops::GetScript, ScriptID);
   }
-  TZELScripts GetScripts(const TScriptIDs& ScriptIDs) override { return call<TZELScripts>("GetScripts", ScriptIDs); }
-  TScriptIDs GetScriptList() override { return call<TScriptIDs>("GetScriptList"); }
+  TZELScripts GetScripts(const TScriptIDs& ScriptIDs) override { return call(ops::GetScripts, ScriptIDs); }
+  TScriptIDs GetScriptList() override { return call(ops::GetScriptList); }
   ID GetScriptIDByName(const std::string& Name_, ID ParentID) override {
-    return call<ID>("GetScriptIDByName", Name_, ParentID);
+    return call(ops::GetScriptIDByName, Name_, ParentID);
   }
-  ID GetScriptIDByFile(const std::string& Filepath) override { return call<ID>("GetScriptIDByFile", Filepath); }
+  ID GetScriptIDByFile(const std::string& Filepath) override { return call(ops::GetScriptIDByFile, Filepath); }
 };
 
 }  // namespace

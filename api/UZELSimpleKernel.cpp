@@ -4,17 +4,28 @@
 
 using zel::in;
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<std::uint16_t()> GetKernelVersion{"GetKernelVersion"};
+constexpr zel::Op<void(std::int32_t, std::uint16_t, std::string, std::string)> LogMessage{"LogMessage"};
+constexpr zel::Op<std::string()> GetKernelDir{"GetKernelDir"};
+constexpr zel::Op<std::int32_t()> GetKernelRunlevel{"GetKernelRunlevel"};
+constexpr zel::Op<std::optional<zel::DateTime>()> GetKernelTicktime{"GetKernelTicktime"};
+constexpr zel::Op<std::string()> GetLicensee{"GetLicensee"};
+constexpr zel::Op<std::string()> GetLiveUpdateVersion{"GetLiveUpdateVersion"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELSimpleKernel::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELSimpleKernel")
-          .op<std::uint16_t>("GetKernelVersion")
-          .op<void>("LogMessage", in<std::int32_t>("LType"), in<std::uint16_t>("LSenderID"),
-                    in<std::string>("LSender"), in<std::string>("LMessage"))
-          .op<std::string>("GetKernelDir")
-          .op<std::int32_t>("GetKernelRunlevel")
-          .op<std::optional<zel::DateTime>>("GetKernelTicktime")
-          .op<std::string>("GetLicensee")
-          .op<std::string>("GetLiveUpdateVersion")
+          .op(ops::GetKernelVersion)
+          .op(ops::LogMessage, in("LType"), in("LSenderID"), in("LSender"), in("LMessage"))
+          .op(ops::GetKernelDir)
+          .op(ops::GetKernelRunlevel)
+          .op(ops::GetKernelTicktime)
+          .op(ops::GetLicensee)
+          .op(ops::GetLiveUpdateVersion)
           .build();
   return service;
 }
@@ -24,18 +35,18 @@ namespace {
 class SimpleKernel final : public zel::ServiceAdapter<IZELSimpleKernel> {
  public:
   using ServiceAdapter::ServiceAdapter;
-  std::uint16_t GetKernelVersion() override { return call<std::uint16_t>("GetKernelVersion"); }
+  std::uint16_t GetKernelVersion() override { return call(ops::GetKernelVersion); }
   void LogMessage(std::int32_t LType, std::uint16_t LSenderID, const std::string& LSender,
                   const std::string& LMessage) override {
-    call<void>("LogMessage", LType, LSenderID, LSender, LMessage);
+    call(ops::LogMessage, LType, LSenderID, LSender, LMessage);
   }
-  std::string GetKernelDir() override { return call<std::string>("GetKernelDir"); }
-  std::int32_t GetKernelRunlevel() override { return call<std::int32_t>("GetKernelRunlevel"); }
+  std::string GetKernelDir() override { return call(ops::GetKernelDir); }
+  std::int32_t GetKernelRunlevel() override { return call(ops::GetKernelRunlevel); }
   std::optional<zel::DateTime> GetKernelTicktime() override {
-    return call<std::optional<zel::DateTime>>("GetKernelTicktime");
+    return call(ops::GetKernelTicktime);
   }
-  std::string GetLicensee() override { return call<std::string>("GetLicensee"); }
-  std::string GetLiveUpdateVersion() override { return call<std::string>("GetLiveUpdateVersion"); }
+  std::string GetLicensee() override { return call(ops::GetLicensee); }
+  std::string GetLiveUpdateVersion() override { return call(ops::GetLiveUpdateVersion); }
 };
 
 }  // namespace

@@ -14,14 +14,24 @@ const zel::TypeInfo& TZELTimer::soapType() {
       field<&TZELTimer::Running>("Running"));
 }
 
+// The operations, each with its name and signature once: the table below and the typed
+// methods both refer to these.
+namespace ops {
+constexpr zel::Op<bool(ID)> TimerExists{"TimerExists"};
+constexpr zel::Op<void(ID)> CheckTimer{"CheckTimer"};
+constexpr zel::Op<std::unique_ptr<TZELTimer>(ID)> GetTimer{"GetTimer"};
+constexpr zel::Op<TZELTimers(TTimerIDs)> GetTimers{"GetTimers"};
+constexpr zel::Op<TTimerIDs()> GetTimerList{"GetTimerList"};
+}  // namespace ops
+
 const zel::ServiceInfo& IZELTimerPool::Service() {
   static const zel::ServiceInfo service = zel::ServiceBuilder("IZELTimerPool")
                                               .registers({&TZELTimer::soapType})
-                                              .op<bool>("TimerExists", in<ID>("TimerID"))
-                                              .op<void>("CheckTimer", in<ID>("TimerID"))
-                                              .op<std::unique_ptr<TZELTimer>>("GetTimer", in<ID>("TimerID"))
-                                              .op<TZELTimers>("GetTimers", in<TTimerIDs>("TimerIDs"))
-                                              .op<TTimerIDs>("GetTimerList")
+                                              .op(ops::TimerExists, in("TimerID"))
+                                              .op(ops::CheckTimer, in("TimerID"))
+                                              .op(ops::GetTimer, in("TimerID"))
+                                              .op(ops::GetTimers, in("TimerIDs"))
+                                              .op(ops::GetTimerList)
                                               .build();
   return service;
 }
@@ -31,13 +41,13 @@ namespace {
 class TimerPool final : public zel::ServiceAdapter<IZELTimerPool> {
  public:
   using ServiceAdapter::ServiceAdapter;
-  bool TimerExists(ID TimerID) override { return call<bool>("TimerExists", TimerID); }
-  void CheckTimer(ID TimerID) override { call<void>("CheckTimer", TimerID); }
+  bool TimerExists(ID TimerID) override { return call(ops::TimerExists, TimerID); }
+  void CheckTimer(ID TimerID) override { call(ops::CheckTimer, TimerID); }
   std::unique_ptr<TZELTimer> GetTimer(ID TimerID) override {
-    return call<std::unique_ptr<TZELTimer>>("GetTimer", TimerID);
+    return call(ops::GetTimer, TimerID);
   }
-  TZELTimers GetTimers(const TTimerIDs& TimerIDs) override { return call<TZELTimers>("GetTimers", TimerIDs); }
-  TTimerIDs GetTimerList() override { return call<TTimerIDs>("GetTimerList"); }
+  TZELTimers GetTimers(const TTimerIDs& TimerIDs) override { return call(ops::GetTimers, TimerIDs); }
+  TTimerIDs GetTimerList() override { return call(ops::GetTimerList); }
 };
 
 }  // namespace

@@ -47,6 +47,33 @@ struct ServiceInfo {
 
 using ServiceRef = const ServiceInfo& (*)();
 
+// The slot a typed call's argument fills: an input record goes as a const pointer (null for
+// none) into a std::unique_ptr slot, anything else as its value type.
+template <class A>
+using SlotOf = std::conditional_t<std::is_pointer_v<std::remove_cvref_t<A>>,
+                                  std::unique_ptr<std::remove_const_t<std::remove_pointer_t<std::remove_cvref_t<A>>>>,
+                                  std::remove_cvref_t<A>>;
+
+// An operation as a compile-time handle: its name and its signature in slot types. A service
+// unit writes each operation once as a handle; its table and its typed methods both refer to
+// that handle, so a misspelt name or a call whose arguments do not fit does not compile.
+template <class Signature>
+struct Op;
+template <class R, class... P>
+struct Op<R(P...)> {
+  std::string_view name;
+};
+
+// A parameter's names in a table built from a handle, which supplies its type.
+struct ParamSpec {
+  std::string_view name;
+  std::string_view wireName;
+  bool inOut = false;
+};
+inline ParamSpec in(std::string_view name) { return {name, name, false}; }
+inline ParamSpec in(std::string_view name, std::string_view wireName) { return {name, wireName, false}; }
+inline ParamSpec inOut(std::string_view name) { return {name, name, true}; }
+
 // Building a table: in<T>("Name") is an input parameter, inOut<T>("Name") an in-out one;
 // renamed("Name_", "Name") gives a parameter its wire name.
 template <class T>
@@ -68,6 +95,17 @@ class ServiceBuilder {
     TypeRef result = nullptr;
     if constexpr (!std::is_void_v<R>) result = &typeOf<R>;
     info_.operations.push_back(OperationInfo{name, {params...}, result});
+    return *this;
+  }
+  template <class R, class... P, class... S>
+  ServiceBuilder& op(const Op<R(P...)>& handle, S... params) {
+    static_assert(sizeof...(P) == sizeof...(S), "one name per parameter of the handle's signature");
+    TypeRef result = nullptr;
+    if constexpr (!std::is_void_v<R>) result = &typeOf<R>;
+    const ParamSpec specs[] = {ParamSpec(params)..., ParamSpec{}};
+    std::size_t i = 0;
+    info_.operations.push_back(OperationInfo{
+        handle.name, {ParamInfo{specs[i].name, specs[i].wireName, &typeOf<P>, specs[i++].inOut}...}, result});
     return *this;
   }
   // The operation just added waits for the kernel's work when its boolean parameter of this

@@ -42,6 +42,11 @@ class SoapProxy {
   template <class R, class... A>
   R call(std::string_view operation, A&&... args);
 
+  // Calls an operation through its compile-time handle: the arguments must fit the handle's
+  // signature, checked by the compiler.
+  template <class R, class... P, class... A>
+  R call(const Op<R(P...)>& op, A&&... args);
+
   // The same, for callers that know the types only at run time (one Argument per parameter).
   void invoke(const OperationInfo& op, std::span<const Argument> args, void* resultSlot);
 
@@ -87,6 +92,21 @@ const TypeInfo& SoapProxy::slotTypeOf() {
   using T = std::remove_cvref_t<A>;
   if constexpr (std::is_pointer_v<T>) return typeOf<std::unique_ptr<std::remove_const_t<std::remove_pointer_t<T>>>>();
   else return typeOf<T>();
+}
+
+template <class R, class... P, class... A>
+R SoapProxy::call(const Op<R(P...)>& handle, A&&... args) {
+  static_assert(sizeof...(A) == sizeof...(P), "the call has not as many arguments as the operation");
+  static_assert((std::is_same_v<SlotOf<A>, P> && ...), "an argument does not fit the operation's parameter");
+  const OperationInfo& op = operation(handle.name);
+  const std::array<Argument, sizeof...(A)> argv{toArgument(args)...};
+  if constexpr (std::is_void_v<R>) {
+    invoke(op, argv, nullptr);
+  } else {
+    R result{};
+    invoke(op, argv, &result);
+    return result;
+  }
 }
 
 template <class R, class... A>
