@@ -75,6 +75,15 @@ class ResponseError final : public Error {
   [[nodiscard]] const char* kind() const noexcept override { return "ResponseError"; }
 };
 
+// A call the library cannot make as asked: a service or operation it does not know, a call
+// that does not match its table entry, a table built against its own rules. A mistake of the
+// calling program, never of the kernel's answer.
+class UsageError final : public Error {
+ public:
+  using Error::Error;
+  [[nodiscard]] const char* kind() const noexcept override { return "UsageError"; }
+};
+
 // The user declined to give credentials: the call ends without anything to report.
 class Cancelled final : public Error {
  public:

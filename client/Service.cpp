@@ -1,6 +1,6 @@
 #include "Service.h"
 
-#include <stdexcept>
+#include "Errors.h"
 
 namespace zel {
 
@@ -26,7 +26,7 @@ ServiceBuilder& ServiceBuilder::waitsWhen(std::string_view flag) {
   OperationInfo& op = info_.operations.back();
   for (std::size_t i = 0; i < op.params.size(); ++i)
     if (op.params[i].name == flag && &op.params[i].type() == &typeOf<bool>()) op.waitFlag = static_cast<int>(i);
-  if (op.waitFlag < 0) throw std::logic_error(std::string(op.name) + " has no boolean parameter " + std::string(flag));
+  if (op.waitFlag < 0) throw UsageError(std::string(op.name) + " has no boolean parameter " + std::string(flag));
   return *this;
 }
 

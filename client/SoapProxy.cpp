@@ -28,7 +28,7 @@ HttpConnection& SoapProxy::connection() {
 
 const OperationInfo& SoapProxy::operation(std::string_view name) const {
   if (const OperationInfo* op = service().find(name)) return *op;
-  throw std::logic_error("The service " + std::string(service().name) + " has no operation " + std::string(name));
+  throw UsageError("The service " + std::string(service().name) + " has no operation " + std::string(name));
 }
 
 bool SoapProxy::isOutbound(const void* object) const {

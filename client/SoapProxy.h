@@ -119,7 +119,7 @@ R SoapProxy::call(std::string_view name, A&&... args) {
   if constexpr (std::is_void_v<R>) resultMatches = op.result == nullptr;
   else resultMatches = op.result != nullptr && &op.result() == &typeOf<R>();
   if (!argsMatch || !resultMatches)
-    throw std::logic_error("The call of " + std::string(name) + " does not match its table entry");
+    throw UsageError("The call of " + std::string(name) + " does not match its table entry");
   const std::array<Argument, sizeof...(A)> argv{toArgument(args)...};
   if constexpr (std::is_void_v<R>) {
     invoke(op, argv, nullptr);

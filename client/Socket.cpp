@@ -1,5 +1,7 @@
 #include "Socket.h"
 
+#include "Errors.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -137,7 +139,7 @@ void Socket::send(std::span<const std::string_view> pieces, Deadline deadline) {
   std::size_t count = 0;
   for (const std::string_view piece : pieces) {
     if (piece.empty()) continue;
-    if (count == iov.size()) throw std::logic_error("Socket::send takes at most 8 pieces");
+    if (count == iov.size()) throw UsageError("Socket::send takes at most 8 pieces");
     iov[count++] = iovec{const_cast<char*>(piece.data()), piece.size()};
   }
   std::size_t first = 0;

@@ -61,7 +61,7 @@ std::string EndpointURL(std::string_view serviceName) {
 
 std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view serviceName, std::uint16_t instanceId) {
   const ServiceRef service = findServiceRef(serviceName);
-  if (service == nullptr) throw std::invalid_argument("No kernel service is called " + std::string(serviceName));
+  if (service == nullptr) throw UsageError("No kernel service is called " + std::string(serviceName));
   auto rio = std::make_shared<TZELRio>(service, instanceId);
   const std::string url = EndpointURL(serviceName);
   rio->SetURL(url);

@@ -58,7 +58,7 @@ class Call {
 
  private:
   [[noreturn]] void mismatch(const std::string& what) const {
-    throw std::logic_error("the simulator's " + std::string(op_.name) + " does not match the table's " + what);
+    throw UsageError("the simulator's " + std::string(op_.name) + " does not match the table's " + what);
   }
   const OperationInfo& op_;
   std::vector<AnyValue>& args_;
@@ -177,7 +177,7 @@ struct KernelSim::State {
   void on(std::string_view service, std::string_view operation, Handler h) {
     const ServiceInfo* s = findService(service);
     const OperationInfo* op = s != nullptr ? s->find(operation) : nullptr;
-    if (op == nullptr) throw std::logic_error("the simulator handles " + std::string(operation) + ", which " +
+    if (op == nullptr) throw UsageError("the simulator handles " + std::string(operation) + ", which " +
                                               std::string(service) + " does not declare");
     handlers.emplace(std::make_pair(s->name, op->name), std::move(h));
   }

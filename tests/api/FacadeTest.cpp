@@ -87,7 +87,7 @@ TEST_F(Facade, ModuleProxyIsReachableByNameWithAnInstance) {
   EXPECT_EQ(rio->endpoint().path, "/soap/IZELModule");
   EXPECT_EQ(rio->instanceId(), 40000);
   EXPECT_EQ(&rio->service(), &IZELModule::Service());
-  EXPECT_THROW(zel::CreateServiceProxy("IZELNoSuchService"), std::invalid_argument);
+  EXPECT_THROW(zel::CreateServiceProxy("IZELNoSuchService"), zel::UsageError);
 }
 
 TEST_F(Facade, ModuleRequestsCarryExactlyOneInstanceHeader) {
@@ -472,3 +472,24 @@ TEST_F(Facade, ArgumentsTravelInTheInterfacesOrder) {
 }
 
 }  // namespace
+
+// What the library refuses to do is a kind of zel::Error of its own, before anything is sent:
+// never a standard exception that a caller would take for an unreadable answer.
+TEST(LibraryErrors, CallsTheLibraryCannotMakeAreUsageErrors) {
+  zel::TZELRio rio(&IZELSimpleKernel::Service, 0);
+  const auto expectUsage = [](const std::function<void()>& f, const char* what) {
+    try {
+      f();
+      ADD_FAILURE() << what << ": nothing thrown";
+    } catch (const zel::UsageError& e) {
+      EXPECT_STREQ(e.kind(), "UsageError") << what;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": " << e.what();
+    }
+  };
+  expectUsage([&] { rio.call<std::uint16_t>("GetKernelVersionX"); }, "an operation the service lacks");
+  expectUsage([&] { rio.call<std::string>("GetKernelVersion"); }, "a result type that does not match");
+  expectUsage([&] { rio.call<std::uint16_t>("GetKernelVersion", 1); }, "an argument the operation lacks");
+  expectUsage([] { (void)zel::ServiceBuilder("ITest").op<void>("Op", zel::in<std::int32_t>("A")).waitsWhen("A"); },
+              "a wait flag that is not boolean");
+}
