@@ -125,6 +125,7 @@ constexpr cli::DocItem kExitCodes[] = {
      "transport failure (no connection, time-out, HTTP error status, an answer that is not SOAP, no credentials "
      "given); what happened and the exchange's own message on stderr"},
     {"4", "the kernel's answer could not be read; the message on stderr"},
+    {"5", "an internal error of zelcall or its library (a fault of ours, not the kernel's); the message on stderr"},
 };
 
 constexpr cli::DocItem kEnvironment[] = {

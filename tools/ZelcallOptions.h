@@ -16,7 +16,7 @@
 namespace zel::zelcall {
 
 // Never renumbered: scripts depend on them.
-enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4 };
+enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4, kInternal = 5 };
 
 enum class Mode { Call, Help, Version, List, Describe, Completion };
 

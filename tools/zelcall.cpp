@@ -230,10 +230,19 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     trace.finish();
     std::cerr << "zelcall: " << cancelledSentence(settings.user.has_value()) << ": " << e.what() << '\n';
     return kTransport;
-  } catch (const std::exception& e) {
+  } catch (const zel::ResponseError& e) {
     trace.finish();
     std::cerr << "zelcall: the kernel's answer cannot be read: " << e.what() << '\n';
     return kBadAnswer;
+  } catch (const zel::ConversionError& e) {
+    trace.finish();
+    std::cerr << "zelcall: the kernel's answer cannot be read: " << e.what() << '\n';
+    return kBadAnswer;
+  } catch (const std::exception& e) {
+    // Our own or the library's mistake, never the kernel's: not reported as a bad answer.
+    trace.finish();
+    std::cerr << "zelcall: internal error: " << e.what() << '\n';
+    return kInternal;
   }
 
   // Written as it is walked: no second copy of a large answer.
