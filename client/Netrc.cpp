@@ -1,5 +1,7 @@
 #include "Netrc.h"
 
+#include "ValueText.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,16 +14,6 @@
 namespace zel {
 namespace {
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -89,7 +81,7 @@ std::optional<Credentials> findInNetrc(std::string_view text, std::string_view h
     for (const std::string& token : tokens) {
       switch (expect) {
         case Expect::MachineName:
-          entry->matchesHost = sameIgnoringCase(token, host);
+          entry->matchesHost = equalsIgnoreCase(token, host);
           expect = Expect::Keyword;
           continue;
         case Expect::Login:
@@ -105,21 +97,21 @@ std::optional<Credentials> findInNetrc(std::string_view text, std::string_view h
           continue;
         case Expect::Keyword: break;
       }
-      if (sameIgnoringCase(token, "machine")) {
+      if (equalsIgnoreCase(token, "machine")) {
         close();
         entry.emplace();
         expect = Expect::MachineName;
-      } else if (sameIgnoringCase(token, "default")) {
+      } else if (equalsIgnoreCase(token, "default")) {
         close();
         entry.emplace();
         entry->matchesHost = true;
-      } else if (sameIgnoringCase(token, "login")) {
+      } else if (equalsIgnoreCase(token, "login")) {
         expect = Expect::Login;
-      } else if (sameIgnoringCase(token, "password")) {
+      } else if (equalsIgnoreCase(token, "password")) {
         expect = Expect::Password;
-      } else if (sameIgnoringCase(token, "account")) {
+      } else if (equalsIgnoreCase(token, "account")) {
         expect = Expect::Skip;
-      } else if (sameIgnoringCase(token, "macdef")) {
+      } else if (equalsIgnoreCase(token, "macdef")) {
         close();
         inMacro = true;
         break;  // the macro's name and the rest of its line
