@@ -1,5 +1,6 @@
 // Credentials from ~/.netrc through the connection's one prompt, and the cause a transport
 // error carries for a program that explains it.
+#include "TempHome.h"
 #include "ClientTestSupport.h"
 
 #include "client/CredentialSources.h"
@@ -16,33 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TempHome {
- public:
-  TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zel-home-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    if (const char* h = std::getenv("HOME")) saved_ = h;
-    ::setenv("HOME", path_.c_str(), 1);
-  }
-  ~TempHome() {
-    if (saved_) ::setenv("HOME", saved_->c_str(), 1);
-    else ::unsetenv("HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempHome(const TempHome&) = delete;
-  TempHome& operator=(const TempHome&) = delete;
-  void netrc(const std::string& text, mode_t mode) const {
-    const auto file = path_ / ".netrc";
-    std::ofstream(file) << text;
-    ::chmod(file.c_str(), mode);
-  }
-
- private:
-  std::filesystem::path path_;
-  std::optional<std::string> saved_;
-};
 
 Reply unauthorized() {
   return Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\"");

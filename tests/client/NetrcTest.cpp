@@ -1,5 +1,6 @@
 // ~/.netrc by curl's rules, its permissions, and the order in which credential sources are
 // asked.
+#include "TempHome.h"
 #include "client/CredentialSources.h"
 #include "client/Netrc.h"
 
@@ -68,36 +69,6 @@ TEST(Netrc, FindsTheEntryByCurlsRules) {
   }
 }
 
-// A directory of its own as HOME for one test; the previous HOME is put back.
-class TempHome {
- public:
-  TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zel-netrc-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    if (const char* h = std::getenv("HOME")) saved_ = h;
-    ::setenv("HOME", path_.c_str(), 1);
-  }
-  ~TempHome() {
-    if (saved_) ::setenv("HOME", saved_->c_str(), 1);
-    else ::unsetenv("HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempHome(const TempHome&) = delete;
-  TempHome& operator=(const TempHome&) = delete;
-  std::filesystem::path netrc(const std::string& text, mode_t mode) const {
-    const auto file = path_ / ".netrc";
-    std::ofstream(file) << text;
-    ::chmod(file.c_str(), mode);
-    return file;
-  }
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::optional<std::string> saved_;
-};
 
 TEST(Netrc, FileFoundRefusedWhenOthersCanReadAndAbsent) {
   TempHome home;
