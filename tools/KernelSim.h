@@ -2,6 +2,10 @@
 // test without a socket. Requests are decoded and answers written with the client's own
 // tables and codec (readRequest, writeResponse, writeFault).
 //
+// Its parts, in tools/sim/: the data it holds (KernelData), the handlers grouped by service
+// (*Handlers.cpp), the table from operation to handler that reads requests and writes answers
+// (Dispatch) and the call log (CallLog).
+//
 // Data file (JSON; every key is optional):
 //   {"version": 516, "kernel_dir": "C:\\ZEL\\", "runlevel": 1, "licensee": "",
 //    "live_update_version": "",

@@ -1,0 +1,80 @@
+#include "Dispatch.h"
+
+#include "Fault.h"
+
+#include "api/Registry.h"
+#include "client/Errors.h"
+#include "client/SoapReader.h"
+#include "client/SoapWriter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace zel::sim {
+namespace {
+
+// A fault whose text XML cannot carry still goes out, as a fault that says so.
+std::string faultText(std::string_view code, std::string_view message) {
+  try {
+    return writeFault(code, message);
+  } catch (const ConversionError&) {
+    return writeFault(code, "the fault's text cannot be written in XML");
+  }
+}
+
+}  // namespace
+
+void Dispatcher::on(std::string_view service, std::string_view operation, Handler handler) {
+  const ServiceInfo* s = findService(service);
+  const OperationInfo* op = s != nullptr ? s->find(operation) : nullptr;
+  if (op == nullptr)
+    throw UsageError("the simulator handles " + std::string(operation) + ", which " + std::string(service) +
+                     " does not declare");
+  handlers_.emplace(std::make_pair(s->name, op->name), std::move(handler));
+}
+
+HttpReply Dispatcher::answer(const ServiceInfo& service, std::string body, CallRecord& record) const {
+  HttpReply reply;
+  try {
+    ParsedRequest request;
+    try {
+      request = readRequest(body, serviceCatalogue(), service);
+    } catch (const Error& e) {
+      clientFault(std::string("the request cannot be read: ") + e.what());
+    }
+    if (request.operationName.empty()) clientFault("the request names no operation");
+    record.operation = request.operationName;
+    if (request.operation == nullptr)
+      clientFault("operation '" + request.operationName + "' is not an operation of " + std::string(service.name));
+    const OperationInfo& op = *request.operation;
+    Json args = Json::object();
+    for (std::size_t i = 0; i < op.params.size(); ++i)
+      args[std::string(op.params[i].name)] = slotToJson(op.params[i].type(), request.args[i].slot());
+    record.args = std::move(args);
+    if (request.operationNamespace != service.nameSpace)
+      clientFault("operation element in namespace '" + request.operationNamespace + "', expected '" +
+                  service.nameSpace + "'");
+    const auto handler = handlers_.find({service.name, op.name});
+    if (handler == handlers_.end())
+      serverFault("operation '" + std::string(op.name) + "' of " + std::string(service.name) +
+                  " is not implemented by the kernel simulator");
+    std::optional<AnyValue> result;
+    if (op.result != nullptr) result.emplace(op.result());
+    Call call(op, request.args, result ? &*result : nullptr);
+    handler->second(call);
+    std::vector<Argument> out;
+    for (AnyValue& a : request.args) out.push_back(Argument{a.slot(), nullptr});
+    reply.body = writeResponse(service, op, result ? result->slot() : nullptr, out);
+  } catch (const Fault& f) {
+    reply = {500, "text/xml; charset=utf-8", faultText(f.code, f.what())};
+    record.fault = f.what();
+  } catch (const std::exception& e) {
+    reply = {500, "text/xml; charset=utf-8", faultText("SOAP-ENV:Server", e.what())};
+    record.fault = e.what();
+  }
+  return reply;
+}
+
+}  // namespace zel::sim

@@ -1,0 +1,19 @@
+// A fault the simulated kernel answers with, thrown by the handlers and by the dispatch.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zel::sim {
+
+// code is the faultcode to send: "SOAP-ENV:Server" for the kernel's refusals, "SOAP-ENV:Client"
+// for a request it cannot take.
+struct Fault : std::runtime_error {
+  Fault(std::string c, const std::string& message) : std::runtime_error(message), code(std::move(c)) {}
+  std::string code;
+};
+
+[[noreturn]] inline void serverFault(const std::string& message) { throw Fault("SOAP-ENV:Server", message); }
+[[noreturn]] inline void clientFault(const std::string& message) { throw Fault("SOAP-ENV:Client", message); }
+
+}  // namespace zel::sim
