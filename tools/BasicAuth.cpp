@@ -1,5 +1,7 @@
 #include "BasicAuth.h"
 
+#include "CommandLine.h"
+
 #include "client/Base64.h"
 #include "client/Errors.h"
 #include "client/ValueText.h"
@@ -10,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 namespace zel::sim {
@@ -26,25 +27,25 @@ struct Descriptor {
 
 std::string readPassword(const std::string& file) {
   const Descriptor d{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (d.fd < 0) throw std::runtime_error("cannot read the password file " + file + ": " + std::strerror(errno));
+  if (d.fd < 0) throw cli::UsageError("cannot read the password file " + file + ": " + std::strerror(errno));
   struct stat st{};
   if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw std::runtime_error("the password file " + file + " is not a regular file");
+    throw cli::UsageError("the password file " + file + " is not a regular file");
   // As ssh does with keys: a password that others may read is no secret.
   if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0)
-    throw std::runtime_error("the password file " + file + " can be read by others than its owner (chmod 600 it)");
+    throw cli::UsageError("the password file " + file + " can be read by others than its owner (chmod 600 it)");
   std::string text;
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(d.fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error("cannot read the password file " + file + ": " + std::strerror(errno));
+    if (n < 0) throw cli::UsageError("cannot read the password file " + file + ": " + std::strerror(errno));
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
   text = text.substr(0, text.find('\n'));
   if (!text.empty() && text.back() == '\r') text.pop_back();
-  if (text.empty()) throw std::runtime_error("the password file " + file + " holds no password on its first line");
+  if (text.empty()) throw cli::UsageError("the password file " + file + " holds no password on its first line");
   return text;
 }
 
@@ -64,7 +65,7 @@ BasicAuth::BasicAuth(std::string user, std::string password) : expected_(std::mo
 BasicAuth BasicAuth::fromArgument(std::string_view argument) {
   const std::size_t colon = argument.find(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == argument.size())
-    throw std::runtime_error("--user takes NAME:PASSWORD-FILE, not '" + std::string(argument) + "'");
+    throw cli::UsageError("--user takes NAME:PASSWORD-FILE, not '" + std::string(argument) + "'");
   return BasicAuth(std::string(argument.substr(0, colon)), readPassword(std::string(argument.substr(colon + 1))));
 }
 

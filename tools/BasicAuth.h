@@ -14,7 +14,7 @@ class BasicAuth {
   BasicAuth(std::string user, std::string password);
 
   // "NAME:PASSWORD-FILE": the password is the file's first line without its line end. Throws
-  // std::runtime_error naming what is wrong: no NAME, a file that cannot be read, a file that
+  // cli::UsageError naming what is wrong: no NAME, a file that cannot be read, a file that
   // others than its owner may read, an empty password.
   static BasicAuth fromArgument(std::string_view argument);
 

@@ -7,9 +7,10 @@
 // (-P 3773, -P3773).
 #pragma once
 
+#include "client/Errors.h"
+
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +44,12 @@ struct Option {
   void (*apply)(Settings& settings, std::string_view value);  // throws UsageError
 };
 
-// A command line that the program cannot act on: exit code 2 and the message.
-class UsageError : public std::runtime_error {
+// A command line that the program cannot act on: exit code 2 and the message. The user's
+// mistake, apart from zel::UsageError, a program's mistake in calling the library.
+class UsageError final : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
+  [[nodiscard]] const char* kind() const noexcept override { return "CommandLineError"; }
 };
 
 struct ParsedOption {

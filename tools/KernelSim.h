@@ -39,7 +39,7 @@ struct HttpReply {
 
 class KernelSim {
  public:
-  // Throws ConversionError or std::runtime_error naming what is wrong with the data.
+  // Throws ConversionError naming what is wrong with the data.
   explicit KernelSim(const Json& data);
   ~KernelSim();
   KernelSim(const KernelSim&) = delete;

@@ -4,8 +4,8 @@
 #include "JsonValues.h"
 #include "JsonWriter.h"
 #include "TraceWriter.h"
-#include "TransportSentence.h"
 #include "ZelcallCompletion.h"
+#include "ZelcallExit.h"
 #include "ZelcallOptions.h"
 
 #include "client/CredentialSources.h"
@@ -215,34 +215,10 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
   try {
     proxy->invoke(*op, args, result ? result->slot() : nullptr);
     trace.finish();
-  } catch (const zel::FaultError& e) {
-    trace.finish();
-    std::cerr << "zelcall: the kernel answered with a fault\n"
-              << "faultcode: " << e.faultCode() << "\nfaultstring: " << e.what() << '\n';
-    if (!e.faultActor().empty()) std::cerr << "faultactor: " << e.faultActor() << '\n';
-    if (!e.detail().empty()) std::cerr << "detail: " << e.detail() << '\n';
-    return kFault;
-  } catch (const zel::TransportError& e) {
-    trace.finish();
-    std::cerr << "zelcall: " << transportSentence(e, target.host, target.port) << ": " << e.what() << '\n';
-    return kTransport;
-  } catch (const zel::Cancelled& e) {
-    trace.finish();
-    std::cerr << "zelcall: " << cancelledSentence(settings.user.has_value()) << ": " << e.what() << '\n';
-    return kTransport;
-  } catch (const zel::ResponseError& e) {
-    trace.finish();
-    std::cerr << "zelcall: the kernel's answer cannot be read: " << e.what() << '\n';
-    return kBadAnswer;
-  } catch (const zel::ConversionError& e) {
-    trace.finish();
-    std::cerr << "zelcall: the kernel's answer cannot be read: " << e.what() << '\n';
-    return kBadAnswer;
   } catch (const std::exception& e) {
-    // Our own or the library's mistake, never the kernel's: not reported as a bad answer.
     trace.finish();
-    std::cerr << "zelcall: internal error: " << e.what() << '\n';
-    return kInternal;
+    std::cerr << "zelcall: " << callFailureReport(e, target.host, target.port, settings.user.has_value()) << '\n';
+    return exitCodeOf(e);
   }
 
   // Written as it is walked: no second copy of a large answer.
@@ -297,5 +273,9 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const UsageError& e) {
     return usageError(e.what());
+  } catch (const std::exception& e) {
+    // Whatever else ends zelcall is its own or the library's mistake, never the kernel's.
+    std::cerr << "zelcall: internal error: " << e.what() << '\n';
+    return kInternal;
   }
 }

@@ -598,6 +598,10 @@ TEST(KernelSimStart, RefusesBadArgumentsAndData) {
        "variables[0].value: expected an integer of int"},
       {{dir.write("bad4.json", R"({"scripts": [{"id": 1}, {"id": 1}]})").string()}, "scripts[1].id: 1 is in use"},
       {{dir.write("bad5.json", "{").string()}, "parse error"},
+      // A list or object of the wrong JSON kind is named as the data's fault, not the parser's.
+      {{dir.write("bad6.json", R"({"variables": 5})").string()}, "bad6.json: variables: expected an array"},
+      {{dir.write("bad7.json", R"({"scripts": {"id": 1}})").string()}, "bad7.json: scripts: expected an array"},
+      {{dir.write("bad8.json", R"({"faults": [1]})").string()}, "bad8.json: faults: expected an object"},
       {{"--bind", "localhost"}, "bad address 'localhost' (an IPv4 or IPv6 address)"},
       {{"--user", "admin"}, "--user takes NAME:PASSWORD-FILE, not 'admin'"},
       {{"--user", "admin:" + (dir.path() / "missing").string()}, "cannot read the password file"},

@@ -1,15 +1,17 @@
 // A fault the simulated kernel answers with, thrown by the handlers and by the dispatch.
 #pragma once
 
-#include <stdexcept>
+#include "client/Errors.h"
+
 #include <string>
 
 namespace zel::sim {
 
 // code is the faultcode to send: "SOAP-ENV:Server" for the kernel's refusals, "SOAP-ENV:Client"
 // for a request it cannot take.
-struct Fault : std::runtime_error {
-  Fault(std::string c, const std::string& message) : std::runtime_error(message), code(std::move(c)) {}
+struct Fault final : Error {
+  Fault(std::string c, const std::string& message) : Error(message), code(std::move(c)) {}
+  [[nodiscard]] const char* kind() const noexcept override { return "Fault"; }
   std::string code;
 };
 

@@ -80,6 +80,7 @@ void KernelData::load(const Json& data) {
     liveUpdateVersion = fromJson<std::string>(data["live_update_version"], "live_update_version");
   const DateTime loaded = now();
   const Json vars = data.value("variables", Json::array());
+  if (!vars.is_array()) throw ConversionError("variables: expected an array");
   for (std::size_t i = 0; i < vars.size(); ++i) {
     const Json& v = vars[i];
     const std::string path = "variables[" + std::to_string(i) + "]";
@@ -103,6 +104,7 @@ void KernelData::load(const Json& data) {
     variables.put(id, std::move(var));
   }
   const Json scr = data.value("scripts", Json::array());
+  if (!scr.is_array()) throw ConversionError("scripts: expected an array");
   for (std::size_t i = 0; i < scr.size(); ++i) {
     const Json& s = scr[i];
     const std::string path = "scripts[" + std::to_string(i) + "]";
@@ -119,6 +121,7 @@ void KernelData::load(const Json& data) {
     script.record->IsBroken = fromJson<bool>(s.value("broken", Json(false)), path + ".broken");
   }
   const Json faults = data.value("faults", Json::object());
+  if (!faults.is_object()) throw ConversionError("faults: expected an object");
   for (const ID id : fromJson<std::vector<ID>>(faults.value("write", Json::array()), "faults.write"))
     writeFaults.insert(id);
   for (const ID id : fromJson<std::vector<ID>>(faults.value("execute", Json::array()), "faults.execute"))
