@@ -3,6 +3,8 @@
 // Calls go to a loopback port where nothing listens: the request is complete (and seen by
 // OnBeforeExecute) before the connection fails.
 #include "ApiXml.h"
+#include "ExpectError.h"
+#include "FreePort.h"
 
 #include "api/UZELDataHandler.h"
 #include "api/UZELEventManager.h"
@@ -22,11 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <functional>
 #include <set>
 #include <string>
@@ -34,26 +31,11 @@
 
 namespace {
 
-// A loopback port that was free a moment ago: bound, read back and released.
-std::uint16_t closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  EXPECT_GE(fd, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-  addr.sin_port = 0;
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 class Facade : public ::testing::Test {
  protected:
   void SetUp() override {
     zel::Host = "127.0.0.1";
-    zel::Port = closedPort();
+    zel::Port = zeltest::freePort();
   }
 };
 
@@ -478,14 +460,8 @@ TEST_F(Facade, ArgumentsTravelInTheInterfacesOrder) {
 TEST(LibraryErrors, CallsTheLibraryCannotMakeAreUsageErrors) {
   zel::TZELRio rio(&IZELSimpleKernel::Service, 0);
   const auto expectUsage = [](const std::function<void()>& f, const char* what) {
-    try {
-      f();
-      ADD_FAILURE() << what << ": nothing thrown";
-    } catch (const zel::UsageError& e) {
-      EXPECT_STREQ(e.kind(), "UsageError") << what;
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << what << ": " << e.what();
-    }
+    SCOPED_TRACE(what);
+    EXPECT_STREQ(zeltest::expectError<zel::UsageError>(f).kind(), "UsageError");
   };
   expectUsage([&] { rio.call<std::uint16_t>("GetKernelVersionX"); }, "an operation the service lacks");
   expectUsage([&] { rio.call<std::string>("GetKernelVersion"); }, "a result type that does not match");

@@ -1,7 +1,8 @@
-// Helpers shared by the client tests: proxies bound to the test kernel, canned responses,
-// and catching an error of one kind with everything it carries.
+// Helpers shared by the client tests: proxies bound to the test kernel, canned responses.
 #pragma once
 
+#include "ExpectError.h"
+#include "FreePort.h"
 #include "SoapView.h"
 #include "TestKernel.h"
 
@@ -17,7 +18,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 
 namespace zeltest {
 
@@ -69,21 +69,6 @@ inline Reply versionReply(int version) { return Reply::soap(versionResponse(vers
 // A response of the variable manager with the result element and records after it.
 inline std::string variableResponse(std::string_view operation, std::string_view inner, std::string_view refs = {}) {
   return soapResponse(std::string(operation) + "Response", inner, kVariableManagerNs, refs);
-}
-
-// Runs f and returns the error of kind E it ends with; any other outcome fails the test.
-template <class E, class F>
-E catchError(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e;
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "expected " << typeid(E).name() << ", got " << typeid(e).name() << ": " << e.what();
-    throw;
-  }
-  ADD_FAILURE() << "expected " << typeid(E).name() << ", the call succeeded";
-  throw std::logic_error("no error");
 }
 
 // The SOAPAction text a call of the operation sends (without the quotes).

@@ -359,7 +359,7 @@ TEST(Codec, UnknownEnumeratorOutsideARecordReadsAsTheFirst) {
     zel::readResponse(body, zel::serviceCatalogue(), testService(), *testService().find("SwapKind"), nullptr, {&inOut, 1}, headers);
     EXPECT_EQ(kind, vtBoolean);
   }
-  const auto e = catchError<zel::ConversionError>([&] {
+  const auto e = expectError<zel::ConversionError>([&] {
     read<std::unique_ptr<TZELVariable>>(
         variableService(), "GetVariable",
         variableResponse("GetVariable", "<return><VariableValue><ValueType>vtNoSuchType</ValueType></VariableValue></return>"));

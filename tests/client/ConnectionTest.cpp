@@ -42,7 +42,7 @@ TEST(Connection, CallAfterTransportErrorReconnects) {
   k.reply(versionReply(3));
   auto sk = bindTo<IZELSimpleKernel>(k);
   EXPECT_EQ(sk->GetKernelVersion(), 1);
-  EXPECT_EQ(catchError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 404);
+  EXPECT_EQ(expectError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 404);
   EXPECT_EQ(sk->GetKernelVersion(), 3);
   const auto rs = k.requests();
   ASSERT_EQ(rs.size(), 3u);
@@ -102,7 +102,7 @@ TEST(Connection, ReusedConnectionLostBeforeTheAnswerIsRetriedOnce) {
     k.reply({versionReply(4), versionReply(5).cutAt(Cut::BeforeAnyByte, way.reset),
              versionReply(6).cutAt(Cut::BeforeAnyByte, way.reset), versionReply(7)});
     EXPECT_EQ(sk->GetKernelVersion(), 4);
-    EXPECT_EQ(catchError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 0);
+    EXPECT_EQ(expectError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 0);
     EXPECT_EQ(k.requestCount(), 6u);
     EXPECT_EQ(sk->GetKernelVersion(), 7);
   }
@@ -112,7 +112,7 @@ TEST(Connection, FreshConnectionLostBeforeTheAnswerIsNotRetried) {
   TestKernel k;
   k.reply({versionReply(1).cutAt(Cut::BeforeAnyByte), versionReply(2)});
   auto sk = bindTo<IZELSimpleKernel>(k);
-  EXPECT_EQ(catchError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 0);
+  EXPECT_EQ(expectError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 0);
   EXPECT_EQ(k.requestCount(), 1u);
   EXPECT_EQ(sk->GetKernelVersion(), 2);
 }
@@ -256,7 +256,7 @@ TEST(Endpoint, InvalidUrlsAreRejectedWithTheirText) {
   for (const char* url : invalid) {
     SCOPED_TRACE(url);
     zel::TZELRio rio(&IZELSimpleKernel::Service, 0);
-    const auto e = catchError<zel::TransportError>([&] { rio.SetURL(url); });
+    const auto e = expectError<zel::TransportError>([&] { rio.SetURL(url); });
     EXPECT_EQ(std::string(e.what()),
               std::string("Ungültige URL '") + url + "' - unterstützt nur Schemata 'http' und 'https'");
     EXPECT_EQ(e.status(), 0);

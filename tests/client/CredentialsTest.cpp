@@ -48,7 +48,7 @@ TEST(NetrcCredentials, AbsentOrRefusedFileCancelsTheCall) {
     std::vector<std::string> warnings;
     sk->Rio().connection().setCredentialPrompt(
         zel::promptFrom({zel::fromNetrc([&](const std::string& w) { warnings.push_back(w); })}));
-    catchError<zel::Cancelled>([&] { sk->GetKernelVersion(); });
+    expectError<zel::Cancelled>([&] { sk->GetKernelVersion(); });
     EXPECT_EQ(k.requestCount(), 1u);
     EXPECT_EQ(warnings.size(), mode == 0 ? 0u : 1u);
   }
@@ -63,7 +63,7 @@ TEST(NetrcCredentials, WrongPasswordEndsWithTheStatus) {
   for (int i = 0; i < 5; ++i) k.reply(unauthorized());
   auto sk = bindTo<IZELSimpleKernel>(k);
   sk->Rio().connection().setCredentialPrompt(zel::promptFrom({zel::fromNetrc()}));
-  const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
   EXPECT_EQ(e.status(), 401);
   EXPECT_EQ(e.cause(), zel::TransportError::Cause::HttpStatus);
 }
@@ -73,14 +73,14 @@ TEST(TransportCause, SetWhereTheErrorIsRaised) {
   {
     TestKernel k;
     k.reply(Reply::http(404, "Not Found"));
-    const auto e = catchError<zel::TransportError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
+    const auto e = expectError<zel::TransportError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
     EXPECT_EQ(e.cause(), C::HttpStatus);
     EXPECT_EQ(e.status(), 404);
   }
   {
     TestKernel k;
     k.reply(Reply::soap("<html/>").contentType("text/html"));
-    const auto e = catchError<zel::TransportError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
+    const auto e = expectError<zel::TransportError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
     EXPECT_EQ(e.cause(), C::ContentType);
   }
   {
@@ -88,20 +88,15 @@ TEST(TransportCause, SetWhereTheErrorIsRaised) {
     k.reply(Reply::never());
     auto sk = bindTo<IZELSimpleKernel>(k);
     shortTimeouts(*sk, 200ms);
-    EXPECT_EQ(catchError<zel::TransportError>([&] { sk->GetKernelVersion(); }).cause(), C::TimedOut);
-  }
-  std::uint16_t freePort = 0;
-  {
-    TestKernel k;  // its port, free again once it is gone
-    freePort = k.port();
+    EXPECT_EQ(expectError<zel::TransportError>([&] { sk->GetKernelVersion(); }).cause(), C::TimedOut);
   }
   auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
-  rio->SetURL("http://127.0.0.1:" + std::to_string(freePort) + "/soap/IZELSimpleKernel");
-  const auto refused = catchError<zel::TransportError>([&] { IZELSimpleKernel::Bind(rio)->GetKernelVersion(); });
+  rio->SetURL("http://127.0.0.1:" + std::to_string(freePort()) + "/soap/IZELSimpleKernel");
+  const auto refused = expectError<zel::TransportError>([&] { IZELSimpleKernel::Bind(rio)->GetKernelVersion(); });
   EXPECT_EQ(refused.cause(), C::Refused) << refused.what();
   EXPECT_EQ(refused.status(), 0);
   rio->SetURL("http://no-such-host.invalid:3773/soap/IZELSimpleKernel");
-  EXPECT_EQ(catchError<zel::TransportError>([&] { IZELSimpleKernel::Bind(rio)->GetKernelVersion(); }).cause(),
+  EXPECT_EQ(expectError<zel::TransportError>([&] { IZELSimpleKernel::Bind(rio)->GetKernelVersion(); }).cause(),
             C::NameNotFound);
 }
 

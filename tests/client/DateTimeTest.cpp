@@ -2,6 +2,8 @@
 #include "client/DateTime.h"
 #include "client/Errors.h"
 
+#include "ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,15 +47,7 @@ TEST(DateTimeText, CenturyLeapDaysAndLongFractions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     if (c.day == 0) {
-      const auto e = [&] {
-        try {
-          (void)zel::DateTime::parse(c.text);
-        } catch (const zel::ConversionError& error) {
-          return std::string(error.what());
-        }
-        return std::string("accepted");
-      }();
-      EXPECT_EQ(e, "Ungültiger Tag: 29");
+      zeltest::expectError<zel::ConversionError>([&] { (void)zel::DateTime::parse(c.text); }, "Ungültiger Tag: 29");
       continue;
     }
     const zel::DateTime dt = zel::DateTime::parse(c.text);
@@ -152,12 +146,8 @@ TEST(DateTimeText, MalformedTextsGiveTheirMessage) {
       {"2024-01-01 00:00:00Z", "Ungültiger Datums-String: 2024-01-01 00:00:00Z"},
   };
   for (const Case& c : cases) {
-    try {
-      (void)zel::DateTime::parse(c.text);
-      ADD_FAILURE() << "accepted " << c.text;
-    } catch (const zel::ConversionError& e) {
-      EXPECT_STREQ(e.what(), c.error);
-    }
+    SCOPED_TRACE(c.text);
+    zeltest::expectError<zel::ConversionError>([&] { (void)zel::DateTime::parse(c.text); }, c.error);
   }
 }
 

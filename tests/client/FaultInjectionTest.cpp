@@ -103,7 +103,7 @@ TEST(FaultInjection, NetworkFailuresEndOneCallCleanly) {
     auto sk = bindTo<IZELSimpleKernel>(k);
     shortTimeouts(*sk, 400ms);
     if (c.setup) c.setup(sk->Rio().connection());
-    const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+    const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
     EXPECT_EQ(e.status(), 0);
     const std::string m = e.what();
     const std::string suffix = networkSuffix(k);
@@ -118,12 +118,12 @@ TEST(FaultInjection, NetworkFailuresEndOneCallCleanly) {
 }
 
 TEST(FaultInjection, ConnectionRefusedThenKernelComesUp) {
-  const std::uint16_t port = unusedPort();
+  const std::uint16_t port = freePort();
   auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/soap/IZELSimpleKernel";
   rio->SetURL(url);
   auto sk = IZELSimpleKernel::Bind(rio);
-  const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
   EXPECT_EQ(std::string(e.what()),
             "Connection refused - URL:" + url + " - SOAPAction:urn:UZELTypes-IZELSimpleKernel#GetKernelVersion");
   EXPECT_EQ(e.status(), 0);
@@ -137,7 +137,7 @@ TEST(FaultInjection, UnresolvableHostIsANetworkFailure) {
   rio->SetURL("http://no-such-host.invalid:3773/soap/IZELSimpleKernel");
   auto sk = IZELSimpleKernel::Bind(rio);
   shortTimeouts(*sk, 2000ms);
-  const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
   EXPECT_EQ(e.status(), 0);
   EXPECT_TRUE(std::string(e.what()).ends_with(
       " - URL:http://no-such-host.invalid:3773/soap/IZELSimpleKernel - SOAPAction:"
@@ -204,7 +204,7 @@ TEST(FaultInjection, EmptyBodyIsAParseErrorOnAKeptConnection) {
   k.reply(Reply::http(200, "OK", ""));
   k.reply(versionReply(3));
   auto sk = bindTo<IZELSimpleKernel>(k);
-  const auto e = catchError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
   EXPECT_TRUE(std::string(e.what()).starts_with("The response is not XML")) << e.what();
   EXPECT_EQ(sk->GetKernelVersion(), 3);
   EXPECT_EQ(k.connectionsAccepted(), 1) << "a reading error keeps the connection";

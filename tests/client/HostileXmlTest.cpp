@@ -154,10 +154,10 @@ TEST(HostileXml, EachEndsOneCallCleanly) {
     };
     std::string message;
     switch (c.kind) {
-      case Kind::Response: message = catchError<zel::ResponseError>(call).what(); break;
-      case Kind::Conversion: message = catchError<zel::ConversionError>(call).what(); break;
+      case Kind::Response: message = expectError<zel::ResponseError>(call).what(); break;
+      case Kind::Conversion: message = expectError<zel::ConversionError>(call).what(); break;
       case Kind::Fault: {
-        const auto e = catchError<zel::FaultError>(call);
+        const auto e = expectError<zel::FaultError>(call);
         EXPECT_EQ(e.faultCode(), "MustUnderstand");
         message = e.what();
         break;
@@ -238,7 +238,7 @@ TEST(HostileXml, HugeTextNode) {
   auto sk = bindTo<IZELSimpleKernel>(k);
   k.reply(Reply::soap(
       soapResponse("GetKernelVersionResponse", "<return>" + std::string(100u << 20, '7') + "</return>")));
-  const auto e = catchError<zel::ConversionError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::ConversionError>([&] { sk->GetKernelVersion(); });
   EXPECT_TRUE(std::string_view(e.what()).ends_with("' ist kein gültiger Integerwert"));
   k.reply(versionReply(1));
   EXPECT_EQ(sk->GetKernelVersion(), 1);

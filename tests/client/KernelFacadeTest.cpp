@@ -37,7 +37,7 @@ TEST(KernelFacade, HostThatIsNoPlainHostIsRejected) {
     SCOPED_TRACE(host);
     Settings s(host, 3773);
     const std::string url = std::string("http://") + host + ":3773/soap/IZELSimpleKernel";
-    const auto e = catchError<zel::TransportError>([&] { zel::CreateServiceProxy("IZELSimpleKernel"); });
+    const auto e = expectError<zel::TransportError>([&] { zel::CreateServiceProxy("IZELSimpleKernel"); });
     EXPECT_EQ(std::string(e.what()), "Ungültige URL '" + url + "' - unterstützt nur Schemata 'http' und 'https'");
     EXPECT_EQ(e.status(), 0);
     EXPECT_THROW(zel::TZELKernel{}, zel::TransportError);
@@ -54,7 +54,7 @@ TEST(KernelFacade, CreatingSendsNothing) {
   Settings s("127.0.0.1", k.port());
   zel::TZELKernel kernel;
   EXPECT_EQ(k.connectionsAccepted(), 0);
-  Settings dead("127.0.0.1", unusedPort());
+  Settings dead("127.0.0.1", freePort());
   EXPECT_NO_THROW(zel::TZELKernel{});
 }
 
@@ -153,9 +153,9 @@ TEST(KernelFacade, TimeoutsForTheWholeFacade) {
   EXPECT_EQ(module->connection().timeouts().firstByteWaiting, t.firstByteWaiting);
   EXPECT_EQ(zel::CreateServiceProxy("IZELModule", 7)->connection().timeouts().firstByte, std::chrono::seconds(30));
   // And the calls keep to them.
-  const auto e = catchError<zel::TransportError>([&] { facade.GetSimpleKernel()->GetKernelVersion(); });
+  const auto e = expectError<zel::TransportError>([&] { facade.GetSimpleKernel()->GetKernelVersion(); });
   EXPECT_TRUE(std::string(e.what()).starts_with("Timed out after 0.25 s waiting for the answer - URL:")) << e.what();
-  const auto w = catchError<zel::TransportError>([&] { facade.GetScriptEngine()->ExecuteScript(1, true); });
+  const auto w = expectError<zel::TransportError>([&] { facade.GetScriptEngine()->ExecuteScript(1, true); });
   EXPECT_TRUE(std::string(w.what()).starts_with("Timed out after 0.4 s waiting for the answer - URL:")) << w.what();
 }
 

@@ -41,7 +41,7 @@ TEST(Response, TwoChildrenWithoutResultNameFail) {
   k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", "<a>1</a><b>2</b>")));
   k.reply(versionReply(5));
   auto sk = bindTo<IZELSimpleKernel>(k);
-  const auto e = catchError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
   const std::string m = e.what();
   EXPECT_TRUE(m.starts_with("SOAP-Antwortpaket: Ergebniselement erwartet, \"")) << m;
   EXPECT_TRUE(m.ends_with("\" gefunden")) << m;
@@ -58,7 +58,7 @@ TEST(Response, FaultCarriesStringCodeActorAndDetail) {
                        "<info xmlns=\"urn:x\"><id>12345</id></info>"));
   k.reply(versionReply(2));
   auto sk = bindTo<IZELSimpleKernel>(k);
-  const auto e = catchError<zel::FaultError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::FaultError>([&] { sk->GetKernelVersion(); });
   EXPECT_STREQ(e.what(), "Variable #12345 existiert nicht");
   EXPECT_EQ(e.faultCode(), "SOAP-ENV:Server");
   EXPECT_EQ(e.faultActor(), "urn:kernel");
@@ -82,7 +82,7 @@ TEST(Response, FaultPartsByLastMatchWithoutCase) {
   const auto from = body.find("<NS1:x");
   body.replace(from, body.find("</SOAP-ENV:Body>") - from, fault);
   k.reply(Reply::soap(body, 500));
-  const auto e = catchError<zel::FaultError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
+  const auto e = expectError<zel::FaultError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
   EXPECT_STREQ(e.what(), "second");
   EXPECT_EQ(e.faultCode(), "c2");
   EXPECT_EQ(e.faultActor(), "");
@@ -103,7 +103,7 @@ TEST(Response, HttpStatusFailures) {
     Reply r = Reply::http(c.status, c.reason, versionResponse(1));  // a readable body changes nothing
     if (c.status / 100 == 3) r.header("Location", k.url("Elsewhere"));
     k.reply(r);
-    const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+    const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
     EXPECT_EQ(e.status(), c.status);
     EXPECT_EQ(std::string(e.what()),
               std::string(c.reason) + " (" + std::to_string(c.status) + ") - '" + k.url("IZELSimpleKernel") + "'");
@@ -149,7 +149,7 @@ TEST(Response, ContentTypeCheck) {
     k.reply(versionReply(10));
     auto sk = bindTo<IZELSimpleKernel>(k);
     if (c.rejected) {
-      const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+      const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
       EXPECT_EQ(std::string(e.what()), std::string("Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: ") +
                                            c.contentType + " - SOAP erwartet \"text/xml\"");
       EXPECT_EQ(sk->GetKernelVersion(), 10);
@@ -166,9 +166,9 @@ TEST(Response, HtmlWithCharsetFailsAsXml) {
               .contentType("text/html; charset=utf-8"));
   k.reply(Reply::http(200, "OK", "<html><body>Kernel offline</body></html>").contentType("text/html; charset=utf-8"));
   auto sk = bindTo<IZELSimpleKernel>(k);
-  const auto e1 = catchError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
+  const auto e1 = expectError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
   EXPECT_TRUE(std::string(e1.what()).starts_with("The response is not XML")) << e1.what();
-  const auto e2 = catchError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
+  const auto e2 = expectError<zel::ResponseError>([&] { sk->GetKernelVersion(); });
   EXPECT_EQ(std::string(e2.what()),
             "Dokumentelement http://schemas.xmlsoap.org/soap/envelope/:Envelope erwartet, :html gefunden");
 }
@@ -201,7 +201,7 @@ TEST(Response, EmptyBodyOrNoBodyGivesZeroResults) {
 TEST(Response, EnvelopeWithoutChildFails) {
   TestKernel k;
   k.reply(Reply::soap("<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"/>"));
-  const auto e = catchError<zel::ResponseError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
+  const auto e = expectError<zel::ResponseError>([&] { bindTo<IZELSimpleKernel>(k)->GetKernelVersion(); });
   EXPECT_STREQ(e.what(), "Ungültige SOAP-Anforderung");
 }
 
@@ -258,7 +258,7 @@ TEST(Response, SimpleValueConversionMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", std::string("<return>") + c.text + "</return>")));
-    const auto e = catchError<zel::ConversionError>([&] { sk->GetKernelVersion(); });
+    const auto e = expectError<zel::ConversionError>([&] { sk->GetKernelVersion(); });
     EXPECT_STREQ(e.what(), c.message);
   }
   // Low bits of the two's complement: 65535 and -1 both give 65535 in a 16-bit field.

@@ -65,7 +65,7 @@ TEST(SendText, WhatXmlCannotCarryFailsBeforeSending) {
   auto vm = bindTo<IZELVariableManager>(k);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto e = catchError<zel::ConversionError>([&] { vm->WriteVariableString(1, c.text); });
+    const auto e = expectError<zel::ConversionError>([&] { vm->WriteVariableString(1, c.text); });
     EXPECT_TRUE(std::string_view(e.what()).starts_with("Text cannot be sent to the kernel: ")) << e.what();
     // The same text inside a record is refused as well.
     TZELVarProfile profile;

@@ -34,7 +34,7 @@ TEST(FirstByteLimit, SilentKernelEndsAnOrdinaryCallAndTheNextCallWorks) {
   auto sk = bindTo<IZELSimpleKernel>(k);
   sk->Rio().connection().setTimeouts(firstByteLimits(300ms, 0ms));
   const auto start = Clock::now();
-  const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
   EXPECT_GE(Clock::now() - start, 300ms);
   EXPECT_EQ(e.status(), 0);
   EXPECT_EQ(std::string(e.what()), "Timed out after 0.3 s waiting for the answer" + networkSuffix(k));
@@ -67,7 +67,7 @@ TEST(FirstByteLimit, ChosenByTheOperationAndItsWaitFlag) {
     if (c.answered) {
       EXPECT_EQ(engine->ExecuteScript(23456, c.doWait), "done");
     } else {
-      const auto e = catchError<zel::TransportError>([&] { engine->ExecuteScript(23456, c.doWait); });
+      const auto e = expectError<zel::TransportError>([&] { engine->ExecuteScript(23456, c.doWait); });
       EXPECT_EQ(std::string(e.what()), "Timed out after 0.2 s waiting for the answer - URL:" +
                                            k.url("IZELScriptEngine") + " - SOAPAction:" +
                                            action(kScriptEngineNs, "ExecuteScript"));
@@ -185,7 +185,7 @@ TEST(HostWords, UnresolvableNameSaysItWasNotFound) {
   auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
   rio->SetURL("http://no-such-host.invalid:3773/soap/IZELSimpleKernel");
   auto sk = IZELSimpleKernel::Bind(rio);
-  const auto e = catchError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+  const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
   const std::string m = e.what();
   EXPECT_TRUE(m.starts_with("Host 'no-such-host.invalid' not found (")) << m;
   EXPECT_TRUE(m.ends_with(") - URL:http://no-such-host.invalid:3773/soap/IZELSimpleKernel - SOAPAction:"
@@ -290,7 +290,7 @@ TEST(ProxyServer, BypassedForListedHostsAndLoopback) {
     SCOPED_TRACE(url);
     auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
     rio->SetURL(url);
-    const auto e = catchError<zel::TransportError>([&] { IZELSimpleKernel::Bind(rio)->GetKernelVersion(); });
+    const auto e = expectError<zel::TransportError>([&] { IZELSimpleKernel::Bind(rio)->GetKernelVersion(); });
     EXPECT_NE(std::string(e.what()).find(" not found ("), std::string::npos) << "connected directly: " << e.what();
   }
   TestKernel kernel;
@@ -311,7 +311,7 @@ TEST(Credentials, DeclinedPromptCancelsTheCallSilently) {
     EXPECT_FALSE(isProxy);
     return std::optional<zel::Credentials>{};
   });
-  catchError<zel::Cancelled>([&] { sk->GetKernelVersion(); });
+  expectError<zel::Cancelled>([&] { sk->GetKernelVersion(); });
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(sk->Rio().connection().isOpen());
   EXPECT_EQ(sk->GetKernelVersion(), 8);

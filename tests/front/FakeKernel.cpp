@@ -2,6 +2,11 @@
 
 #include "SoapView.h"
 
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
 namespace zeltest {
 namespace {
 
@@ -24,6 +29,90 @@ std::string typed(std::string_view name, std::string_view xsdType, std::string_v
          std::string(name) + ">";
 }
 
+// One decoded call: the operation, its arguments, and the answer in the service's namespace.
+struct Call {
+  std::string op;
+  std::string ns;
+  std::map<std::string, std::string> args;
+
+  [[nodiscard]] Reply respond(const std::string& inner) const {
+    return Reply::soap(soapResponse(op + "Response", inner, ns));
+  }
+  [[nodiscard]] std::uint16_t id(const std::string& name) const {
+    const auto it = args.find(name);
+    return static_cast<std::uint16_t>(std::stoul(it == args.end() ? std::string() : it->second));
+  }
+  [[nodiscard]] std::string arg(const std::string& name) const {
+    const auto it = args.find(name);
+    return it == args.end() ? std::string() : it->second;
+  }
+};
+
+using Handler = Reply (*)(FakeKernel&, const Call&);
+
+Reply unsignedShort(const Call& c, std::uint16_t value) {
+  return c.respond(typed("return", "unsignedShort", std::to_string(value)));
+}
+Reply boolean(const Call& c, bool value) { return c.respond(typed("return", "boolean", value ? "true" : "false")); }
+
+// The ID of the object with the name in the argument.
+template <class Objects>
+Reply idByName(const Objects& objects, const Call& c, const std::string& argument) {
+  const std::string wanted = c.arg(argument);
+  for (const auto& [id, object] : objects)
+    if (object.name == wanted) return unsignedShort(c, id);
+  return Reply::fault("SOAP-ENV:Server", "no object is called '" + wanted + "'");
+}
+
+Reply getKernelVersion(FakeKernel& k, const Call& c) { return unsignedShort(c, k.version); }
+Reply getScriptID(FakeKernel& k, const Call& c) { return idByName(k.scripts, c, "ScriptName"); }
+Reply getVariableID(FakeKernel& k, const Call& c) { return idByName(k.variables, c, "VarName"); }
+Reply scriptExists(FakeKernel& k, const Call& c) { return boolean(c, k.scripts.count(c.id("ScriptID")) != 0); }
+Reply variableExists(FakeKernel& k, const Call& c) { return boolean(c, k.variables.count(c.id("VariableID")) != 0); }
+
+Reply executeScript(FakeKernel& k, const Call& c) {
+  const auto it = k.scripts.find(c.id("ScriptID"));
+  if (it == k.scripts.end()) return Reply::fault("SOAP-ENV:Server", "script not found");
+  return c.respond(typed("return", "string", it->second.output));
+}
+
+Reply getVariable(FakeKernel& k, const Call& c) {
+  const auto it = k.variables.find(c.id("VariableID"));
+  if (it == k.variables.end()) return Reply::fault("SOAP-ENV:Server", "variable not found");
+  // Inline records, the way other SOAP stacks answer.
+  return c.respond("<return xsi:type=\"ns2:TZELVariable\" xmlns:ns2=\"urn:UZELTypes\">" +
+                   typed("VariableID", "unsignedShort", std::to_string(it->first)) +
+                   "<VariableValue xsi:type=\"ns2:TZELVarValue\"><ValueType xsi:type=\"ns2:TZELVarType\">" +
+                   it->second.type + "</ValueType></VariableValue>" + typed("VariableIsBinary", "boolean", "false") +
+                   "</return>");
+}
+
+// WriteVariable<Type>: only to a variable of that type ("vt<Type>") that takes writes.
+Reply writeVariable(FakeKernel& k, const Call& c) {
+  const std::uint16_t id = c.id("VariableID");
+  const auto it = k.variables.find(id);
+  const std::string type = "vt" + c.op.substr(std::string_view("WriteVariable").size());
+  if (it == k.variables.end() || k.refuseWrites.count(id) != 0 || type != it->second.type)
+    return Reply::fault("SOAP-ENV:Server", "write refused");
+  it->second.value = c.arg("VarValue");
+  return c.respond("<return xsi:nil=\"true\"/>");
+}
+
+// What the kernel answers, by operation; anything else is a fault.
+const std::map<std::string, Handler, std::less<>> kHandlers = {
+    {"GetKernelVersion", getKernelVersion},
+    {"GetScriptID", getScriptID},
+    {"GetVariableID", getVariableID},
+    {"ScriptExists", scriptExists},
+    {"ExecuteScript", executeScript},
+    {"VariableExists", variableExists},
+    {"GetVariable", getVariable},
+    {"WriteVariableBoolean", writeVariable},
+    {"WriteVariableInteger", writeVariable},
+    {"WriteVariableFloat", writeVariable},
+    {"WriteVariableString", writeVariable},
+};
+
 }  // namespace
 
 FakeKernel::FakeKernel() {
@@ -45,13 +134,13 @@ std::size_t FakeKernel::callCount(std::string_view operation) const {
 Reply FakeKernel::answer(const Request& request) {
   SoapView view(request.body);
   if (!view.ok()) return Reply::fault("SOAP-ENV:Client", "not XML: " + view.error());
-  const std::string op = view.operation().local;
-  const std::string service = view.operation().ns.substr(std::string_view("urn:UZELTypes-").size());
-  std::map<std::string, std::string> args;
-  std::string call = op + "(";
+  Call c;
+  c.op = view.operation().local;
+  c.ns = view.operation().ns;
+  std::string call = c.op + "(";
   for (pugi::xml_node a : children(view.operationNode())) {
-    if (args.size() > 0) call += ", ";
-    args[a.name()] = text(a);
+    if (c.args.size() > 0) call += ", ";
+    c.args[a.name()] = text(a);
     call += std::string(a.name()) + "=" + text(a);
   }
   call += ")";
@@ -59,52 +148,10 @@ Reply FakeKernel::answer(const Request& request) {
     std::lock_guard lock(mutex_);
     calls_.push_back(call);
   }
-  if (goneAfterProbe && op != "GetKernelVersion") return Reply::soap("").cutAt(Cut::BeforeAnyByte, true);
-
-  const std::string ns = "urn:UZELTypes-" + service;
-  auto respond = [&](const std::string& inner) { return Reply::soap(soapResponse(op + "Response", inner, ns)); };
-  auto idArg = [&](const char* name) { return static_cast<std::uint16_t>(std::stoul(args[name])); };
-
-  if (op == "GetKernelVersion") return respond(typed("return", "unsignedShort", std::to_string(version)));
-  if (op == "GetScriptID" || op == "GetVariableID") {
-    const std::string& wanted = args[op == "GetScriptID" ? "ScriptName" : "VarName"];
-    if (op == "GetScriptID") {
-      for (const auto& [id, s] : scripts)
-        if (s.name == wanted) return respond(typed("return", "unsignedShort", std::to_string(id)));
-    } else {
-      for (const auto& [id, v] : variables)
-        if (v.name == wanted) return respond(typed("return", "unsignedShort", std::to_string(id)));
-    }
-    return Reply::fault("SOAP-ENV:Server", "no object is called '" + wanted + "'");
-  }
-  if (op == "ScriptExists")
-    return respond(typed("return", "boolean", scripts.count(idArg("ScriptID")) ? "true" : "false"));
-  if (op == "ExecuteScript") {
-    const auto it = scripts.find(idArg("ScriptID"));
-    if (it == scripts.end()) return Reply::fault("SOAP-ENV:Server", "script not found");
-    return respond(typed("return", "string", it->second.output));
-  }
-  if (op == "VariableExists")
-    return respond(typed("return", "boolean", variables.count(idArg("VariableID")) ? "true" : "false"));
-  if (op == "GetVariable") {
-    const auto it = variables.find(idArg("VariableID"));
-    if (it == variables.end()) return Reply::fault("SOAP-ENV:Server", "variable not found");
-    // Inline records, the way other SOAP stacks answer.
-    return respond("<return xsi:type=\"ns2:TZELVariable\" xmlns:ns2=\"urn:UZELTypes\">" +
-                   typed("VariableID", "unsignedShort", std::to_string(it->first)) +
-                   "<VariableValue xsi:type=\"ns2:TZELVarValue\"><ValueType xsi:type=\"ns2:TZELVarType\">" +
-                   it->second.type + "</ValueType></VariableValue>" + typed("VariableIsBinary", "boolean", "false") +
-                   "</return>");
-  }
-  if (op.starts_with("WriteVariable")) {
-    const std::uint16_t id = idArg("VariableID");
-    const auto it = variables.find(id);
-    if (it == variables.end() || refuseWrites.count(id) != 0 || "vt" + op.substr(13) != it->second.type)
-      return Reply::fault("SOAP-ENV:Server", "write refused");
-    it->second.value = args["VarValue"];
-    return respond("<return xsi:nil=\"true\"/>");
-  }
-  return Reply::fault("SOAP-ENV:Server", "operation '" + op + "' is not known here");
+  if (goneAfterProbe && c.op != "GetKernelVersion") return Reply::soap("").cutAt(Cut::BeforeAnyByte, true);
+  const auto handler = kHandlers.find(c.op);
+  if (handler == kHandlers.end()) return Reply::fault("SOAP-ENV:Server", "operation '" + c.op + "' is not known here");
+  return handler->second(*this, c);
 }
 
 }  // namespace zeltest

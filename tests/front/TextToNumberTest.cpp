@@ -2,6 +2,8 @@
 
 #include "client/Errors.h"
 
+#include "ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -31,12 +33,9 @@ TEST_P(TextToInteger, FollowsTheRule) {
   if (c.expected) {
     EXPECT_EQ(textToInteger(c.text), *c.expected) << c.text;
   } else {
-    try {
-      textToInteger(c.text);
-      FAIL() << "accepted '" << c.text << "'";
-    } catch (const zel::ConversionError& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("'") + c.text + "'"), std::string::npos) << e.what();
-    }
+    SCOPED_TRACE(c.text);
+    zeltest::expectError<zel::ConversionError>([&] { (void)textToInteger(c.text); },
+                                               testing::HasSubstr(std::string("'") + c.text + "'"));
   }
 }
 

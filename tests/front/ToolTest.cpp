@@ -1,19 +1,33 @@
 // The real ZELCommand binary, headless, against a kernel that records what it was asked.
 #include "FakeKernel.h"
-#include "RunTool.h"
+#include "FreePort.h"
+#include "Process.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using zeltest::FakeKernel;
-using zeltest::runTool;
-using zeltest::ToolRun;
+using zeltest::RunResult;
 
 namespace {
 
 const std::string kTool = ZELCOMMAND_BINARY;
+
+// The tool as a user runs it without a display; each extra "NAME=value" is set (LC_ALL to pick
+// a locale).
+RunResult runTool(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+  std::vector<std::string> argv{kTool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  zeltest::RunOptions options;
+  options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.setEnv = std::move(env);
+  return zeltest::run(argv, options);
+}
 
 class Tool : public testing::Test {
  protected:
@@ -28,10 +42,10 @@ class Tool : public testing::Test {
                       {1234, {"Short", "short output"}}};
   }
 
-  ToolRun run(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  RunResult run(std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.insert(args.begin(), {"-P", std::to_string(kernel.port())});
     env.emplace_back("LC_ALL=C.UTF-8");
-    return runTool(kTool, args, env);
+    return runTool(args, env);
   }
 
   FakeKernel kernel;
@@ -51,7 +65,7 @@ std::vector<std::string> reportRows(const std::string& out) {
 }
 
 TEST_F(Tool, NoArgumentsProbesOnceAndShowsNothing) {
-  const ToolRun r = run({});
+  const RunResult r = run({});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -59,7 +73,7 @@ TEST_F(Tool, NoArgumentsProbesOnceAndShowsNothing) {
 }
 
 TEST_F(Tool, ATypicalSetUsesTwoKeptConnectionsAndFiveCalls) {
-  const ToolRun r = run({"-Q", "-S", "Kitchen", "1"});
+  const RunResult r = run({"-Q", "-S", "Kitchen", "1"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(kernel.calls(), (std::vector<std::string>{"GetKernelVersion()", "GetVariableID(VarName=Kitchen)",
                                                       "VariableExists(VariableID=12345)", "GetVariable(VariableID=12345)",
@@ -69,18 +83,18 @@ TEST_F(Tool, ATypicalSetUsesTwoKeptConnectionsAndFiveCalls) {
 }
 
 TEST(ToolWithoutKernel, ReportsThatTheServerDoesNotRespond) {
-  const std::string port = std::to_string(zeltest::unusedPort());
-  ToolRun r = runTool(kTool, {"-P", port});
+  const std::string port = std::to_string(zeltest::freePort());
+  RunResult r = runTool({"-P", port});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "The ZEL server does not respond.\n");
   EXPECT_EQ(r.out, "");
 
-  r = runTool(kTool, {"-q", "-P", port, "-R", "a"});  // quiet: nothing at all
+  r = runTool({"-q", "-P", port, "-R", "a"});  // quiet: nothing at all
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");
 
-  r = runTool(kTool, {"-d", "-P", port, "-R", "a"});  // no record, no call after a failed probe
+  r = runTool({"-d", "-P", port, "-R", "a"});  // no record, no call after a failed probe
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "ZELCommand - Debug\nHost: 127.0.0.1\nPort: " + port +
                        "\nState: Failed\nZEL Kernel: 0.00\nAction\tParameter\tID\tFound\tMessage\n");
@@ -88,19 +102,19 @@ TEST(ToolWithoutKernel, ReportsThatTheServerDoesNotRespond) {
 
 TEST_F(Tool, OptionWordsMatchInAnyCaseOnly) {
   for (const char* word : {"-DEBUG", "-debug", "-Debug", "-d"}) {
-    const ToolRun r = run({word});
+    const RunResult r = run({word});
     EXPECT_NE(r.out.find("ZELCommand - Debug\n"), std::string::npos) << word;
     EXPECT_NE(r.out.find("State: Good\nZEL Kernel: 2.04\n"), std::string::npos) << word;
   }
   for (const char* word : {"/D", "--debug", "-DEB", "-D=1"}) {
-    const ToolRun r = run({word});
+    const RunResult r = run({word});
     EXPECT_EQ(r.out, "") << word;
     EXPECT_EQ(r.exitCode, 0) << word;
   }
 }
 
 TEST_F(Tool, DebugWinsOverQuietAndTheBox) {
-  const ToolRun r = run({"-D", "-Q", "-R", "Hello"});
+  const RunResult r = run({"-D", "-Q", "-R", "Hello"});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(reportRows(r.out), std::vector<std::string>{"Run\tHello\t23456\tOkay\tHello world"});
 }
@@ -108,7 +122,7 @@ TEST_F(Tool, DebugWinsOverQuietAndTheBox) {
 TEST_F(Tool, BadPortIsAnUncaughtErrorBeforeAnyRequest) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-P"}, {"-P", "abc"}, {"-P", "80x"}, {"-Q", "-P", "abc"}}) {
-    const ToolRun r = runTool(kTool, args);
+    const RunResult r = runTool(args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.starts_with("ConversionError: ")) << r.err;
     EXPECT_EQ(r.out, "");
@@ -129,7 +143,7 @@ TEST(ToolPorts, PortWordsFollowTheIntegerRule) {
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "-D");
-    const ToolRun r = runTool(kTool, args);
+    const RunResult r = runTool(args);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Host: " + c.host + "\nPort: " + c.port + "\nState: Failed\n"), std::string::npos)
         << r.out;
@@ -137,7 +151,7 @@ TEST(ToolPorts, PortWordsFollowTheIntegerRule) {
 }
 
 TEST_F(Tool, TheLastRunGivesTheMessage) {
-  ToolRun r = run({"-R", "Hello", "-R", "Lights"});
+  RunResult r = run({"-R", "Hello", "-R", "Lights"});
   EXPECT_EQ(r.err, "Lights: 3 on\n");
   EXPECT_EQ(r.exitCode, 0);
 
@@ -152,7 +166,7 @@ TEST_F(Tool, TheLastRunGivesTheMessage) {
 // -RUN waits for the script: ExecuteScript is asked with DoWait true, so that the output
 // reported is the finished script's.
 TEST_F(Tool, RunAsksTheKernelToWaitForTheScript) {
-  const ToolRun r = run({"-R", "Hello"});
+  const RunResult r = run({"-R", "Hello"});
   EXPECT_EQ(kernel.calls(), (std::vector<std::string>{"GetKernelVersion()", "GetScriptID(ScriptName=Hello)",
                                                       "ScriptExists(ScriptID=23456)",
                                                       "ExecuteScript(ScriptID=23456, DoWait=true)"}));
@@ -160,20 +174,20 @@ TEST_F(Tool, RunAsksTheKernelToWaitForTheScript) {
 }
 
 TEST_F(Tool, AScriptWordCanStartASetAction) {
-  const ToolRun r = run({"-D", "-R", "-S", "Counter", "5"});
+  const RunResult r = run({"-D", "-R", "-S", "Counter", "5"});
   EXPECT_EQ(reportRows(r.out),
             (std::vector<std::string>{"Run\t-S\t0\tFail\tScript not found.", "Set\tCounter\t12346\tOkay\t"}));
   EXPECT_EQ(kernel.variables[12346].value, "5");
 }
 
 TEST_F(Tool, AMissingVariableLeavesItsValueWordToTheNextIteration) {
-  const ToolRun r = run({"-D", "-S", "nosuch", "-R", "Hello"});
+  const RunResult r = run({"-D", "-S", "nosuch", "-R", "Hello"});
   EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tnosuch\t0\tFail\tVariable does not exist or ID not valid.",
                                                          "Run\tHello\t23456\tOkay\tHello world"}));
 }
 
 TEST_F(Tool, FiveDigitsNeedNoLookup) {
-  const ToolRun r = run({"-D", "-S", "12345", "1", "-S", "00007", "3", "-S", "70000", "9"});
+  const RunResult r = run({"-D", "-S", "12345", "1", "-S", "00007", "3", "-S", "70000", "9"});
   EXPECT_EQ(kernel.callCount("GetVariableID"), 0u);
   EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\t12345\t12345\tOkay\t", "Set\t00007\t7\tOkay\t",
                                                          "Set\t70000\t4464\tOkay\t"}));
@@ -202,7 +216,7 @@ class ToolConversions : public Tool, public testing::WithParamInterface<std::tup
 
 TEST_P(ToolConversions, ConvertsTheWordToTheVariablesType) {
   const auto& [locale, c] = GetParam();
-  const ToolRun r = run({"-D", "-S", c.variable, c.word}, {std::string("LC_ALL=") + locale});
+  const RunResult r = run({"-D", "-S", c.variable, c.word}, {std::string("LC_ALL=") + locale});
   const std::vector<std::string> rows = reportRows(r.out);
   ASSERT_EQ(rows.size(), 1u) << r.out << r.err;
   const std::size_t writes = kernel.callCount("WriteVariableBoolean") + kernel.callCount("WriteVariableInteger") +
@@ -260,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(CommaLocale, ToolConversions,
                                                           Conversion{"Kitchen", "2.5", nullptr})));
 
 TEST_F(Tool, VariantAndArrayVariablesTakeTheirValueWord) {
-  const ToolRun r = run({"-D", "-S", "Anything", "-R", "-S", "Table", "x", "-R", "Hello"});
+  const RunResult r = run({"-D", "-S", "Anything", "-R", "-S", "Table", "x", "-R", "Hello"});
   EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tAnything\t12349\tFail\tUnknown variable type.",
                                                          "Set\tTable\t12350\tFail\tUnknown variable type.",
                                                          "Run\tHello\t23456\tOkay\tHello world"}));
@@ -268,7 +282,7 @@ TEST_F(Tool, VariantAndArrayVariablesTakeTheirValueWord) {
 
 TEST_F(Tool, ARefusedWriteIsAMismatchAndTheRunGoesOn) {
   kernel.refuseWrites = {12346};
-  const ToolRun r = run({"-D", "-S", "Counter", "5", "-S", "Greeting", "ok"});
+  const RunResult r = run({"-D", "-S", "Counter", "5", "-S", "Greeting", "ok"});
   EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tCounter\t12346\tFail\tVariable type mismatch.",
                                                          "Set\tGreeting\t12348\tOkay\t"}));
   EXPECT_EQ(r.exitCode, 0);
@@ -276,20 +290,20 @@ TEST_F(Tool, ARefusedWriteIsAMismatchAndTheRunGoesOn) {
 
 TEST_F(Tool, AKernelGoneAfterTheProbeEndsTheRun) {
   kernel.goneAfterProbe = true;
-  const ToolRun r = run({"-D", "-R", "Hello"});
+  const RunResult r = run({"-D", "-R", "Hello"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.starts_with("TransportError: ")) << r.err;
   EXPECT_EQ(r.out, "");  // no debug window after an uncaught error
 }
 
 TEST_F(Tool, AllActionsFailingStillEndsWithZero) {
-  const ToolRun r = run({"-Q", "-R", "nosuch", "-S", "nosuch", "1"});
+  const RunResult r = run({"-Q", "-R", "nosuch", "-S", "nosuch", "1"});
   EXPECT_EQ(r.exitCode, 0);
 }
 
 TEST_F(Tool, MultiLineOutputStaysOnOneReportLine) {
   kernel.scripts[23459] = {"Multi", "line one\nline\ttwo\r\nback\\slash"};
-  const ToolRun r = run({"-D", "-R", "Multi"});
+  const RunResult r = run({"-D", "-R", "Multi"});
   EXPECT_EQ(reportRows(r.out),
             std::vector<std::string>{"Run\tMulti\t23459\tOkay\tline one\\nline\\ttwo\\r\\nback\\\\slash"});
 }
@@ -298,7 +312,7 @@ TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
   kernel.scripts[23460] = {"Umlaut", "K\xC3\xBC"
                                      "che \xE2\x82\xAC \xF0\x9F\x98\x80"};
   // Latin-1 lacks the euro sign and the emoji: one "?" each.
-  ToolRun r = run({"-R", "Umlaut"}, {"LC_ALL=de_DE.ISO-8859-1"});
+  RunResult r = run({"-R", "Umlaut"}, {"LC_ALL=de_DE.ISO-8859-1"});
   EXPECT_EQ(r.err, "K\xFC"
                    "che ? ?\n");
   // A plain ASCII locale writes UTF-8.
@@ -374,7 +388,7 @@ TEST_F(Tool, WordsInAnyLocaleReachTheKernel) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.variable);
     kernel.variables[c.id].value = "(not written)";
     const std::size_t callsBefore = kernel.calls().size();
-    const ToolRun r = run({"-D", "-S", c.variable, c.value}, {std::string("LC_ALL=") + c.locale});
+    const RunResult r = run({"-D", "-S", c.variable, c.value}, {std::string("LC_ALL=") + c.locale});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> calls = kernel.calls();
     ASSERT_GT(calls.size(), callsBefore + 1);
@@ -387,13 +401,13 @@ TEST_F(Tool, WordsInAnyLocaleReachTheKernel) {
 
 // An uncaught error naming a word shows it in the locale's codeset.
 TEST(ToolErrors, NameTheWordInTheLocalesCodeset) {
-  ToolRun r = runTool(kTool, {"-P", "K\xFC"
+  RunResult r = runTool({"-P", "K\xFC"
                                     "che"},
                       {"LC_ALL=de_DE.ISO-8859-1"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "ConversionError: 'K\xFC"
                    "che' is not a valid integer value\n");
-  r = runTool(kTool, {"-P", "K\xC3\xBC"
+  r = runTool({"-P", "K\xC3\xBC"
                             "che"},
               {"LC_ALL=C"});
   EXPECT_EQ(r.err, "ConversionError: 'K\xC3\xBC"
@@ -401,7 +415,7 @@ TEST(ToolErrors, NameTheWordInTheLocalesCodeset) {
 }
 
 TEST_F(Tool, WordsInALatin1LocaleReachTheKernelAsUtf8) {
-  const ToolRun r = run({"-Q", "-S", "Greeting", "Gr\xFC\xDF"
+  const RunResult r = run({"-Q", "-S", "Greeting", "Gr\xFC\xDF"
                                                  "e"},
                         {"LC_ALL=de_DE.ISO-8859-1"});
   EXPECT_EQ(r.exitCode, 0);
@@ -410,17 +424,17 @@ TEST_F(Tool, WordsInALatin1LocaleReachTheKernelAsUtf8) {
 }
 
 TEST(ToolHelp, OnlyAsTheOneWord) {
-  ToolRun r = runTool(kTool, {"--help"});
+  RunResult r = runTool({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("-RUN, -R SCRIPT"), std::string::npos);
   EXPECT_NE(r.out.find("Exit status"), std::string::npos);
-  r = runTool(kTool, {"--version"});
+  r = runTool({"--version"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.out.starts_with("ZELCommand ")) << r.out;
 
   // Anywhere else the words are just words: ignored here, so the run probes as usual.
-  const std::string port = std::to_string(zeltest::unusedPort());
-  r = runTool(kTool, {"--help", "-P", port});
+  const std::string port = std::to_string(zeltest::freePort());
+  r = runTool({"--help", "-P", port});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "The ZEL server does not respond.\n");
 }

@@ -1,5 +1,7 @@
 #include "PhpPeer.h"
 
+#include "FreePort.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,13 +35,13 @@ std::string PhpPeer::whyNot() {
   if (!fs::exists(kPeerDir / "start")) return "the PHP kernel peer is absent (" + kPeerDir.string() + ")";
   const std::string php = findPhp();
   if (php.empty()) return "php is not installed (scripts/setup installs php-cli and php-soap)";
-  const auto modules = zeltools::run({php, "-m"});
+  const auto modules = zeltest::run({php, "-m"});
   if (modules.out.find("\nsoap\n") == std::string::npos) return "php has no soap extension (install php-soap)";
   return {};
 }
 
 PhpPeer::PhpPeer(const std::string& data, bool exactDoubles)
-    : port_(zeltools::freePort()), exactDoubles_(exactDoubles) {
+    : port_(zeltest::freePort()), exactDoubles_(exactDoubles) {
   start(data);
 }
 
@@ -58,10 +60,10 @@ void PhpPeer::start(const std::string& data) {
     argv.insert(argv.begin(), {"/usr/bin/env", "PHP_INI_SCAN_DIR=" + std::string(scan != nullptr ? scan : "") + ":" +
                                                    (dir_.path() / "php.d").string()});
   }
-  process_ = std::make_unique<zeltools::Child>(
+  process_ = std::make_unique<zeltest::Child>(
       argv,
       false, (dir_.path() / ("server" + std::to_string(generation_) + ".txt")).string());
-  if (!zeltools::waitForPort(port_, 20s)) throw std::runtime_error("the PHP peer did not start");
+  if (!zeltest::waitForPort(port_, 20s)) throw std::runtime_error("the PHP peer did not start");
 }
 
 void PhpPeer::restart(const std::string& data) {

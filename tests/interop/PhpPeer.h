@@ -2,7 +2,8 @@
 // call log read back, restarted when a test needs a fresh log or new data.
 #pragma once
 
-#include "ToolProcess.h"
+#include "Process.h"
+#include "TempDir.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,8 +39,8 @@ class PhpPeer {
  private:
   void start(const std::string& data);
 
-  zeltools::TempDir dir_;
-  std::unique_ptr<zeltools::Child> process_;
+  zeltest::TempDir dir_;
+  std::unique_ptr<zeltest::Child> process_;
   std::uint16_t port_ = 0;
   int generation_ = 0;
   bool exactDoubles_ = false;

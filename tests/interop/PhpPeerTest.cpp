@@ -1,8 +1,9 @@
 // Interop with a kernel peer built on PHP's own SOAP stack, which shares no code with the
 // client: what PHP decodes from our requests (its call log) must be what we meant, and we must
 // read what PHP answers (inline records, nil void results, Connection: close, faults).
+#include "ExpectError.h"
 #include "PhpPeer.h"
-#include "ToolProcess.h"
+#include "Process.h"
 
 #include "api/UZELScriptEngine.h"
 #include "api/UZELScriptManager.h"
@@ -22,6 +23,15 @@
 namespace {
 
 using Json = nlohmann::json;
+using zeltest::expectError;
+
+// The tool as a user without a display runs it, with the given variables set.
+zeltest::RunOptions headless(std::vector<std::string> setEnv = {}) {
+  zeltest::RunOptions o;
+  o.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  o.setEnv = std::move(setEnv);
+  return o;
+}
 
 constexpr const char* kData = R"({
   "version": 516,
@@ -72,17 +82,6 @@ class PhpPeerTest : public ::testing::Test {
   std::shared_ptr<IZELScriptManager> scripts_;
   std::shared_ptr<IZELScriptEngine> engine_;
 };
-
-template <class F>
-zel::FaultError faultOf(F&& call) {
-  try {
-    call();
-  } catch (const zel::FaultError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no fault";
-  return zel::FaultError("", "", "", "");
-}
 
 const std::string kXsd = "{http://www.w3.org/2001/XMLSchema}";
 
@@ -188,7 +187,7 @@ TEST_F(PhpPeerTest, DateTimeInsideNestedRecords) {
   var->VariableValue->ValueVariant = when;
   info->ServerVariables.push_back(std::move(var));
 
-  const zel::FaultError f = faultOf([&] { engine_->ExecuteScriptEx(23456, "zel", true, info); });
+  const zel::FaultError f = expectError<zel::FaultError>([&] { engine_->ExecuteScriptEx(23456, "zel", true, info); });
   EXPECT_EQ(f.faultCode(), "SOAP-ENV:Client");
   EXPECT_EQ(f.what(), std::string("operation 'ExecuteScriptEx' is not implemented by this kernel peer"));
 
@@ -273,7 +272,7 @@ TEST_F(PhpPeerTest, FaultsWithTheirCodes) {
        "operation 'GetVariables' is not implemented by this kernel peer"},
   };
   for (const auto& c : cases) {
-    const zel::FaultError f = faultOf(c.call);
+    const zel::FaultError f = expectError<zel::FaultError>(c.call);
     EXPECT_EQ(f.faultCode(), c.code);
     EXPECT_EQ(f.what(), std::string(c.message));
     EXPECT_TRUE(f.detail().empty());
@@ -283,13 +282,13 @@ TEST_F(PhpPeerTest, FaultsWithTheirCodes) {
 
 TEST_F(PhpPeerTest, ZelcallAgainstThePeer) {
   const std::string port = std::to_string(zel::Port);
-  const auto ok = zeltools::run({ZELCALL, "-P", port, "IZELVariableManager", "GetVariable", "VariableID=12345"});
+  const auto ok = zeltest::run({ZELCALL, "-P", port, "IZELVariableManager", "GetVariable", "VariableID=12345"});
   EXPECT_EQ(ok.exitCode, 0) << ok.err;
   const Json out = Json::parse(ok.out);
   EXPECT_EQ(out["result"]["VariableUpdated"], "2024-01-01T00:00:00.000Z");
   EXPECT_EQ(out["result"]["VariableValue"]["ValueType"], "vtBoolean");
   const auto fault =
-      zeltools::run({ZELCALL, "-P", port, "IZELScriptEngine", "ExecuteScript", "ScriptID=23457", "DoWait=false"});
+      zeltest::run({ZELCALL, "-P", port, "IZELScriptEngine", "ExecuteScript", "ScriptID=23457", "DoWait=false"});
   EXPECT_EQ(fault.exitCode, 1);
   EXPECT_NE(fault.err.find("faultstring: script #23457 failed"), std::string::npos) << fault.err;
 }
@@ -298,10 +297,10 @@ TEST_F(PhpPeerTest, ZelcallAgainstThePeer) {
 // one refused write, one refused script; headless, so the debug window is the text report.
 TEST_F(PhpPeerTest, TheToolsTypicalRunAgainstThePeer) {
   const std::string port = std::to_string(zel::Port);
-  const auto r = zeltools::run({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "LC_ALL=C.UTF-8", ZELCOMMAND,
-                                "-P", port, "-D", "-S", "Kitchen", "1", "-S", "Counter", "$2A", "-S", "Temperature",
-                                "19.25", "-S", "Greeting", "Gr\xC3\xBC\xC3\x9F Gott", "-S", "Table", "x", "-R",
-                                "Hello"});
+  const auto r = zeltest::run({ZELCOMMAND, "-P", port, "-D", "-S", "Kitchen", "1", "-S", "Counter", "$2A", "-S",
+                               "Temperature", "19.25", "-S", "Greeting", "Gr\xC3\xBC\xC3\x9F Gott", "-S", "Table", "x",
+                               "-R", "Hello"},
+                              headless({"LC_ALL=C.UTF-8"}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "ZELCommand - Debug\nHost: 127.0.0.1\nPort: " + port +
                        "\nState: Good\nZEL Kernel: 2.04\nAction\tParameter\tID\tFound\tMessage\n"
@@ -323,8 +322,7 @@ TEST_F(PhpPeerTest, TheToolsTypicalRunAgainstThePeer) {
   EXPECT_EQ(written["WriteVariableString"], "Gr\xC3\xBC\xC3\x9F Gott");
 
   // A script the kernel fails while running ends the run through the last-resort report.
-  const auto failed = zeltools::run({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", ZELCOMMAND, "-P", port,
-                                     "-D", "-R", "Broken"});
+  const auto failed = zeltest::run({ZELCOMMAND, "-P", port, "-D", "-R", "Broken"}, headless());
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_TRUE(failed.err.starts_with("FaultError: ")) << failed.err;
   EXPECT_EQ(failed.out, "");

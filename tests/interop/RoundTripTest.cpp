@@ -7,7 +7,7 @@
 // ZEL_ROUNDTRIP_VALUES (how many random values; default 150) and ZEL_ROUNDTRIP_SEED pick a
 // longer or another run, e.g.  ZEL_ROUNDTRIP_VALUES=100000 zel_interop_tests --gtest_filter='RoundTrip*'
 #include "PhpPeer.h"
-#include "ToolProcess.h"
+#include "Process.h"
 
 #include "api/UZELScriptEngine.h"
 #include "api/UZELVariableManager.h"
@@ -311,9 +311,12 @@ class RoundTrip : public ::testing::Test {
   }
 
   // Runs ZELCommand in the C locale (words read as UTF-8) to set the variable; the text report.
-  zeltools::RunResult setWithTool(std::uint16_t variable, const std::string& word) {
-    return zeltools::run({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "LC_ALL=C", ZELCOMMAND, "-P",
-                          std::to_string(peer_->port()), "-D", "-S", std::to_string(variable), word});
+  zeltest::RunResult setWithTool(std::uint16_t variable, const std::string& word) {
+    zeltest::RunOptions headless;
+    headless.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    headless.setEnv = {"LC_ALL=C"};
+    return zeltest::run({ZELCOMMAND, "-P", std::to_string(peer_->port()), "-D", "-S", std::to_string(variable), word},
+                        headless);
   }
 
   static std::string reportRow(const std::string& out) {

@@ -186,7 +186,4 @@ class TestKernel {
   std::thread acceptThread_;
 };
 
-// A loopback port on which nothing listens (bound and released again).
-std::uint16_t unusedPort();
-
 }  // namespace zeltest

@@ -2,7 +2,8 @@
 // ZELCommand (as the build writes them) in the real shells, driven without a terminal: bash
 // through the function "complete -p" names, zsh with stand-ins for its completion builtins,
 // fish through "complete -C".
-#include "ToolProcess.h"
+#include "Process.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -131,12 +132,12 @@ class Completion : public ::testing::TestWithParam<Shell> {
       return dir + (shell == Shell::Bash ? "/bash/ZELCommand" : shell == Shell::Zsh ? "/zsh/_ZELCommand"
                                                                                      : "/fish/ZELCommand.fish");
     }
-    const zeltools::RunResult r = zeltools::run({ZELCALL, "--completion", shellName(shell)});
+    const zeltest::RunResult r = zeltest::run({ZELCALL, "--completion", shellName(shell)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return dir_.write(std::string("zelcall.") + shellName(shell), r.out).string();
   }
 
-  zeltools::TempDir dir_;
+  zeltest::TempDir dir_;
 };
 
 TEST_P(Completion, LoadsAndCompletesEachKindOfWord) {
@@ -147,7 +148,7 @@ TEST_P(Completion, LoadsAndCompletesEachKindOfWord) {
     std::vector<std::string> argv{"/usr/bin/env", shellName(shell)};
     if (shell == Shell::Fish) argv.push_back("--no-config");
     argv.insert(argv.end(), {"-c", script(shell, c.command, file, c.line)});
-    const zeltools::RunResult r = zeltools::run(argv);
+    const zeltest::RunResult r = zeltest::run(argv);
     EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
     EXPECT_EQ(r.err, "") << c.what;
     std::vector<std::string> expected = c.expected;

@@ -1,6 +1,8 @@
 // Unattended runs against a kernel behind HTTP authentication: zelcall and ZELCommand with
 // no terminal (a new session) and HOME pointed at a directory of the test's own.
-#include "ToolProcess.h"
+#include "Process.h"
+#include "Simulator.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,8 @@
 
 namespace {
 
-using zeltools::RunOptions;
-using zeltools::RunResult;
+using zeltest::RunOptions;
+using zeltest::RunResult;
 
 class UnattendedCredentials : public ::testing::Test {
  protected:
@@ -22,7 +24,7 @@ class UnattendedCredentials : public ::testing::Test {
     std::filesystem::create_directory(home());
   }
 
-  static std::string makePasswordFile(const zeltools::TempDir& dir) {
+  static std::string makePasswordFile(const zeltest::TempDir& dir) {
     const auto file = dir.write("password", kPassword + "\n");
     ::chmod(file.c_str(), 0600);
     return file.string();
@@ -44,17 +46,17 @@ class UnattendedCredentials : public ::testing::Test {
     std::vector<std::string> argv{ZELCALL, "-P", std::to_string(sim_.port())};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {"IZELSimpleKernel", "GetKernelVersion"});
-    return zeltools::run(argv, unattended());
+    return zeltest::run(argv, unattended());
   }
   [[nodiscard]] std::size_t calls() const {
-    const std::string log = zeltools::readFile(dir_.path() / "calls.jsonl");
+    const std::string log = zeltest::readFile(dir_.path() / "calls.jsonl");
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
   }
 
   static inline const std::string kPassword = "pass word\"7";
   static inline const std::string kNetrc = "machine example.org login x password y\n"
                                            "machine 127.0.0.1 login admin password \"pass word\\\"7\"\n";
-  zeltools::TempDir dir_;
+  zeltest::TempDir dir_;
   std::string passwordFile_;
   zeltools::Simulator sim_;
 };
@@ -145,13 +147,13 @@ TEST_F(UnattendedCredentials, TraceShowsBothExchangesWithTheCredentialsMasked) {
 // the kernel; without it the probe fails as before.
 TEST_F(UnattendedCredentials, ZelcommandReachesTheKernelWithNetrc) {
   const std::vector<std::string> argv{ZELCOMMAND, "-P", std::to_string(sim_.port()), "-D"};
-  RunResult r = zeltools::run(argv, unattended());
+  RunResult r = zeltest::run(argv, unattended());
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("State: Failed"), std::string::npos) << r.out;
   EXPECT_EQ(calls(), 0u);
 
   netrc(kNetrc, 0600);
-  r = zeltools::run(argv, unattended());
+  r = zeltest::run(argv, unattended());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("State: Good"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ZEL Kernel: 2.04"), std::string::npos) << r.out;

@@ -8,6 +8,8 @@
 #include "api/UZELVariableManager.h"
 #include "client/Errors.h"
 
+#include "ExpectError.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -182,14 +184,12 @@ class JsonFailure : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(JsonFailure, NamesThePathAndTheProblem) {
   const Failure& c = GetParam();
+  SCOPED_TRACE(c.what);
   zel::AnyValue value(c.type());
-  try {
-    zel::jsonToSlot(Json::parse(c.input), c.type(), value.slot(), "P");
-    ADD_FAILURE() << c.what << ": no error";
-  } catch (const zel::ConversionError& e) {
-    if (c.message != nullptr) EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-    else EXPECT_EQ(std::string(e.what()).rfind("P.value: ", 0), 0u) << c.what << ": " << e.what();
-  }
+  using Message = testing::Matcher<const std::string&>;
+  zeltest::expectError<zel::ConversionError>(
+      [&] { zel::jsonToSlot(Json::parse(c.input), c.type(), value.slot(), "P"); },
+      c.message != nullptr ? Message(std::string(c.message)) : Message(testing::StartsWith("P.value: ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, JsonFailure, ::testing::ValuesIn(kFailures));

@@ -1,6 +1,10 @@
 // The kernel simulator as a separate process, driven through the library's own typed
 // interfaces and, for HTTP behaviour, raw sockets.
-#include "ToolProcess.h"
+#include "ExpectError.h"
+#include "FreePort.h"
+#include "Process.h"
+#include "Simulator.h"
+#include "TempDir.h"
 
 #include "api/UZELScriptEngine.h"
 #include "api/UZELScriptManager.h"
@@ -31,6 +35,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::expectError;
 using zeltools::Simulator;
 
 constexpr const char* kData = R"({
@@ -63,18 +68,6 @@ std::shared_ptr<I> bind(const char* name) {
   return I::Bind(zel::CreateServiceProxy(name));
 }
 
-// Expects a FaultError and returns it.
-template <class F>
-zel::FaultError fault(F&& call) {
-  try {
-    call();
-  } catch (const zel::FaultError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no fault";
-  return zel::FaultError("", "", "", "");
-}
-
 class KernelSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,12 +83,12 @@ class KernelSimTest : public ::testing::Test {
 
   std::vector<zel::Json> logLines() const {
     std::vector<zel::Json> lines;
-    std::istringstream in(zeltools::readFile(dir_.path() / "calls.jsonl"));
+    std::istringstream in(zeltest::readFile(dir_.path() / "calls.jsonl"));
     for (std::string line; std::getline(in, line);) lines.push_back(zel::Json::parse(line));
     return lines;
   }
 
-  zeltools::TempDir dir_;
+  zeltest::TempDir dir_;
   std::unique_ptr<Simulator> sim_;
   std::shared_ptr<IZELSimpleKernel> kernel_;
   std::shared_ptr<IZELVariableManager> vars_;
@@ -123,11 +116,11 @@ TEST_F(KernelSimTest, ReadsEachTypeAndRefusesOtherTypes) {
   EXPECT_EQ(vars_->ReadVariableInteger(12346), -7);
   EXPECT_EQ(vars_->ReadVariableFloat(12347), 21.5);
   EXPECT_EQ(vars_->ReadVariableString(12348), "hi");
-  EXPECT_EQ(fault([&] { vars_->ReadVariableString(12345); }).what(),
+  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->ReadVariableString(12345); }).what(),
             std::string("variable #12345 is of type vtBoolean, not vtString"));
-  EXPECT_EQ(fault([&] { vars_->ReadVariableBoolean(12349); }).what(),
+  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->ReadVariableBoolean(12349); }).what(),
             std::string("variable #12349 is of type vtVariant, not vtBoolean"));
-  const zel::FaultError unknown = fault([&] { vars_->ReadVariableInteger(1); });
+  const zel::FaultError unknown = expectError<zel::FaultError>([&] { vars_->ReadVariableInteger(1); });
   EXPECT_EQ(unknown.what(), std::string("variable #1 does not exist"));
   EXPECT_EQ(unknown.faultCode(), "SOAP-ENV:Server");
 }
@@ -162,18 +155,18 @@ TEST_F(KernelSimTest, WritesCheckTheVariableType) {
         w.write(t.id);
         w.check(t.id);
       } else {
-        EXPECT_EQ(fault([&] { w.write(t.id); }).what(),
+        EXPECT_EQ(expectError<zel::FaultError>([&] { w.write(t.id); }).what(),
                   "variable #" + std::to_string(t.id) + " is of type " + t.type + ", not " + w.type);
       }
     }
-  EXPECT_EQ(fault([&] { vars_->WriteVariableInteger(12351, 4); }).what(),
+  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->WriteVariableInteger(12351, 4); }).what(),
             std::string("write to variable #12351 refused"));
   EXPECT_EQ(vars_->ReadVariableInteger(12351), 3);
 }
 
 TEST_F(KernelSimTest, NamesExistenceAndLists) {
   EXPECT_EQ(vars_->GetVariableID("Counter"), 12346);
-  EXPECT_EQ(fault([&] { vars_->GetVariableID("counter"); }).what(), std::string("variable 'counter' not found"));
+  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->GetVariableID("counter"); }).what(), std::string("variable 'counter' not found"));
   EXPECT_EQ(vars_->GetVariableIDByName("Counter", 9), 12346);
   EXPECT_THROW(vars_->GetVariableIDByName("Counter", 0), zel::FaultError);
   EXPECT_TRUE(vars_->VariableExists(12350));
@@ -242,7 +235,7 @@ TEST_F(KernelSimTest, CreatesAndDeletesVariables) {
   EXPECT_EQ(vars_->CreateVariable(vtString), 10001);
   EXPECT_EQ(vars_->CreateVariableEx(vtArray, 500), 500);
   EXPECT_EQ(vars_->GetVariable(500)->VariableValue->ValueType, vtArray);
-  EXPECT_EQ(fault([&] { vars_->CreateVariableEx(vtInteger, 23456); }).what(), std::string("ID 23456 is in use"));
+  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->CreateVariableEx(vtInteger, 23456); }).what(), std::string("ID 23456 is in use"));
   vars_->DeleteVariable(10000);
   EXPECT_FALSE(vars_->VariableExists(10000));
   EXPECT_THROW(vars_->DeleteVariable(10000), zel::FaultError);
@@ -292,7 +285,7 @@ TEST_F(KernelSimTest, Base64Strings) {
 
   vars_->WriteVariableString(12348, "plain");
   EXPECT_FALSE(vars_->GetVariable(12348)->VariableIsBinary);
-  const zel::FaultError bad = fault([&] { vars_->WriteVariableStringEx(12348, "*", true); });
+  const zel::FaultError bad = expectError<zel::FaultError>([&] { vars_->WriteVariableStringEx(12348, "*", true); });
   EXPECT_EQ(bad.faultCode(), "SOAP-ENV:Client");
   EXPECT_EQ(bad.what(), std::string("parameter 'VarValue' is not Base64"));
   EXPECT_EQ(vars_->ReadVariableString(12348), "plain");
@@ -311,8 +304,8 @@ TEST_F(KernelSimTest, ScriptsRunWithTheirOutput) {
   EXPECT_EQ(engine_->ExecuteScript(23456, true), "Hello world");
   EXPECT_TRUE(scripts_->GetScript(23456)->LastExecute.has_value());
   EXPECT_EQ(engine_->ExecuteScript(23458, true), "");
-  EXPECT_EQ(fault([&] { engine_->ExecuteScript(23457, true); }).what(), std::string("script #23457 failed"));
-  EXPECT_EQ(fault([&] { engine_->ExecuteScript(12345, true); }).what(), std::string("script #12345 does not exist"));
+  EXPECT_EQ(expectError<zel::FaultError>([&] { engine_->ExecuteScript(23457, true); }).what(), std::string("script #23457 failed"));
+  EXPECT_EQ(expectError<zel::FaultError>([&] { engine_->ExecuteScript(12345, true); }).what(), std::string("script #12345 does not exist"));
   EXPECT_EQ(engine_->ExecuteFile("Hello.php", true), "Hello world");
   EXPECT_EQ(engine_->ExecuteText("echo <&>;", true), "echo <&>;");
 
@@ -510,17 +503,12 @@ TEST_F(KernelSimTest, HttpAnswersForOtherPathsMethodsAndRequests) {
   // Through the client: a 404 is a transport error carrying the status.
   zel::TZELRio rio(zel::findServiceRef("IZELSimpleKernel"), 0);
   rio.SetURL("http://127.0.0.1:" + std::to_string(sim_->port()) + "/soap/IZELNoSuch");
-  try {
-    rio.call<std::uint16_t>("GetKernelVersion");
-    ADD_FAILURE() << "no error";
-  } catch (const zel::TransportError& e) {
-    EXPECT_EQ(e.status(), 404);
-  }
+  EXPECT_EQ(expectError<zel::TransportError>([&] { rio.call<std::uint16_t>("GetKernelVersion"); }).status(), 404);
 }
 
 // With --user, every request needs the Basic credentials; nothing else reaches the kernel.
 TEST(KernelSimCredentials, AnswersUnauthorizedWithoutThemAndServesWithThem) {
-  zeltools::TempDir dir;
+  zeltest::TempDir dir;
   const auto passwordFile = dir.write("password", "s3cret:with colon\nsecond line is ignored\n");
   ASSERT_EQ(::chmod(passwordFile.c_str(), 0600), 0);
   const Simulator sim({"--user", "admin:" + passwordFile.string(), "--log", (dir.path() / "calls.jsonl").string()});
@@ -556,7 +544,7 @@ TEST(KernelSimCredentials, AnswersUnauthorizedWithoutThemAndServesWithThem) {
     }
   }
   // The log counts the calls the kernel answered: only the admitted ones.
-  const std::string log = zeltools::readFile(dir.path() / "calls.jsonl");
+  const std::string log = zeltest::readFile(dir.path() / "calls.jsonl");
   EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')), admitted);
 }
 
@@ -576,7 +564,7 @@ TEST(KernelSimStart, BuiltInSampleHasEveryTypeAndTwoScripts) {
 }
 
 TEST(KernelSimStart, RefusesBadArgumentsAndData) {
-  zeltools::TempDir dir;
+  zeltest::TempDir dir;
   const auto readable = dir.write("readable", "pw\n");
   ASSERT_EQ(::chmod(readable.c_str(), 0644), 0);
   const auto empty = dir.write("empty", "\nno password above\n");
@@ -612,30 +600,30 @@ TEST(KernelSimStart, RefusesBadArgumentsAndData) {
   for (const auto& c : cases) {
     std::vector<std::string> argv{ZEL_KERNEL_SIM};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const auto r = zeltools::run(argv);
+    const auto r = zeltest::run(argv);
     EXPECT_EQ(r.exitCode, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
   const Simulator first;
-  const auto taken = zeltools::run({ZEL_KERNEL_SIM, "--port", std::to_string(first.port())});
+  const auto taken = zeltest::run({ZEL_KERNEL_SIM, "--port", std::to_string(first.port())});
   EXPECT_EQ(taken.exitCode, 3);
   EXPECT_NE(taken.err.find("cannot listen on 127.0.0.1:" + std::to_string(first.port())), std::string::npos)
       << taken.err;
-  const auto help = zeltools::run({ZEL_KERNEL_SIM, "--help"});
+  const auto help = zeltest::run({ZEL_KERNEL_SIM, "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("usage: zel-kernel-sim [--port P] [--log FILE] [DATAFILE]"), std::string::npos);
   EXPECT_NE(help.out.find("P is 3773 (the kernel's port)"), std::string::npos);
   for (const char* option : {"--bind ADDRESS", "--user NAME:PASSWORD-FILE", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  const auto version = zeltools::run({ZEL_KERNEL_SIM, "--version"});
+  const auto version = zeltest::run({ZEL_KERNEL_SIM, "--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "zel-kernel-sim " + std::string(zel::kVersion) + "\n");
 }
 
 // --bind chooses the address; the words it prints say where it listens.
 TEST(KernelSimStart, ListensWhereBindSays) {
-  zeltools::Child ipv6({ZEL_KERNEL_SIM, "--port", "0", "--bind", "::1"}, true);
+  zeltest::Child ipv6({ZEL_KERNEL_SIM, "--port", "0", "--bind", "::1"}, true);
   const std::string line = ipv6.readLine(20s);
   if (line.empty()) {
     EXPECT_NE(ipv6.stop(SIGTERM), 0);  // no IPv6 loopback here: the simulator said why and stopped
@@ -650,7 +638,7 @@ TEST(KernelSimStart, ListensWhereBindSays) {
   a.sin6_port = htons(port);
   EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ::close(fd);
-  EXPECT_FALSE(zeltools::waitForPort(port, 200ms)) << "not on the IPv4 loopback";
+  EXPECT_FALSE(zeltest::waitForPort(port, 200ms)) << "not on the IPv4 loopback";
   EXPECT_EQ(ipv6.stop(SIGTERM), 0);
 }
 

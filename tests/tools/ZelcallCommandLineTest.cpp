@@ -1,7 +1,10 @@
 // zelcall's command line as a user types it: every form of an option, the environment, standard
 // input, and every refusal with its exit code and message. One simulator serves the whole
 // table, in order; its call log shows that a refused command line sends nothing.
-#include "ToolProcess.h"
+#include "FreePort.h"
+#include "Process.h"
+#include "Simulator.h"
+#include "TempDir.h"
 
 #include "zel/Version.h"
 
@@ -14,8 +17,8 @@
 
 namespace {
 
-using zeltools::RunOptions;
-using zeltools::RunResult;
+using zeltest::RunOptions;
+using zeltest::RunResult;
 
 struct Case {
   const char* what;
@@ -167,11 +170,11 @@ class ZelcallCommandLine : public ::testing::Test {
   ZelcallCommandLine() : sim_({"--log", (dir_.path() / "calls.jsonl").string()}) {}
 
   std::size_t calls() const {
-    const std::string log = zeltools::readFile(dir_.path() / "calls.jsonl");
+    const std::string log = zeltest::readFile(dir_.path() / "calls.jsonl");
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
   }
 
-  zeltools::TempDir dir_;
+  zeltest::TempDir dir_;
   zeltools::Simulator sim_;
 };
 
@@ -184,7 +187,7 @@ TEST_F(ZelcallCommandLine, EachFormAndEachRefusal) {
     for (const std::string& e : c.env) options.setEnv.push_back(withPort(e, sim_.port()));
     options.input = c.input;
     const std::size_t before = calls();
-    const RunResult r = zeltools::run(argv, options);
+    const RunResult r = zeltest::run(argv, options);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
     if (c.exitCode == 0) {
       EXPECT_EQ(r.out, c.out) << c.what;
@@ -202,7 +205,7 @@ TEST_F(ZelcallCommandLine, EachFormAndEachRefusal) {
 
 // The line and column of broken JSON are where the JSON parser stopped, counted in the text.
 TEST(ZelcallJson, BrokenJsonFromAFileSaysWhere) {
-  zeltools::TempDir dir;
+  zeltest::TempDir dir;
   const struct {
     std::string text;
     const char* where;
@@ -214,7 +217,7 @@ TEST(ZelcallJson, BrokenJsonFromAFileSaysWhere) {
   };
   for (const auto& c : cases) {
     const auto file = dir.write("ids.json", c.text);
-    const RunResult r = zeltools::run({ZELCALL, "-P", "1", "IZELVariableManager", "GetVariables",
+    const RunResult r = zeltest::run({ZELCALL, "-P", "1", "IZELVariableManager", "GetVariables",
                                        "VariableIDs=@" + file.string()});
     EXPECT_EQ(r.exitCode, 2) << c.text;
     EXPECT_EQ(r.err.rfind(std::string("zelcall: VariableIDs: bad JSON at ") + c.where, 0), 0u) << r.err;
@@ -224,7 +227,7 @@ TEST(ZelcallJson, BrokenJsonFromAFileSaysWhere) {
 // Accepts connections (the kernel's backlog does) and never answers.
 class SilentKernel {
  public:
-  SilentKernel() { fd_ = zeltools::listenOnLoopback(port_); }
+  SilentKernel() { fd_ = zeltest::listenOnLoopback(port_); }
   ~SilentKernel() { ::close(fd_); }
   SilentKernel(const SilentKernel&) = delete;
   SilentKernel& operator=(const SilentKernel&) = delete;
@@ -245,7 +248,7 @@ TEST(ZelcallTimeout, ASilentKernelIsATransportFailureAfterTheTimeout) {
     std::vector<std::string> argv{ZELCALL, "--timeout", "1", "-P", std::to_string(kernel.port())};
     argv.insert(argv.end(), call.begin(), call.end());
     const auto start = std::chrono::steady_clock::now();
-    const RunResult r = zeltools::run(argv, std::chrono::seconds(20));
+    const RunResult r = zeltest::run(argv, std::chrono::seconds(20));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.exitCode, 3) << call[1] << ": " << r.err;
     EXPECT_EQ(r.err.rfind("zelcall: the kernel did not answer in time: ", 0), 0u) << r.err;

@@ -1,7 +1,10 @@
 // zelcall as a user runs it: against the simulator (whose call log shows what arrived), a
 // port nobody listens on, and a server whose answers are not SOAP.
+#include "FreePort.h"
+#include "Process.h"
+#include "Simulator.h"
+#include "TempDir.h"
 #include "TestKernel.h"
-#include "ToolProcess.h"
 
 #include "api/Registry.h"
 #include "tools/JsonValues.h"
@@ -20,14 +23,14 @@
 
 namespace {
 
-using zeltools::RunResult;
+using zeltest::RunResult;
 using zeltools::Simulator;
 
 RunResult zelcall(std::uint16_t port, std::vector<std::string> args,
                   std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   std::vector<std::string> argv{ZELCALL, "-P", std::to_string(port)};
   argv.insert(argv.end(), args.begin(), args.end());
-  return zeltools::run(argv, limit);
+  return zeltest::run(argv, limit);
 }
 
 class ZelcallTest : public ::testing::Test {
@@ -36,12 +39,12 @@ class ZelcallTest : public ::testing::Test {
 
   std::vector<zel::Json> logLines() const {
     std::vector<zel::Json> lines;
-    std::istringstream in(zeltools::readFile(dir_.path() / "calls.jsonl"));
+    std::istringstream in(zeltest::readFile(dir_.path() / "calls.jsonl"));
     for (std::string line; std::getline(in, line);) lines.push_back(zel::Json::parse(line));
     return lines;
   }
 
-  zeltools::TempDir dir_;
+  zeltest::TempDir dir_;
   Simulator sim_;
 };
 
@@ -160,7 +163,7 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
     EXPECT_TRUE(r.out.empty());
   }
   for (const char* port : {"0", "65536", "abc", "80x", ""}) {
-    const RunResult r = zeltools::run({ZELCALL, "-P", port, "IZELSimpleKernel", "GetKernelVersion"});
+    const RunResult r = zeltest::run({ZELCALL, "-P", port, "IZELSimpleKernel", "GetKernelVersion"});
     EXPECT_EQ(r.exitCode, 2) << port;
     EXPECT_EQ(r.err.rfind("zelcall: bad port '" + std::string(port) + "'", 0), 0u) << r.err;
   }
@@ -190,14 +193,14 @@ TEST(Zelcall, TimeoutEndsTheWaitForASilentKernel) {
   }
   EXPECT_EQ(silent.requestCount(), 2u);
   for (const char* bad : {"-1", "x", ""}) {
-    const RunResult r = zeltools::run({ZELCALL, "--timeout", bad, "IZELSimpleKernel", "GetKernelVersion"});
+    const RunResult r = zeltest::run({ZELCALL, "--timeout", bad, "IZELSimpleKernel", "GetKernelVersion"});
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_EQ(r.err.rfind("zelcall: bad time-out '" + std::string(bad) + "'", 0), 0u) << r.err;
   }
 }
 
 TEST(Zelcall, TransportFailureExitsWithThree) {
-  const std::uint16_t port = zeltools::freePort();
+  const std::uint16_t port = zeltest::freePort();
   const RunResult r = zelcall(port, {"IZELSimpleKernel", "GetKernelVersion"});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_TRUE(r.out.empty());
@@ -214,7 +217,7 @@ TEST(Zelcall, TransportFailureExitsWithThree) {
 class CannedServer {
  public:
   explicit CannedServer(std::string answer) : answer_(std::move(answer)) {
-    fd_ = zeltools::listenOnLoopback(port_);
+    fd_ = zeltest::listenOnLoopback(port_);
     thread_ = std::thread([this] {
       for (;;) {
         const int c = ::accept(fd_, nullptr, nullptr);
@@ -288,7 +291,7 @@ TEST(Zelcall, UnreadableAnswersExitWithFourAndHttpErrorsWithThree) {
 }
 
 TEST(Zelcall, ListsEveryOperationFromTheTables) {
-  const RunResult all = zeltools::run({ZELCALL, "--list"});
+  const RunResult all = zeltest::run({ZELCALL, "--list"});
   ASSERT_EQ(all.exitCode, 0) << all.err;
   std::istringstream in(all.out);
   std::vector<std::string> lines;
@@ -308,7 +311,7 @@ TEST(Zelcall, ListsEveryOperationFromTheTables) {
   }
   EXPECT_EQ(i, lines.size());
 
-  const RunResult one = zeltools::run({ZELCALL, "--list", "IZELVariableManager"});
+  const RunResult one = zeltest::run({ZELCALL, "--list", "IZELVariableManager"});
   ASSERT_EQ(one.exitCode, 0);
   for (const char* line : {
            "IZELVariableManager\n",
@@ -327,7 +330,7 @@ TEST(Zelcall, ListsEveryOperationFromTheTables) {
 }
 
 TEST(Zelcall, HelpDocumentsTheExitCodes) {
-  const RunResult r = zeltools::run({ZELCALL, "--help"});
+  const RunResult r = zeltest::run({ZELCALL, "--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* text : {"usage: zelcall [-H host] [-P port] [--instance N] [--user NAME] [-v] SERVICE OPERATION "
                            "[NAME=VALUE ...]",
@@ -340,11 +343,11 @@ TEST(Zelcall, HelpDocumentsTheExitCodes) {
 
 // The long option forms, and a host that is not the simulator's.
 TEST_F(ZelcallTest, HostAndInstanceOptions) {
-  const RunResult r = zeltools::run({ZELCALL, "-H", "127.0.0.1", "--port", std::to_string(sim_.port()), "--instance",
+  const RunResult r = zeltest::run({ZELCALL, "-H", "127.0.0.1", "--port", std::to_string(sim_.port()), "--instance",
                                      "77", "IZELSimpleKernel", "GetKernelRunlevel"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "{\"result\":1}\n");
-  const RunResult wrongHost = zeltools::run({ZELCALL, "--host", "127.0.0.2", "-P", std::to_string(sim_.port()),
+  const RunResult wrongHost = zeltest::run({ZELCALL, "--host", "127.0.0.2", "-P", std::to_string(sim_.port()),
                                              "IZELSimpleKernel", "GetKernelRunlevel"});
   EXPECT_EQ(wrongHost.exitCode, 3);
   ASSERT_EQ(logLines().size(), 1u);

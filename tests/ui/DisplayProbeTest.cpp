@@ -1,7 +1,7 @@
 #include "DisplayProbe.h"
 #include "Report.h"
 
-#include "ChildProcess.h"
+#include "Process.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace zel::ui {
 namespace {
 
-using test::runInChild;
+using zeltest::RunOptions;
+using zeltest::runInChild;
 
 struct EnvironmentCase {
   const char* display;  // nullptr: unset
@@ -30,10 +32,13 @@ struct EnvironmentCase {
 class DisplayAvailableTest : public testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(DisplayAvailableTest, NeedsANonEmptyDisplayVariable) {
-  const auto value = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
-  const auto result = runInChild({{"DISPLAY", value(GetParam().display)},
-                                  {"WAYLAND_DISPLAY", value(GetParam().waylandDisplay)}},
-                                 [] { return displayAvailable() ? 1 : 0; });
+  RunOptions environment;
+  for (const auto& [name, value] : {std::pair{"DISPLAY", GetParam().display},
+                                    std::pair{"WAYLAND_DISPLAY", GetParam().waylandDisplay}}) {
+    if (value != nullptr) environment.set(name, value);
+    else environment.unset(name);
+  }
+  const auto result = runInChild([] { return displayAvailable() ? 1 : 0; }, environment);
   EXPECT_EQ(result.exitCode, GetParam().available ? 1 : 0);
 }
 
@@ -80,12 +85,12 @@ TEST(DisplayProbeTest, WaylandSocketAnswersByPathAndUnderTheRuntimeDirectory) {
   const ListeningSocket server;
   ASSERT_TRUE(server.bound());
   EXPECT_TRUE(waylandDisplayReachable(server.path()));
-  const auto result = runInChild({{"XDG_RUNTIME_DIR", server.dir()}}, [] {
-    return (waylandDisplayReachable("wayland-test") ? 1 : 0) + (waylandDisplayReachable("wayland-none") ? 2 : 0);
-  });
+  const auto result = runInChild(
+      [] { return (waylandDisplayReachable("wayland-test") ? 1 : 0) + (waylandDisplayReachable("wayland-none") ? 2 : 0); },
+      RunOptions().set("XDG_RUNTIME_DIR", server.dir()));
   EXPECT_EQ(result.exitCode, 1);
   const auto noRuntimeDir =
-      runInChild({{"XDG_RUNTIME_DIR", std::nullopt}}, [] { return waylandDisplayReachable("wayland-test") ? 1 : 0; });
+      runInChild([] { return waylandDisplayReachable("wayland-test") ? 1 : 0; }, RunOptions().unset("XDG_RUNTIME_DIR"));
   EXPECT_EQ(noRuntimeDir.exitCode, 0);
 }
 

@@ -2,20 +2,21 @@
 // standard streams, and no Qt library mapped.
 #include "Report.h"
 
-#include "ChildProcess.h"
+#include "Process.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace zel::ui {
 namespace {
 
-using test::EnvironmentChange;
-using test::qtMapped;
-using test::runInChild;
+using zeltest::RunOptions;
+using zeltest::runInChild;
 
-const std::vector<EnvironmentChange> kHeadless{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", ""}};
+const RunOptions kHeadless = RunOptions().unset("DISPLAY").set("WAYLAND_DISPLAY", "");
 constexpr int kQtWasMapped = 3;
 
 DebugReport reportWithMultiLineOutput() {
@@ -26,13 +27,27 @@ DebugReport reportWithMultiLineOutput() {
   return {"127.0.0.1", 3773, "1234", true, list};
 }
 
+// Whether a Qt library is mapped into the calling process.
+bool qtMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libQt6") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int exitCodeFor(bool qtWasMapped) { return qtWasMapped ? kQtWasMapped : 0; }
 
 TEST(HeadlessReportTest, DebugWindowBecomesTheTextReportOnStdout) {
-  const auto result = runInChild(kHeadless, [] {
-    showDebugWindow(reportWithMultiLineOutput());
-    return exitCodeFor(qtMapped());
-  });
+  const auto result = runInChild(
+      [] {
+        showDebugWindow(reportWithMultiLineOutput());
+        return exitCodeFor(qtMapped());
+      },
+      kHeadless);
   EXPECT_EQ(result.exitCode, 0) << "Qt was mapped";
   EXPECT_EQ(result.out,
             "ZELCommand - Debug\n"
@@ -56,10 +71,12 @@ struct BoxCase {
 class HeadlessBoxTest : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(HeadlessBoxTest, BoxBecomesOneLineOnStderr) {
-  const auto result = runInChild(kHeadless, [this] {
-    GetParam().show();
-    return exitCodeFor(qtMapped());
-  });
+  const auto result = runInChild(
+      [this] {
+        GetParam().show();
+        return exitCodeFor(qtMapped());
+      },
+      kHeadless);
   EXPECT_EQ(result.exitCode, 0) << "Qt was mapped";
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, GetParam().stderrText);
@@ -77,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HeadlessReportTest, RunThatShowsNothingMapsNoQt) {
   EXPECT_FALSE(qtMapped());
-  const auto result = runInChild(kHeadless, [] { return exitCodeFor(qtMapped()); });
+  const auto result = runInChild([] { return exitCodeFor(qtMapped()); }, kHeadless);
   EXPECT_EQ(result.exitCode, 0);
 }
 
@@ -85,22 +102,25 @@ TEST(HeadlessReportTest, RunThatShowsNothingMapsNoQt) {
 // A display that is named but does not answer: the plugin is asked, declines to start Qt
 // (whose platform plugin would end the process), and the text form follows.
 TEST(HeadlessReportTest, UnreachableDisplayFallsBackToTextThroughThePlugin) {
-  const std::vector<EnvironmentChange> deadDisplay{
-      {"DISPLAY", ":65003"}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
-  const auto debug = runInChild(deadDisplay, [] {
-    showDebugWindow({"kernel", -1, "0000", false, nullptr});
-    return exitCodeFor(qtMapped());
-  });
+  const RunOptions deadDisplay = RunOptions().set("DISPLAY", ":65003").unset("WAYLAND_DISPLAY").unset("QT_QPA_PLATFORM");
+  const auto debug = runInChild(
+      [] {
+        showDebugWindow({"kernel", -1, "0000", false, nullptr});
+        return exitCodeFor(qtMapped());
+      },
+      deadDisplay);
   EXPECT_EQ(debug.exitCode, kQtWasMapped) << "the plugin was not loaded";
   EXPECT_EQ(debug.out,
             "ZELCommand - Debug\nHost: kernel\nPort: -1\nState: Failed\nZEL Kernel: 0.00\n"
             "Action\tParameter\tID\tFound\tMessage\n");
 
-  const auto box = runInChild(deadDisplay, [] {
-    showErrorBox("Script not found.");
-    showFatalError("TransportError", "Connection refused");
-    return 0;
-  });
+  const auto box = runInChild(
+      [] {
+        showErrorBox("Script not found.");
+        showFatalError("TransportError", "Connection refused");
+        return 0;
+      },
+      deadDisplay);
   EXPECT_EQ(box.exitCode, 0);
   EXPECT_EQ(box.out, "");
   EXPECT_EQ(box.err, "Script not found.\nTransportError: Connection refused\n");

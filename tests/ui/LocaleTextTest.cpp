@@ -2,7 +2,7 @@
 // per process, so each locale is tried in a child of its own.
 #include "LocaleText.h"
 
-#include "ChildProcess.h"
+#include "Process.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct LocaleCase {
 class LocaleTextTest : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleTextTest, DecodesTheLocalesCodeset) {
-  const auto result = test::runInChild({}, [this] {
+  const auto result = zeltest::runInChild([this] {
     if (std::setlocale(LC_ALL, GetParam().locale) == nullptr) {
       return 2;
     }

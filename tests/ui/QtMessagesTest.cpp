@@ -1,9 +1,10 @@
 // Qt's own messages never reach stderr in a run (the tool writes no log); a developer keeps
 // them with ZEL_QT_MESSAGES. Each case starts Qt in a child of its own, under the offscreen
 // platform, with a runtime directory that Qt warns about while it starts.
-#include "ChildProcess.h"
 #include "GuiStart.h"
 #include "QtMessages.h"
+
+#include "Process.h"
 
 #include <QtGlobal>
 
@@ -48,15 +49,21 @@ class QtMessages : public testing::TestWithParam<Setting> {};
 
 TEST_P(QtMessages, ReachStderrOnlyWhenAsked) {
   const OpenRuntimeDirectory runtime;
-  const auto result = test::runInChild(
-      {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", runtime.path()}, {kQtMessagesVariable, GetParam().value}},
+  auto environment = zeltest::RunOptions().set("QT_QPA_PLATFORM", "offscreen").set("XDG_RUNTIME_DIR", runtime.path());
+  if (GetParam().value) {
+    environment.set(kQtMessagesVariable, *GetParam().value);
+  } else {
+    environment.unset(kQtMessagesVariable);
+  }
+  const auto result = zeltest::runInChild(
       [] {
         if (!startGui()) {
           return 2;
         }
         qWarning("a warning after the start");
         return 0;
-      });
+      },
+      environment);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   if (GetParam().shown) {
     EXPECT_NE(result.err.find(kQtsWarning), std::string::npos) << result.err;
@@ -73,14 +80,16 @@ INSTANTIATE_TEST_SUITE_P(Settings, QtMessages,
 
 // A fatal message still goes out: the process ends with it.
 TEST(QtMessagesFatal, StillExplainsTheEnd) {
-  const auto result = test::runInChild({{"QT_QPA_PLATFORM", "offscreen"}, {kQtMessagesVariable, std::nullopt}}, [] {
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    if (!startGui()) {
-      return 2;
-    }
-    qFatal("the window cannot go on");
-  });
+  const auto result = zeltest::runInChild(
+      [] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (!startGui()) {
+          return 2;
+        }
+        qFatal("the window cannot go on");
+      },
+      zeltest::RunOptions().set("QT_QPA_PLATFORM", "offscreen").unset(kQtMessagesVariable));
   EXPECT_NE(result.exitCode, 0);
   EXPECT_NE(result.err.find("the window cannot go on"), std::string::npos) << result.err;
 }

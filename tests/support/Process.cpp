@@ -1,23 +1,21 @@
-#include "ToolProcess.h"
+#include "Process.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <string_view>
-#include <iterator>
-#include <random>
+#include <cstdio>
+#include <exception>
+#include <iostream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
-namespace zeltools {
+extern char** environ;
+
+namespace zeltest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -27,18 +25,11 @@ int remainingMs(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-std::vector<char*> cArgs(const std::vector<std::string>& argv) {
+std::vector<char*> cArgs(const std::vector<std::string>& strings) {
   std::vector<char*> v;
-  for (const std::string& a : argv) v.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& s : strings) v.push_back(const_cast<char*>(s.c_str()));
   v.push_back(nullptr);
   return v;
-}
-
-// Exec in a child, reporting a failed exec as exit code 127.
-[[noreturn]] void execChild(const std::vector<std::string>& argv) {
-  std::vector<char*> args = cArgs(argv);
-  ::execv(args[0], args.data());
-  ::_exit(127);
 }
 
 // The environment of a child, made before the fork: nothing that allocates runs after it.
@@ -71,22 +62,21 @@ bool waitUntil(pid_t pid, Clock::time_point deadline, int& status) {
   }
 }
 
-}  // namespace
-
-RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-  RunOptions options;
-  options.limit = limit;
-  return run(argv, options);
-}
-
-RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+// Forks a child with pipes for its standard streams and the options' environment, runs
+// inChild(envp) there (it must not return), feeds the input, collects both outputs until the
+// child ends or the limit passes (then kills it).
+template <class InChild>
+RunResult runChild(const RunOptions& options, InChild&& inChild) {
   const std::vector<std::string> envStrings = childEnvironment(options);
   std::vector<char*> env = cArgs(envStrings);
-  std::vector<char*> args = cArgs(argv);
   int out[2];
   int err[2];
   int in[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe(in) != 0) throw std::runtime_error("pipe failed");
+  // What the test process has buffered must not be written a second time by the child.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -95,7 +85,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     ::dup2(err[1], 2);
     for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (options.newSession) ::setsid();
-    ::execve(args[0], args.data(), env.data());
+    inChild(env.data());
     ::_exit(127);
   }
   ::close(in[0]);
@@ -142,7 +132,41 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   return result;
 }
 
+}  // namespace
+
+RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+  RunOptions options;
+  options.limit = limit;
+  return run(argv, options);
+}
+
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+  std::vector<char*> args = cArgs(argv);
+  // A failed exec shows as exit code 127, as from a shell.
+  return runChild(options, [&](char** envp) { ::execve(args[0], args.data(), envp); });
+}
+
+RunResult runInChild(const std::function<int()>& body, const RunOptions& options) {
+  return runChild(options, [&](char** envp) {
+    environ = envp;
+    int code = 125;
+    try {
+      code = body();
+    } catch (const std::exception& e) {
+      std::cerr << "exception in the child: " << e.what() << '\n';
+    } catch (...) {
+      std::cerr << "exception in the child\n";
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    // _exit: the copy must not run the test framework's exit handlers a second time.
+    ::_exit(code);
+  });
+}
+
 Child::Child(const std::vector<std::string>& argv, bool captureStdout, const std::string& outputFile) {
+  std::vector<char*> args = cArgs(argv);
   int out[2] = {-1, -1};
   if (captureStdout && ::pipe(out) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();
@@ -162,7 +186,8 @@ Child::Child(const std::vector<std::string>& argv, bool captureStdout, const std
     }
     // Its own process group, so that a stop reaches what a start script runs.
     ::setpgid(0, 0);
-    execChild(argv);
+    ::execv(args[0], args.data());
+    ::_exit(127);
   }
   if (captureStdout) {
     ::close(out[1]);
@@ -216,91 +241,4 @@ int Child::stop(int signal, std::chrono::milliseconds limit) {
   return decodeStatus(status);
 }
 
-Simulator::Simulator(const std::vector<std::string>& extraArgs)
-    : child_([&] {
-        std::vector<std::string> argv{ZEL_KERNEL_SIM, "--port", "0"};
-        argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-        return argv;
-      }(), true) {
-  const std::string line = child_.readLine(std::chrono::seconds(20));
-  const std::string prefix = "listening on 127.0.0.1:";
-  if (line.rfind(prefix, 0) != 0) throw std::runtime_error("the simulator did not start: '" + line + "'");
-  port_ = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
-}
-
-std::uint16_t freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  socklen_t len = sizeof a;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    ::close(fd);
-    throw std::runtime_error("no free port");
-  }
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-int listenOnLoopback(std::uint16_t& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    ::close(fd);
-    throw std::runtime_error("cannot listen");
-  }
-  port = ntohs(a.sin_port);
-  return fd;
-}
-
-bool waitForPort(std::uint16_t port, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  do {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    if (ok) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (Clock::now() < deadline);
-  return false;
-}
-
-TempDir::TempDir() {
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto p = std::filesystem::temp_directory_path() / ("zeltools-" + std::to_string(rd()));
-    if (std::filesystem::create_directory(p)) {
-      path_ = p;
-      return;
-    }
-  }
-  throw std::runtime_error("no temporary directory");
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::filesystem::path TempDir::write(const std::string& name, const std::string& content) const {
-  const auto p = path_ / name;
-  std::ofstream(p, std::ios::binary) << content;
-  return p;
-}
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace zeltools
+}  // namespace zeltest
