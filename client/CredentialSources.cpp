@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <mutex>
 
 namespace zel {
 
@@ -63,15 +64,29 @@ CredentialPrompt standardPrompt(std::string user) {
 
 namespace {
 
-CredentialPrompt& processDefault() {
-  static CredentialPrompt prompt = standardPrompt();
-  return prompt;
+// One for the process; facades made on several threads read it while one may set it.
+struct ProcessDefault {
+  std::mutex mutex;
+  CredentialPrompt prompt = standardPrompt();
+};
+
+ProcessDefault& processDefault() {
+  static ProcessDefault chosen;
+  return chosen;
 }
 
 }  // namespace
 
-void setDefaultCredentialPrompt(CredentialPrompt prompt) { processDefault() = std::move(prompt); }
+void setDefaultCredentialPrompt(CredentialPrompt prompt) {
+  ProcessDefault& d = processDefault();
+  const std::lock_guard lock(d.mutex);
+  d.prompt = std::move(prompt);
+}
 
-CredentialPrompt defaultCredentialPrompt() { return processDefault(); }
+CredentialPrompt defaultCredentialPrompt() {
+  ProcessDefault& d = processDefault();
+  const std::lock_guard lock(d.mutex);
+  return d.prompt;
+}
 
 }  // namespace zel

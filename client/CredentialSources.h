@@ -4,7 +4,7 @@
 // the call ends with the cancellation too.
 #pragma once
 
-#include "HttpConnection.h"
+#include "Credentials.h"
 
 #include <functional>
 #include <string>

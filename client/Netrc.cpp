@@ -172,9 +172,16 @@ NetrcLookup lookUpNetrc(const std::filesystem::path& file, std::string_view host
 
 std::filesystem::path netrcPath() {
   const char* home = std::getenv("HOME");
+  // The re-entrant look-up: getpwuid's one buffer would be shared with other threads.
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer;
   if (home == nullptr || *home == '\0') {
-    const passwd* entry = ::getpwuid(::getuid());
-    home = entry != nullptr ? entry->pw_dir : nullptr;
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    buffer.resize(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+      buffer.resize(buffer.size() * 2);
+    home = found != nullptr ? found->pw_dir : nullptr;
   }
   if (home == nullptr || *home == '\0') return {};
   return std::filesystem::path(home) / ".netrc";

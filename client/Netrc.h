@@ -4,7 +4,7 @@
 // ("a b", with \" \\ \n \r \t). Host names compare without regard to case, user names with.
 #pragma once
 
-#include "HttpConnection.h"
+#include "Credentials.h"
 
 #include <filesystem>
 #include <string_view>

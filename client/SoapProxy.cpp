@@ -1,5 +1,9 @@
 #include "SoapProxy.h"
 
+#include "HttpConnection.h"
+#include "SoapReader.h"
+#include "SoapWriter.h"
+
 #include <algorithm>
 
 namespace zel {
@@ -25,6 +29,12 @@ HttpConnection& SoapProxy::connection() {
   if (!connection_) throw TransportError("The proxy has no endpoint", 0);
   return *connection_;
 }
+
+void SoapProxy::setTimeouts(const Timeouts& t) { connection().setTimeouts(t); }
+const Timeouts& SoapProxy::timeouts() { return connection().timeouts(); }
+void SoapProxy::setLimits(const HttpLimits& limits) { connection().setLimits(limits); }
+void SoapProxy::setCredentialPrompt(CredentialPrompt prompt) { connection().setCredentialPrompt(std::move(prompt)); }
+void SoapProxy::setTrace(TraceSink sink) { connection().setTrace(std::move(sink)); }
 
 const OperationInfo& SoapProxy::operation(std::string_view name) const {
   if (const OperationInfo* op = service().find(name)) return *op;

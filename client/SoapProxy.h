@@ -2,11 +2,12 @@
 // SOAP request over the proxy's kept-alive connection, and its response the result.
 #pragma once
 
+#include "CallSlots.h"
+#include "ConnectionSettings.h"
+#include "Credentials.h"
+#include "Endpoint.h"
 #include "Errors.h"
-#include "HttpConnection.h"
 #include "Service.h"
-#include "SoapReader.h"
-#include "SoapWriter.h"
 #include "TypeCatalogue.h"
 
 #include <array>
@@ -20,6 +21,7 @@
 
 namespace zel {
 
+class HttpConnection;
 
 class SoapProxy {
  public:
@@ -35,6 +37,14 @@ class SoapProxy {
   void SetURL(std::string_view url);
   [[nodiscard]] const Endpoint& endpoint() const;
   [[nodiscard]] const ServiceInfo& service() const { return service_(); }
+  // The connection's settings; they stay when the address changes. Each throws
+  // TransportError "The proxy has no endpoint" before SetURL.
+  void setTimeouts(const Timeouts& t);
+  [[nodiscard]] const Timeouts& timeouts();
+  void setLimits(const HttpLimits& limits);
+  void setCredentialPrompt(CredentialPrompt prompt);
+  void setTrace(TraceSink sink);
+  // The connection itself, for the runtime's own code (client/HttpConnection.h).
   HttpConnection& connection();
 
   // Calls an operation of the bound service by name: input arguments by value or const

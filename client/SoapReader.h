@@ -1,6 +1,7 @@
 // Reads SOAP 1.1 rpc/encoded envelopes into the slots a table entry describes.
 #pragma once
 
+#include "CallSlots.h"
 #include "Service.h"
 #include "SoapWriter.h"
 #include "TypeCatalogue.h"
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace zel {
-
-// Bounds on what a peer can make the reader do; a response beyond them fails cleanly.
-struct ReadLimits {
-  int maxDepth = 200;                  // nesting of records, lists and variant arrays
-  std::size_t maxValues = 20'000'000;  // records, list items and variants materialised
-};
-
-// A header record read from a response, owned until someone takes it.
-struct ReceivedHeader {
-  AnyValue value;  // a record slot of the header's type
-};
 
 // Reads a response into the result slot and the in-out argument slots. The body buffer is
 // parsed in place (it is modified). Derived records and header records are looked up in the

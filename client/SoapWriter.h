@@ -1,6 +1,7 @@
 // Builds SOAP 1.1 rpc/encoded envelopes from a table entry and its argument slots.
 #pragma once
 
+#include "CallSlots.h"
 #include "Service.h"
 
 #include <span>
@@ -12,19 +13,6 @@ namespace zel {
 inline constexpr std::string_view kEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
 inline constexpr std::string_view kEncodingNamespace = "http://schemas.xmlsoap.org/soap/encoding/";
 inline constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-
-// One argument of a call. Every parameter points at its slot, except an input record
-// parameter, which points at the record itself (null for none).
-struct Argument {
-  void* slot = nullptr;
-  const void* record = nullptr;
-};
-
-// A header record to send: its registered type and the record.
-struct HeaderOut {
-  const TypeInfo* type;
-  const void* object;
-};
 
 // The request of one call. Throws ConversionError for a value that cannot be written.
 std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, std::span<const Argument> args,

@@ -1,6 +1,8 @@
 // The credential prompt on the controlling terminal.
 #include "CredentialSources.h"
 
+#include <mutex>
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,6 +10,10 @@
 namespace zel {
 
 SourceAnswer fromTerminal(const CredentialRequest& request, Credentials& out) {
+  // One dialogue at a time: connections on several threads share the one terminal, and two
+  // questions at once would mix their lines and their echo settings.
+  static std::mutex terminal;
+  const std::lock_guard lock(terminal);
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return SourceAnswer::Unavailable;
   auto say = [fd](std::string_view s) { return ::write(fd, s.data(), s.size()) >= 0; };

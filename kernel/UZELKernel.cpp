@@ -16,6 +16,7 @@
 #include "api/UZELVariableManager.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace zel {
 
@@ -49,52 +50,62 @@ std::string urlHost(std::string_view host) {
 
 }  // namespace
 
-std::string EndpointURL(std::string_view serviceName) {
+std::string EndpointURL(std::string_view serviceName) { return EndpointURL(Host, Port, serviceName); }
+
+std::string EndpointURL(std::string_view host, std::int32_t port, std::string_view serviceName) {
   std::string url = "http://";
-  url += urlHost(Host);
+  url += urlHost(host);
   url += ':';
-  url += std::to_string(Port);
+  url += std::to_string(port);
   url += "/soap/";
   url += serviceName;
   return url;
 }
 
 std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view serviceName, std::uint16_t instanceId) {
+  return CreateServiceProxy(Host, Port, serviceName, instanceId);
+}
+
+std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view host, std::int32_t port, std::string_view serviceName,
+                                            std::uint16_t instanceId) {
   const ServiceRef service = findServiceRef(serviceName);
   if (service == nullptr) throw UsageError("No kernel service is called " + std::string(serviceName));
   auto rio = std::make_shared<TZELRio>(service, instanceId);
-  const std::string url = EndpointURL(serviceName);
+  const std::string url = EndpointURL(host, port, serviceName);
   rio->SetURL(url);
   // The host word must stay the whole host: "a/b", "a:80/x" and the like parse as a URL
   // too, but one aimed at another host, port or path than the user typed.
-  std::string_view host = Host;
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   const Endpoint& ep = rio->endpoint();
-  if (ep.host != host || ep.port != Port || ep.path != "/soap/" + std::string(serviceName))
+  if (ep.host != host || ep.port != port || ep.path != "/soap/" + std::string(serviceName))
     throw TransportError("Ungültige URL '" + url + "' - unterstützt nur Schemata 'http' und 'https'", 0);
   return rio;
 }
 
 namespace {
 template <class I>
-std::shared_ptr<I> bind(std::string_view name) {
-  return I::Bind(CreateServiceProxy(name, 0));
+std::shared_ptr<I> bindService(const std::string& host, std::int32_t port, std::string_view name) {
+  return I::Bind(CreateServiceProxy(host, port, name, 0));
 }
 }  // namespace
 
-TZELKernel::TZELKernel()
-    : simpleKernel_(bind<IZELSimpleKernel>("IZELSimpleKernel")),
-      moduleLoader_(bind<IZELModuleLoader>("IZELModuleLoader")),
-      objectManager_(bind<IZELObjectManager>("IZELObjectManager")),
-      instanceManager_(bind<IZELInstanceManager>("IZELInstanceManager")),
-      variableManager_(bind<IZELVariableManager>("IZELVariableManager")),
-      scriptManager_(bind<IZELScriptManager>("IZELScriptManager")),
-      scriptEngine_(bind<IZELScriptEngine>("IZELScriptEngine")),
-      eventManager_(bind<IZELEventManager>("IZELEventManager")),
-      mediaManager_(bind<IZELMediaManager>("IZELMediaManager")),
-      dataHandler_(bind<IZELDataHandler>("IZELDataHandler")),
-      timerPool_(bind<IZELTimerPool>("IZELTimerPool")),
-      soapServer_(bind<IZELSOAPServer>("IZELSOAPServer")) {}
+TZELKernel::TZELKernel() : TZELKernel(Host, Port) {}
+
+TZELKernel::TZELKernel(std::string host, std::int32_t port)
+    : host_(std::move(host)),
+      port_(port),
+      simpleKernel_(bindService<IZELSimpleKernel>(host_, port_, "IZELSimpleKernel")),
+      moduleLoader_(bindService<IZELModuleLoader>(host_, port_, "IZELModuleLoader")),
+      objectManager_(bindService<IZELObjectManager>(host_, port_, "IZELObjectManager")),
+      instanceManager_(bindService<IZELInstanceManager>(host_, port_, "IZELInstanceManager")),
+      variableManager_(bindService<IZELVariableManager>(host_, port_, "IZELVariableManager")),
+      scriptManager_(bindService<IZELScriptManager>(host_, port_, "IZELScriptManager")),
+      scriptEngine_(bindService<IZELScriptEngine>(host_, port_, "IZELScriptEngine")),
+      eventManager_(bindService<IZELEventManager>(host_, port_, "IZELEventManager")),
+      mediaManager_(bindService<IZELMediaManager>(host_, port_, "IZELMediaManager")),
+      dataHandler_(bindService<IZELDataHandler>(host_, port_, "IZELDataHandler")),
+      timerPool_(bindService<IZELTimerPool>(host_, port_, "IZELTimerPool")),
+      soapServer_(bindService<IZELSOAPServer>(host_, port_, "IZELSOAPServer")) {}
 
 void TZELKernel::setTimeouts(const Timeouts& t) {
   timeouts_ = t;
@@ -102,12 +113,12 @@ void TZELKernel::setTimeouts(const Timeouts& t) {
                                 instanceManager_.get(), variableManager_.get(), scriptManager_.get(),
                                 scriptEngine_.get(),   eventManager_.get(),  mediaManager_.get(),
                                 dataHandler_.get(),    timerPool_.get(),     soapServer_.get()};
-  for (const IService* s : services) s->Rio().connection().setTimeouts(t);
+  for (const IService* s : services) s->Rio().setTimeouts(t);
 }
 
 std::shared_ptr<TZELRio> TZELKernel::CreateServiceProxy(std::string_view serviceName, std::uint16_t instanceId) const {
-  auto rio = zel::CreateServiceProxy(serviceName, instanceId);
-  rio->connection().setTimeouts(timeouts_);
+  auto rio = zel::CreateServiceProxy(host_, port_, serviceName, instanceId);
+  rio->setTimeouts(timeouts_);
   return rio;
 }
 

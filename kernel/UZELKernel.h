@@ -23,17 +23,25 @@ class IZELSOAPServer;
 
 namespace zel {
 
-// The endpoint settings. Written before the facade is made; a proxy reads them once.
+// The endpoint settings of the default facade and of the free CreateServiceProxy: read when
+// one of them is made, so written before. A program that talks to several kernels, or makes
+// facades on several threads, gives each facade its own host and port instead.
 inline std::string Host;
 inline std::int32_t Port = 0;
 
-// "http://%s:%d/soap/%s" for the current Host and Port and a service name.
+// "http://%s:%d/soap/%s" for a host, a port and a service name; the first for the current
+// Host and Port.
 std::string EndpointURL(std::string_view serviceName);
+std::string EndpointURL(std::string_view host, std::int32_t port, std::string_view serviceName);
 
 // A new proxy for the named service (an interface name of the kernel, "IZELModule" included),
-// bound to its endpoint; with a non-zero instance ID it sends that ID in a header.
-// Throws TransportError "Ungültige URL ..." for an endpoint that cannot be parsed.
+// bound to its endpoint at Host and Port; with a non-zero instance ID it sends that ID in a
+// header. Throws UsageError for an unknown service and TransportError "Ungültige URL ..." for
+// an endpoint that cannot be parsed.
 std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view serviceName, std::uint16_t instanceId = 0);
+// The same for an endpoint given in code.
+std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view host, std::int32_t port, std::string_view serviceName,
+                                            std::uint16_t instanceId = 0);
 
 class IZELKernel {
  public:
@@ -55,15 +63,21 @@ class IZELKernel {
 
 class TZELKernel final : public IZELKernel {
  public:
-  // Builds the twelve proxies in field order; sends nothing.
+  // Builds the twelve proxies in field order, aimed at Host and Port as they are now; sends
+  // nothing.
   TZELKernel();
+  // The same for a kernel at host and port, whatever Host and Port say.
+  TZELKernel(std::string host, std::int32_t port);
+
+  [[nodiscard]] const std::string& host() const noexcept { return host_; }
+  [[nodiscard]] std::int32_t port() const noexcept { return port_; }
 
   // Time-outs for the whole facade: its twelve proxies now, and every proxy it makes later.
-  // One proxy's own: service->Rio().connection().setTimeouts(t).
+  // One proxy's own: service->Rio().setTimeouts(t).
   void setTimeouts(const Timeouts& t);
   [[nodiscard]] const Timeouts& timeouts() const noexcept { return timeouts_; }
   // A new proxy as the free CreateServiceProxy makes it (a module instance's IZELModule, say),
-  // with the facade's time-outs.
+  // aimed at the facade's host and port, with the facade's time-outs.
   [[nodiscard]] std::shared_ptr<TZELRio> CreateServiceProxy(std::string_view serviceName,
                                                             std::uint16_t instanceId = 0) const;
 
@@ -81,6 +95,9 @@ class TZELKernel final : public IZELKernel {
   std::shared_ptr<IZELSOAPServer> GetSOAPServer() override { return soapServer_; }
 
  private:
+  // First: the proxies below are made from them.
+  std::string host_;
+  std::int32_t port_;
   std::shared_ptr<IZELSimpleKernel> simpleKernel_;
   std::shared_ptr<IZELModuleLoader> moduleLoader_;
   std::shared_ptr<IZELObjectManager> objectManager_;

@@ -8,10 +8,11 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  zel::Host = argc > 1 ? argv[1] : "127.0.0.1";
-  zel::Port = argc > 2 ? std::atoi(argv[2]) : 3773;
+  const char* host = argc > 1 ? argv[1] : "127.0.0.1";
+  const int port = argc > 2 ? std::atoi(argv[2]) : 3773;
   try {
-    zel::TZELKernel kernel;
+    // The endpoint given in code; without it the facade takes zel::Host and zel::Port.
+    zel::TZELKernel kernel(host, port);
     std::printf("kernel version %04X\n", kernel.GetSimpleKernel()->GetKernelVersion());
     const auto variables = kernel.GetVariableManager();
     for (const auto& v : variables->GetVariables(variables->GetVariableList())) {

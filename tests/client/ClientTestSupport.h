@@ -8,6 +8,7 @@
 
 #include "api/UZELSimpleKernel.h"
 #include "client/Errors.h"
+#include "client/HttpConnection.h"
 #include "kernel/UZELKernel.h"
 #include "api/UZELRio.h"
 

@@ -1,5 +1,5 @@
-// The facade: endpoints from the Host and Port settings, the host check, accessors in slot
-// order, and services that outlive the facade.
+// The facade: endpoints from the Host and Port settings or given in code, the host check,
+// accessors in slot order, and services that outlive the facade.
 #include "ClientTestSupport.h"
 
 #include "api/UZELDataHandler.h"
@@ -16,6 +16,8 @@
 #include "kernel/UZELKernel.h"
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
 namespace zeltest {
 namespace {
@@ -41,6 +43,9 @@ TEST(KernelFacade, HostThatIsNoPlainHostIsRejected) {
     EXPECT_EQ(std::string(e.what()), "Ungültige URL '" + url + "' - unterstützt nur Schemata 'http' und 'https'");
     EXPECT_EQ(e.status(), 0);
     EXPECT_THROW(zel::TZELKernel{}, zel::TransportError);
+    Settings elsewhere("127.0.0.1", 3773);
+    const auto given = catchError<zel::TransportError>([&] { zel::TZELKernel(host, 3773); });
+    EXPECT_EQ(std::string(given.what()), std::string(e.what())) << "a host given in code is checked alike";
   }
   for (const char* host : {"127.0.0.1", "kernel-1.local", "KERNEL", "[::1]"}) {
     SCOPED_TRACE(host);
@@ -157,6 +162,84 @@ TEST(KernelFacade, TimeoutsForTheWholeFacade) {
   EXPECT_TRUE(std::string(e.what()).starts_with("Timed out after 0.25 s waiting for the answer - URL:")) << e.what();
   const auto w = expectError<zel::TransportError>([&] { facade.GetScriptEngine()->ExecuteScript(1, true); });
   EXPECT_TRUE(std::string(w.what()).starts_with("Timed out after 0.4 s waiting for the answer - URL:")) << w.what();
+}
+
+// Two kernels from one program: each facade, and every proxy it makes, reaches its own, and
+// neither looks at the global settings.
+TEST(KernelFacade, FacadesWithTheirOwnEndpointsReachTheirOwnKernels) {
+  TestKernel first;
+  TestKernel second;
+  Settings s("192.0.2.1", 1);
+  zel::TZELKernel a("127.0.0.1", first.port());
+  zel::TZELKernel b("127.0.0.1", second.port());
+  EXPECT_EQ(a.host(), "127.0.0.1");
+  EXPECT_EQ(a.port(), first.port());
+  EXPECT_EQ(b.port(), second.port());
+  zel::IZELKernel* facades[] = {&a, &b};
+  const TestKernel* kernels[] = {&first, &second};
+  for (int i = 0; i < 2; ++i) {
+    zel::IZELKernel& f = *facades[i];
+    const zel::IService* services[] = {
+        f.GetSimpleKernel().get(),   f.GetModuleLoader().get(),    f.GetObjectManager().get(),
+        f.GetInstanceManager().get(), f.GetVariableManager().get(), f.GetScriptManager().get(),
+        f.GetEventManager().get(),   f.GetMediaManager().get(),    f.GetScriptEngine().get(),
+        f.GetDataHandler().get(),    f.GetTimerPool().get(),       f.GetSOAPServer().get()};
+    for (const zel::IService* service : services)
+      EXPECT_EQ(service->Rio().endpoint().url, kernels[i]->url(service->Rio().service().name));
+  }
+  EXPECT_EQ(a.CreateServiceProxy("IZELModule", 9)->endpoint().url, first.url("IZELModule"));
+  EXPECT_EQ(b.CreateServiceProxy("IZELModule", 9)->endpoint().url, second.url("IZELModule"));
+  EXPECT_EQ(zel::CreateServiceProxy("127.0.0.1", second.port(), "IZELModule")->endpoint().url,
+            second.url("IZELModule"));
+
+  first.reply(versionReply(0x101));
+  second.reply(versionReply(0x202));
+  // The second first: an answer taken from the wrong kernel would show as the other version.
+  EXPECT_EQ(b.GetSimpleKernel()->GetKernelVersion(), 0x202);
+  EXPECT_EQ(a.GetSimpleKernel()->GetKernelVersion(), 0x101);
+  EXPECT_EQ(first.requests().size(), 1u);
+  EXPECT_EQ(second.requests().size(), 1u);
+  // The default facade still takes the global settings.
+  zel::TZELKernel fromSettings;
+  EXPECT_EQ(fromSettings.host(), "192.0.2.1");
+  EXPECT_EQ(fromSettings.GetSimpleKernel()->Rio().endpoint().url, "http://192.0.2.1:1/soap/IZELSimpleKernel");
+}
+
+// The connection settings a program makes on a proxy reach its connection, and calls keep to
+// them.
+TEST(KernelFacade, ProxySettingsReachItsConnection) {
+  TestKernel k;
+  zel::TZELKernel kernel("127.0.0.1", k.port());
+  zel::TZELRio& rio = kernel.GetSimpleKernel()->Rio();
+  zel::Timeouts t;
+  t.firstByte = std::chrono::milliseconds(1234);
+  rio.setTimeouts(t);
+  EXPECT_EQ(rio.timeouts().firstByte, t.firstByte);
+  EXPECT_EQ(rio.connection().timeouts().firstByte, t.firstByte);
+  zel::HttpLimits limits;
+  limits.maxBodyBytes = 10;
+  rio.setLimits(limits);
+  EXPECT_EQ(rio.connection().limits().maxBodyBytes, 10u);
+  limits.maxBodyBytes = 1 << 20;
+  rio.setLimits(limits);
+
+  std::vector<zel::TraceEvent> seen;
+  rio.setTrace([&seen](zel::TraceEvent event, std::string_view) { seen.push_back(event); });
+  k.reply(versionReply(3));
+  EXPECT_EQ(kernel.GetSimpleKernel()->GetKernelVersion(), 3);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), zel::TraceEvent::RequestHead);
+  EXPECT_EQ(seen.back(), zel::TraceEvent::ResponseBody);
+
+  int asked = 0;
+  rio.setCredentialPrompt([&asked](std::string_view, std::string_view realm, bool) -> std::optional<zel::Credentials> {
+    ++asked;
+    EXPECT_EQ(realm, "zel");
+    return std::nullopt;
+  });
+  k.reply(Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
+  catchError<zel::Cancelled>([&] { kernel.GetSimpleKernel()->GetKernelVersion(); });
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

@@ -49,17 +49,9 @@ fi
 # The example, built against the unpacked library, asks the unpacked simulator.
 cmake -S "$source/examples/kernel-info" -B "$scratch/example" -DCMAKE_PREFIX_PATH="$usr" >/dev/null
 cmake --build "$scratch/example" >/dev/null
-"$usr/bin/zel-kernel-sim" --port 0 >"$scratch/sim.out" 2>&1 &
-sim=$!
-trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
-port=""
-for _ in $(seq 200); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$scratch/sim.out")
-  [[ -n $port ]] && break
-  sleep 0.05
-done
-[[ -n $port ]] || { echo "the unpacked simulator did not start:" >&2; cat "$scratch/sim.out" >&2; exit 1; }
-"$scratch/example/kernel-info" 127.0.0.1 "$port" >"$scratch/example.out"
+source "$source/tests/support/kernel-sim.sh"
+start_kernel_sim "$usr/bin/zel-kernel-sim" "$scratch/sim.out"
+"$scratch/example/kernel-info" 127.0.0.1 "$sim_port" >"$scratch/example.out"
 grep -qx 'kernel version 0204' "$scratch/example.out" || { cat "$scratch/example.out" >&2; exit 1; }
 [[ $(grep -c '^variable ' "$scratch/example.out") -eq 6 ]] || { cat "$scratch/example.out" >&2; exit 1; }
 echo "the package unpacks, its programs run and the example builds against its library: $(basename "$deb")"

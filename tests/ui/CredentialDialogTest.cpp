@@ -7,6 +7,7 @@
 #include "TestKernel.h"
 #include "client/Base64.h"
 #include "client/Errors.h"
+#include "client/HttpConnection.h"
 #include "front/DialogCredentials.h"
 
 #include <QApplication>

@@ -1,0 +1,47 @@
+// Credentials for a server or a proxy server that asks for them, and the one place where a
+// connection obtains them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <string.h>  // explicit_bzero
+
+namespace zel {
+
+// Overwrites a text that held a secret, so that it stays in no freed memory (nor in a core
+// file); the compiler may not leave the writing out.
+inline void wipe(std::string& secret) noexcept {
+  if (!secret.empty()) ::explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+}
+
+// Wipes a text when the scope that holds it ends, however it ends.
+struct WipeOnExit {
+  std::string& secret;
+  explicit WipeOnExit(std::string& s) noexcept : secret(s) {}
+  WipeOnExit(const WipeOnExit&) = delete;
+  WipeOnExit& operator=(const WipeOnExit&) = delete;
+  ~WipeOnExit() { wipe(secret); }
+};
+
+// The one place where credentials are obtained when a server or a proxy server asks for them;
+// none when the user declines (or cannot be asked). Credentials never appear in a message.
+struct Credentials {
+  std::string user;
+  std::string password;
+  ~Credentials() { wipe(password); }
+};
+using CredentialPrompt = std::function<std::optional<Credentials>(std::string_view target, std::string_view realm, bool proxy)>;
+
+// Asks on the controlling terminal, the password without echo; no terminal: declined.
+std::optional<Credentials> askOnTerminal(std::string_view target, std::string_view realm, bool proxy);
+
+// What every new connection asks: the terminal, then ~/.netrc (CredentialSources.h), unless
+// the program chose another. A connection takes the prompt chosen when it is made.
+void setDefaultCredentialPrompt(CredentialPrompt prompt);
+[[nodiscard]] CredentialPrompt defaultCredentialPrompt();
+
+}  // namespace zel
