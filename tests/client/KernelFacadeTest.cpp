@@ -44,7 +44,7 @@ TEST(KernelFacade, HostThatIsNoPlainHostIsRejected) {
     EXPECT_EQ(e.status(), 0);
     EXPECT_THROW(zel::TZELKernel{}, zel::TransportError);
     Settings elsewhere("127.0.0.1", 3773);
-    const auto given = catchError<zel::TransportError>([&] { zel::TZELKernel(host, 3773); });
+    const auto given = expectError<zel::TransportError>([&] { zel::TZELKernel(host, 3773); });
     EXPECT_EQ(std::string(given.what()), std::string(e.what())) << "a host given in code is checked alike";
   }
   for (const char* host : {"127.0.0.1", "kernel-1.local", "KERNEL", "[::1]"}) {
@@ -238,7 +238,7 @@ TEST(KernelFacade, ProxySettingsReachItsConnection) {
     return std::nullopt;
   });
   k.reply(Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
-  catchError<zel::Cancelled>([&] { kernel.GetSimpleKernel()->GetKernelVersion(); });
+  expectError<zel::Cancelled>([&] { kernel.GetSimpleKernel()->GetKernelVersion(); });
   EXPECT_EQ(asked, 1);
 }
 
