@@ -80,6 +80,9 @@ class SoapProxy {
   static Argument toArgument(A& arg);
   template <class A>
   static const TypeInfo& slotTypeOf();
+  // Sends the call and hands back its result, typed.
+  template <class R, std::size_t N>
+  R invokeTyped(const OperationInfo& op, const std::array<Argument, N>& argv);
   const OperationInfo& operation(std::string_view name) const;
 
   ServiceRef service_;
@@ -104,12 +107,8 @@ const TypeInfo& SoapProxy::slotTypeOf() {
   else return typeOf<T>();
 }
 
-template <class R, class... P, class... A>
-R SoapProxy::call(const Op<R(P...)>& handle, A&&... args) {
-  static_assert(sizeof...(A) == sizeof...(P), "the call has not as many arguments as the operation");
-  static_assert((std::is_same_v<SlotOf<A>, P> && ...), "an argument does not fit the operation's parameter");
-  const OperationInfo& op = operation(handle.name);
-  const std::array<Argument, sizeof...(A)> argv{toArgument(args)...};
+template <class R, std::size_t N>
+R SoapProxy::invokeTyped(const OperationInfo& op, const std::array<Argument, N>& argv) {
   if constexpr (std::is_void_v<R>) {
     invoke(op, argv, nullptr);
   } else {
@@ -117,6 +116,14 @@ R SoapProxy::call(const Op<R(P...)>& handle, A&&... args) {
     invoke(op, argv, &result);
     return result;
   }
+}
+
+template <class R, class... P, class... A>
+R SoapProxy::call(const Op<R(P...)>& handle, A&&... args) {
+  static_assert(sizeof...(A) == sizeof...(P), "the call has not as many arguments as the operation");
+  static_assert((std::is_same_v<SlotOf<A>, P> && ...), "an argument does not fit the operation's parameter");
+  const OperationInfo& op = operation(handle.name);
+  return invokeTyped<R>(op, std::array<Argument, sizeof...(A)>{toArgument(args)...});
 }
 
 template <class R, class... A>
@@ -130,14 +137,7 @@ R SoapProxy::call(std::string_view name, A&&... args) {
   else resultMatches = op.result != nullptr && &op.result() == &typeOf<R>();
   if (!argsMatch || !resultMatches)
     throw UsageError("The call of " + std::string(name) + " does not match its table entry");
-  const std::array<Argument, sizeof...(A)> argv{toArgument(args)...};
-  if constexpr (std::is_void_v<R>) {
-    invoke(op, argv, nullptr);
-  } else {
-    R result{};
-    invoke(op, argv, &result);
-    return result;
-  }
+  return invokeTyped<R>(op, std::array<Argument, sizeof...(A)>{toArgument(args)...});
 }
 
 }  // namespace zel
