@@ -1,11 +1,10 @@
 #include "SoapWriter.h"
 
-#include "Base64.h"
 #include "Errors.h"
-#include "ValueText.h"
+#include "SimpleKinds.h"
+#include "WireText.h"
 #include "XmlText.h"
 
-#include <charconv>
 #include <deque>
 #include <unordered_map>
 
@@ -28,13 +27,6 @@ void appendQName(std::string& out, std::string_view prefix, std::string_view loc
 }
 
 void indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
-
-template <class I>
-void appendInt(std::string& out, I v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 // Writes the values of one request or response. Records go by reference: numbered when first
 // met, appended to the Body in that order, each object written once.
@@ -94,29 +86,15 @@ void ValueWriter::qualifiedType(std::string& out, const TypeInfo& type) {
 }
 
 void ValueWriter::writeSimpleText(std::string& out, const TypeInfo& type, const void* slot) {
-  switch (type.kind) {
-    case Kind::Bool: out += *static_cast<const bool*>(slot) ? "true" : "false"; break;
-    case Kind::Int8: appendInt(out, static_cast<int>(*static_cast<const std::int8_t*>(slot))); break;
-    case Kind::UInt8: appendInt(out, static_cast<unsigned>(*static_cast<const std::uint8_t*>(slot))); break;
-    case Kind::Int16: appendInt(out, *static_cast<const std::int16_t*>(slot)); break;
-    case Kind::UInt16: appendInt(out, *static_cast<const std::uint16_t*>(slot)); break;
-    case Kind::Int32: appendInt(out, *static_cast<const std::int32_t*>(slot)); break;
-    case Kind::UInt32: appendInt(out, *static_cast<const std::uint32_t*>(slot)); break;
-    case Kind::Int64: appendInt(out, *static_cast<const std::int64_t*>(slot)); break;
-    case Kind::Float32: appendFloat(out, static_cast<double>(*static_cast<const float*>(slot))); break;
-    case Kind::Float64: appendFloat(out, *static_cast<const double*>(slot)); break;
-    case Kind::String: appendXmlText(out, *static_cast<const std::string*>(slot)); break;
-    case Kind::DateTime: appendXmlText(out, static_cast<const std::optional<DateTime>*>(slot)->value().text()); break;
-    case Kind::Enum: {
-      const int ordinal = type.enumInfo->get(slot);
-      if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size())
-        throw ConversionError("Value " + std::to_string(ordinal) + " is no enumerator of " +
-                              std::string(type.xmlName));
-      out += type.enumInfo->names[static_cast<std::size_t>(ordinal)];
-      break;
-    }
-    default: break;
+  if (type.kind == Kind::Enum) {
+    const int ordinal = type.enumInfo->get(slot);
+    if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size())
+      throw ConversionError("Value " + std::to_string(ordinal) + " is no enumerator of " + std::string(type.xmlName));
+    out += type.enumInfo->names[static_cast<std::size_t>(ordinal)];
+    return;
   }
+  if (const SimpleKind* row = simpleKind(type.kind))
+    withSimpleValue(*row, [&]<class V>() { appendWireText(out, declaredValue<V>(slot)); });
 }
 
 void ValueWriter::writeNamed(std::string& out, int level, std::string_view name, const TypeInfo& type,
@@ -223,8 +201,7 @@ void ValueWriter::writeList(std::string& out, int level, std::string_view name, 
   out += '<';
   out += name;
   out += " xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"";
-  if (item.kind == Kind::Variant) out += "xsd:anyType";
-  else qualifiedType(out, item);
+  qualifiedType(out, item);
   out += '[';
   appendInt(out, count);
   out += "]\"";
@@ -275,50 +252,34 @@ void ValueWriter::writeVariant(std::string& out, int level, std::string_view nam
     out += name;
     out += ">\n";
   };
-  using K = Variant::Kind;
-  const auto& s = v.storage();
-  switch (v.kind()) {
-    case K::Unassigned:
-    case K::Null: nil(out, level, name); return;
-    case K::Int8: typed("byte", [&] { appendInt(out, static_cast<int>(std::get<std::int8_t>(s))); }); return;
-    case K::UInt8: typed("unsignedByte", [&] { appendInt(out, static_cast<unsigned>(std::get<std::uint8_t>(s))); }); return;
-    case K::Int16: typed("short", [&] { appendInt(out, std::get<std::int16_t>(s)); }); return;
-    case K::UInt16: typed("unsignedShort", [&] { appendInt(out, std::get<std::uint16_t>(s)); }); return;
-    case K::Int32: typed("int", [&] { appendInt(out, std::get<std::int32_t>(s)); }); return;
-    case K::UInt32: typed("unsignedInt", [&] { appendInt(out, std::get<std::uint32_t>(s)); }); return;
-    case K::Int64: typed("long", [&] { appendInt(out, std::get<std::int64_t>(s)); }); return;
-    case K::Float32: typed("float", [&] { appendFloat(out, static_cast<double>(std::get<float>(s))); }); return;
-    case K::Float64: typed("double", [&] { appendFloat(out, std::get<double>(s)); }); return;
-    case K::Currency:
-      typed("double", [&] { appendFloat(out, static_cast<double>(std::get<Variant::Currency>(s).scaled) / 10000.0); });
-      return;
-    case K::Boolean: typed("boolean", [&] { out += std::get<bool>(s) ? "true" : "false"; }); return;
-    case K::DateTime: typed("dateTime", [&] { appendXmlText(out, std::get<DateTime>(s).text()); }); return;
-    case K::String: typed("string", [&] { appendXmlText(out, std::get<std::string>(s)); }); return;
-    case K::Bytes: typed("base64Binary", [&] { out += base64Encode(std::get<Variant::Bytes>(s)); }); return;
-    case K::Array: {
-      const auto& items = std::get<Variant::Array>(s);
-      indent(out, level);
-      out += '<';
-      out += name;
-      out += ' ';
-      out += typesPrefix();
-      out += ":VarArrayType=\"Variant\"";
-      if (items.empty()) {
-        out += "/>\n";
-        return;
-      }
-      out += ">\n";
-      for (const Variant& item : items) writeVariant(out, level + 1, "V", item);
-      indent(out, level);
-      out += "</";
-      out += name;
-      out += ">\n";
-      return;
-    }
-    case K::ErrorCode:
-      throw ConversionError("A variant holding an error code cannot be sent to the kernel");
-  }
+  std::visit(
+      [&]<class T>(const T& value) {
+        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, Variant::Null>) {
+          nil(out, level, name);
+        } else if constexpr (std::is_same_v<T, Variant::Array>) {
+          indent(out, level);
+          out += '<';
+          out += name;
+          out += ' ';
+          out += typesPrefix();
+          out += ":VarArrayType=\"Variant\"";
+          if (value.empty()) {
+            out += "/>\n";
+            return;
+          }
+          out += ">\n";
+          for (const Variant& item : value) writeVariant(out, level + 1, "V", item);
+          indent(out, level);
+          out += "</";
+          out += name;
+          out += ">\n";
+        } else if constexpr (std::is_same_v<T, Variant::ErrorCode>) {
+          throw ConversionError("A variant holding an error code cannot be sent to the kernel");
+        } else {
+          typed(simpleKind(v.kind())->xmlName, [&] { appendWireText(out, value); });
+        }
+      },
+      v.storage());
 }
 
 void writeEnvelopeBody(std::string& out, ValueWriter& values, std::string& content) {
