@@ -201,54 +201,44 @@ RecordInfo makeRecordInfo() {
   return r;
 }
 
-template <class T>
-struct RecordHolder {
-  RecordInfo info;
-  TypeInfo type;
-};
+// The one builder of record descriptions, built once per T. Base is the record type T extends
+// (void: none); its fields come first in `fields`, listed again.
+template <class T, class Base, auto... Members>
+const TypeInfo& buildRecordType(std::string_view xmlName, std::string_view xmlNamespace,
+                                const Field<Members>&... fields) {
+  static const RecordInfo info = [&] {
+    RecordInfo r = makeRecordInfo<T>();
+    if constexpr (!std::is_void_v<Base>) {
+      r.base = &Base::soapType;
+      r.toBase = &upcast<T, Base>;
+    }
+    (r.fields.push_back(makeField<T>(fields)), ...);
+    return r;
+  }();
+  static const TypeInfo type{Kind::Record, xmlName, xmlNamespace, &newSlot<std::unique_ptr<T>>,
+                             &deleteSlot<std::unique_ptr<T>>, nullptr, &info};
+  return type;
+}
 
 }  // namespace detail
 
-// The description of record T, built once. T::soapType() returns recordType<T>(...).
+// The description of record T. T::soapType() returns recordType<T>(...).
 template <class T, auto... Members>
 const TypeInfo& recordType(std::string_view xmlName, const Field<Members>&... fields) {
-  static const detail::RecordHolder<T> holder = [&] {
-    detail::RecordHolder<T> h{detail::makeRecordInfo<T>(), {}};
-    (h.info.fields.push_back(detail::makeField<T>(fields)), ...);
-    return h;
-  }();
-  static const TypeInfo type{Kind::Record, xmlName, kTypesNamespace, &detail::newSlot<std::unique_ptr<T>>,
-                             &detail::deleteSlot<std::unique_ptr<T>>, nullptr, &holder.info};
-  return type;
+  return detail::buildRecordType<T, void>(xmlName, kTypesNamespace, fields...);
 }
 
 // Record T that extends Base: Base's fields come first and are listed again here.
 template <class T, class Base, auto... Members>
 const TypeInfo& derivedRecordType(std::string_view xmlName, const Field<Members>&... fields) {
-  static const detail::RecordHolder<T> holder = [&] {
-    detail::RecordHolder<T> h{detail::makeRecordInfo<T>(), {}};
-    h.info.base = &Base::soapType;
-    h.info.toBase = &detail::upcast<T, Base>;
-    (h.info.fields.push_back(detail::makeField<T>(fields)), ...);
-    return h;
-  }();
-  static const TypeInfo type{Kind::Record, xmlName, kTypesNamespace, &detail::newSlot<std::unique_ptr<T>>,
-                             &detail::deleteSlot<std::unique_ptr<T>>, nullptr, &holder.info};
-  return type;
+  return detail::buildRecordType<T, Base>(xmlName, kTypesNamespace, fields...);
 }
 
 // A header record in its own namespace.
 template <class T, auto... Members>
 const TypeInfo& headerRecordType(std::string_view xmlName, std::string_view xmlNamespace,
                                  const Field<Members>&... fields) {
-  static const detail::RecordHolder<T> holder = [&] {
-    detail::RecordHolder<T> h{detail::makeRecordInfo<T>(), {}};
-    (h.info.fields.push_back(detail::makeField<T>(fields)), ...);
-    return h;
-  }();
-  static const TypeInfo type{Kind::Record, xmlName, xmlNamespace, &detail::newSlot<std::unique_ptr<T>>,
-                             &detail::deleteSlot<std::unique_ptr<T>>, nullptr, &holder.info};
-  return type;
+  return detail::buildRecordType<T, void>(xmlName, xmlNamespace, fields...);
 }
 
 // Owns one slot of a type known only at run time (the generic caller, the simulator).
