@@ -1,6 +1,7 @@
 #include "SoapReader.h"
 
 #include "Errors.h"
+#include "SoapEnvelope.h"
 #include "SimpleKinds.h"
 #include "TypeCatalogue.h"
 #include "ValueText.h"
@@ -711,30 +712,44 @@ void readResponse(std::string& body, const TypeCatalogue& catalogue, const Servi
       });
 }
 
-ParsedRequest readRequest(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service, const ReadLimits& limits) {
-  ParsedRequest request;
+namespace envelope {
+namespace {
+
+class ReadBodyElement final : public BodyElement {
+ public:
+  ReadBodyElement(pugi::xml_node element, Reader& reader) : element_(element), reader_(reader) {}
+  [[nodiscard]] std::string_view localName() const override { return zel::localName(nameOf(element_)); }
+  [[nodiscard]] std::string_view nameSpace() const override { return namespaceOf(element_); }
+  bool readChild(std::string_view local, const TypeInfo& type, void* slot) override {
+    for (pugi::xml_node c = element_.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && zel::localName(nameOf(c)) == local) {
+        reader_.readValue(c, type, slot, 1, false);
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  pugi::xml_node element_;
+  Reader& reader_;
+};
+
+}  // namespace
+
+void readBodyElement(std::string& text, const TypeCatalogue& catalogue, const ReadLimits& limits,
+                     const std::function<void(BodyElement&)>& visit) {
   readEnvelope(
-      body, [](pugi::xml_node) {},
+      text, [](pugi::xml_node) {},
       [&](pugi::xml_node bodyNode, std::size_t bytes) {
-        const pugi::xml_node opElement = firstElement(bodyNode);
-        if (!opElement) return;
-        request.operationName = localName(nameOf(opElement));
-        request.operationNamespace = namespaceOf(opElement);
-        request.operation = service.find(request.operationName);
-        if (request.operation == nullptr) return;
+        const pugi::xml_node element = firstElement(bodyNode);
+        if (!element) return;
         Reader reader(bodyNode, bytes, catalogue, limits);
-        for (const ParamInfo& p : request.operation->params) {
-          AnyValue value(p.type());
-          for (pugi::xml_node c = opElement.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element && localName(nameOf(c)) == p.wireName) {
-              reader.readValue(c, p.type(), value.slot(), 1, false);
-              break;
-            }
-          request.args.push_back(std::move(value));
-        }
+        ReadBodyElement body(element, reader);
+        visit(body);
       });
-  return request;
 }
+
+}  // namespace envelope
 
 void readValueFromXml(std::string& xml, const TypeCatalogue& catalogue, const TypeInfo& type, void* slot, const ReadLimits& limits) {
   pugi::xml_document doc;

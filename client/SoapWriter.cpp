@@ -1,6 +1,7 @@
 #include "SoapWriter.h"
 
 #include "Errors.h"
+#include "SoapEnvelope.h"
 #include "SimpleKinds.h"
 #include "WireText.h"
 #include "XmlText.h"
@@ -11,12 +12,6 @@
 namespace zel {
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>\n";
-constexpr std::string_view kEnvelopeOpen =
-    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n";
 constexpr std::string_view kEncodingStyle =
     " SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"";
 
@@ -335,8 +330,7 @@ std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, st
   ValueWriter values(1);
   std::string out;
   out.reserve(1024);
-  out += kDeclaration;
-  out += kEnvelopeOpen;
+  out += envelope::kStart;
   if (!headers.empty()) {
     // Each header namespace gets its prefix on the Header element.
     std::vector<std::pair<std::string_view, std::string>> prefixes;
@@ -398,40 +392,38 @@ std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, st
   return out;
 }
 
-std::string writeResponse(const ServiceInfo& service, const OperationInfo& op, const void* resultSlot,
-                          std::span<const Argument> args) {
+namespace envelope {
+namespace {
+
+class WriteValues final : public ValueOut {
+ public:
+  WriteValues(ValueWriter& values, std::string& out) : values_(values), out_(out) {}
+  void write(std::string_view name, const TypeInfo& type, const void* slot) override {
+    values_.writeNamed(out_, 3, name, type, slot);
+  }
+
+ private:
+  ValueWriter& values_;
+  std::string& out_;
+};
+
+}  // namespace
+
+std::string writeBodyElement(std::string_view elementName, std::string_view nameSpace,
+                             const std::function<void(ValueOut&)>& fill) {
   ValueWriter values(1);
   std::string out;
   out.reserve(1024);
-  out += kDeclaration;
-  out += kEnvelopeOpen;
+  out += kStart;
   const std::string prefix = values.newPrefix();
-  const std::string element = std::string(op.name) + "Response";
-  std::string content = writeCall(values, prefix, element, service.nameSpace, [&](std::string& c) {
-    if (op.result != nullptr) values.writeNamed(c, 3, "return", op.result(), resultSlot);
-    for (std::size_t i = 0; i < op.params.size(); ++i)
-      if (op.params[i].inOut) values.writeNamed(c, 3, op.params[i].name, op.params[i].type(), args[i].slot);
+  std::string content = writeCall(values, prefix, elementName, nameSpace, [&](std::string& c) {
+    WriteValues named(values, c);
+    fill(named);
   });
   writeEnvelopeBody(out, values, content);
   return out;
 }
 
-std::string writeFault(std::string_view faultCode, std::string_view faultString, std::string_view detailXml) {
-  std::string out;
-  out += kDeclaration;
-  out += kEnvelopeOpen;
-  out += "  <SOAP-ENV:Body>\n    <SOAP-ENV:Fault>\n      <faultcode>";
-  appendXmlText(out, faultCode);
-  out += "</faultcode>\n      <faultstring>";
-  appendXmlText(out, faultString);
-  out += "</faultstring>\n";
-  if (!detailXml.empty()) {
-    out += "      <detail>";
-    out += detailXml;
-    out += "</detail>\n";
-  }
-  out += "    </SOAP-ENV:Fault>\n  </SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n";
-  return out;
-}
+}  // namespace envelope
 
 }  // namespace zel

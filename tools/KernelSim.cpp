@@ -6,8 +6,8 @@
 #include "api/UZELVariableManager.h"
 #include "client/Errors.h"
 #include "api/Registry.h"
-#include "client/SoapReader.h"
-#include "client/SoapWriter.h"
+#include "server/RequestReader.h"
+#include "server/ResponseWriter.h"
 
 #include <nlohmann/json.hpp>
 
