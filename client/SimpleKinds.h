@@ -88,9 +88,14 @@ const V& declaredValue(const void* slot) {
 
 namespace detail {
 
-template <class F, std::size_t... Rows>
-bool visitRows(std::size_t row, F&& f, std::index_sequence<Rows...>) {
-  return ((row == Rows && (f.template operator()<Rows>(), true)) || ...);
+template <std::size_t Row, class F>
+bool callRow(F& f) {
+  if constexpr (Row < kSimpleKinds.size()) {
+    f.template operator()<SimpleValue<Row>>();
+    return true;
+  } else {
+    return false;
+  }
 }
 
 consteval std::array<std::uint8_t, 16> rowsByKind() {
@@ -130,13 +135,45 @@ constexpr const SimpleKind* simpleKind(std::string_view xmlName) {
   return nullptr;
 }
 
-// Calls f.template operator()<V>() with V the C++ value type of the row; false when the row
-// is out of the table.
+// withSimpleValue(row or kind, f) calls f.template operator()<V>() with V the row's C++ value
+// type; false when there is no such row.
+namespace detail {
+
+// A switch, not a chain of tests: the codec dispatches here for every simple value.
+template <class F>
+bool withRow(std::size_t row, F& f) {
+  static_assert(kSimpleKinds.size() <= 16, "one case per row");
+  switch (row) {
+    case 0: return callRow<0>(f);
+    case 1: return callRow<1>(f);
+    case 2: return callRow<2>(f);
+    case 3: return callRow<3>(f);
+    case 4: return callRow<4>(f);
+    case 5: return callRow<5>(f);
+    case 6: return callRow<6>(f);
+    case 7: return callRow<7>(f);
+    case 8: return callRow<8>(f);
+    case 9: return callRow<9>(f);
+    case 10: return callRow<10>(f);
+    case 11: return callRow<11>(f);
+    case 12: return callRow<12>(f);
+    case 13: return callRow<13>(f);
+    case 14: return callRow<14>(f);
+    case 15: return callRow<15>(f);
+    default: return false;
+  }
+}
+
+}  // namespace detail
+
 template <class F>
 bool withSimpleValue(const SimpleKind& row, F&& f) {
-  return detail::visitRows(static_cast<std::size_t>(&row - kSimpleKinds.data()),
-                           [&]<std::size_t Row>() { f.template operator()<SimpleValue<Row>>(); },
-                           std::make_index_sequence<kSimpleKinds.size()>{});
+  return detail::withRow(static_cast<std::size_t>(&row - kSimpleKinds.data()), f);
+}
+// The same for the row of a declared kind; false for kinds without one.
+template <class F>
+bool withSimpleValue(Kind kind, F&& f) {
+  return detail::withRow(kSimpleRowOfKind[static_cast<std::size_t>(kind)], f);
 }
 
 // The row whose declared values have C++ slot type T, or none.

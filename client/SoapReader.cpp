@@ -445,8 +445,7 @@ void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool
     type.enumInfo->set(slot, 0);
     return;
   }
-  if (const SimpleKind* row = simpleKind(type.kind))
-    withSimpleValue(*row, [&]<class V>() { storeText<V>(slot, t, nil); });
+  withSimpleValue(type.kind, [&]<class V>() { storeText<V>(slot, t, nil); });
 }
 
 void Reader::readValue(pugi::xml_node e, const TypeInfo& type, void* slot, int depth, bool inField, bool inPlace) {

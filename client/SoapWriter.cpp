@@ -88,8 +88,7 @@ void ValueWriter::writeSimpleText(std::string& out, const TypeInfo& type, const 
     out += type.enumInfo->names[static_cast<std::size_t>(ordinal)];
     return;
   }
-  if (const SimpleKind* row = simpleKind(type.kind))
-    withSimpleValue(*row, [&]<class V>() { appendWireText(out, declaredValue<V>(slot)); });
+  withSimpleValue(type.kind, [&]<class V>() { appendWireText(out, declaredValue<V>(slot)); });
 }
 
 void ValueWriter::writeNamed(std::string& out, int level, std::string_view name, const TypeInfo& type,
@@ -235,46 +234,50 @@ void ValueWriter::writeList(std::string& out, int level, std::string_view name, 
 }
 
 void ValueWriter::writeVariant(std::string& out, int level, std::string_view name, const Variant& v) {
-  auto typed = [&](std::string_view xsdType, auto&& writeText) {
-    indent(out, level);
-    out += '<';
-    out += name;
-    out += " xsi:type=\"xsd:";
-    out += xsdType;
-    out += "\">";
-    writeText();
-    out += "</";
-    out += name;
-    out += ">\n";
-  };
+  using K = Variant::Kind;
+  switch (v.kind()) {
+    case K::Unassigned:
+    case K::Null: nil(out, level, name); return;
+    case K::Array: {
+      const auto& items = *v.get<Variant::Array>();
+      indent(out, level);
+      out += '<';
+      out += name;
+      out += ' ';
+      out += typesPrefix();
+      out += ":VarArrayType=\"Variant\"";
+      if (items.empty()) {
+        out += "/>\n";
+        return;
+      }
+      out += ">\n";
+      for (const Variant& item : items) writeVariant(out, level + 1, "V", item);
+      indent(out, level);
+      out += "</";
+      out += name;
+      out += ">\n";
+      return;
+    }
+    case K::ErrorCode: throw ConversionError("A variant holding an error code cannot be sent to the kernel");
+    default: break;
+  }
+  // Every other alternative has a row: its XML type name and its text.
+  indent(out, level);
+  out += '<';
+  out += name;
+  out += " xsi:type=\"xsd:";
+  out += simpleKind(v.kind())->xmlName;
+  out += "\">";
   std::visit(
       [&]<class T>(const T& value) {
-        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, Variant::Null>) {
-          nil(out, level, name);
-        } else if constexpr (std::is_same_v<T, Variant::Array>) {
-          indent(out, level);
-          out += '<';
-          out += name;
-          out += ' ';
-          out += typesPrefix();
-          out += ":VarArrayType=\"Variant\"";
-          if (value.empty()) {
-            out += "/>\n";
-            return;
-          }
-          out += ">\n";
-          for (const Variant& item : value) writeVariant(out, level + 1, "V", item);
-          indent(out, level);
-          out += "</";
-          out += name;
-          out += ">\n";
-        } else if constexpr (std::is_same_v<T, Variant::ErrorCode>) {
-          throw ConversionError("A variant holding an error code cannot be sent to the kernel");
-        } else {
-          typed(simpleKind(v.kind())->xmlName, [&] { appendWireText(out, value); });
-        }
+        if constexpr (!std::is_same_v<T, std::monostate> && !std::is_same_v<T, Variant::Null> &&
+                      !std::is_same_v<T, Variant::Array> && !std::is_same_v<T, Variant::ErrorCode>)
+          appendWireText(out, value);
       },
       v.storage());
+  out += "</";
+  out += name;
+  out += ">\n";
 }
 
 void writeEnvelopeBody(std::string& out, ValueWriter& values, std::string& content) {

@@ -27,7 +27,7 @@ void appendInt(std::string& out, I v) {
 template <class V>
 void appendWireText(std::string& out, const V& v) {
   if constexpr (std::is_same_v<V, bool>) out += v ? "true" : "false";
-  else if constexpr (std::is_integral_v<V>) appendInt(out, +v);  // + : a byte as a number, not a character
+  else if constexpr (std::is_integral_v<V>) appendInt(out, v);  // a byte too: to_chars writes its number
   else if constexpr (std::is_floating_point_v<V>) appendFloat(out, static_cast<double>(v));
   else if constexpr (std::is_same_v<V, std::string>) appendXmlText(out, v);
   else if constexpr (std::is_same_v<V, DateTime>) appendXmlText(out, v.text());
