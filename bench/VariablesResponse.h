@@ -4,6 +4,7 @@
 
 #include "api/UZELVariableManager.h"
 #include "client/SoapWriter.h"
+#include "server/ResponseWriter.h"
 
 #include <string>
 

@@ -1,9 +1,11 @@
 #include "SoapReader.h"
 
-#include "Base64.h"
 #include "Errors.h"
+#include "SoapEnvelope.h"
+#include "SimpleKinds.h"
 #include "TypeCatalogue.h"
 #include "ValueText.h"
+#include "WireText.h"
 #include "XmlText.h"
 
 #include <pugixml.hpp>
@@ -410,8 +412,13 @@ std::string_view Reader::text(const Content& content) {
 // Simple values are read from an element's text.
 bool isSimple(Kind kind) { return kind != Kind::Record && kind != Kind::List && kind != Kind::Variant; }
 
-template <class T>
-void store(void* slot, std::int64_t v) { *static_cast<T*>(slot) = static_cast<T>(v); }
+// Stores the text of an element, or for a nil one the zero value, in a declared slot.
+template <class V>
+void storeText(void* slot, std::string_view t, bool nil) {
+  using Slot = typename SimpleSlot<V>::Type;
+  if constexpr (std::is_same_v<V, std::string>) static_cast<std::string*>(slot)->assign(t);  // nil: t is empty
+  else *static_cast<Slot*>(slot) = nil ? Slot{} : Slot(parseWireText<V>(t));
+}
 
 void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField) {
   if (type.kind == Kind::DateTime) {
@@ -426,32 +433,19 @@ void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool
   const Content content = contentOf(e);
   const bool nil = content.empty() && present(e.first_attribute()) && isNil(e, namespaces_);
   const std::string_view t = nil ? std::string_view{} : text(content);
-  switch (type.kind) {
-    case Kind::Bool: *static_cast<bool*>(slot) = !nil && parseWireBoolean(t); return;
-    case Kind::Int8: store<std::int8_t>(slot, nil ? 0 : parseWireInteger(t)); return;
-    case Kind::UInt8: store<std::uint8_t>(slot, nil ? 0 : parseWireInteger(t)); return;
-    case Kind::Int16: store<std::int16_t>(slot, nil ? 0 : parseWireInteger(t)); return;
-    case Kind::UInt16: store<std::uint16_t>(slot, nil ? 0 : parseWireInteger(t)); return;
-    case Kind::Int32: store<std::int32_t>(slot, nil ? 0 : parseWireInteger(t)); return;
-    case Kind::UInt32: store<std::uint32_t>(slot, nil ? 0 : parseWireInteger(t)); return;
-    case Kind::Int64: store<std::int64_t>(slot, nil ? 0 : parseWireInt64(t)); return;
-    case Kind::Float32: *static_cast<float*>(slot) = nil ? 0.0f : static_cast<float>(parseWireFloat(t)); return;
-    case Kind::Float64: *static_cast<double*>(slot) = nil ? 0.0 : parseWireFloat(t); return;
-    case Kind::String: static_cast<std::string*>(slot)->assign(t); return;
-    case Kind::Enum: {
-      const std::string_view v = trimXmlSpace(t);
-      const auto& names = type.enumInfo->names;
-      for (std::size_t i = 0; i < names.size(); ++i)
-        if (equalsIgnoreCase(names[i], v)) {
-          type.enumInfo->set(slot, static_cast<int>(i));
-          return;
-        }
-      if (inField && !nil) throw ConversionError("Ungültiges Eigenschaftselement: " + std::string(t));
-      type.enumInfo->set(slot, 0);
-      return;
-    }
-    default: return;
+  if (type.kind == Kind::Enum) {
+    const std::string_view v = trimXmlSpace(t);
+    const auto& names = type.enumInfo->names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (equalsIgnoreCase(names[i], v)) {
+        type.enumInfo->set(slot, static_cast<int>(i));
+        return;
+      }
+    if (inField && !nil) throw ConversionError("Ungültiges Eigenschaftselement: " + std::string(t));
+    type.enumInfo->set(slot, 0);
+    return;
   }
+  withSimpleValue(type.kind, [&]<class V>() { storeText<V>(slot, t, nil); });
 }
 
 void Reader::readValue(pugi::xml_node e, const TypeInfo& type, void* slot, int depth, bool inField, bool inPlace) {
@@ -580,16 +574,11 @@ Variant Reader::readVariant(pugi::xml_node e, int depth) {
   const QName qname = splitName(xt.value());
   const std::string_view ns = namespaces_.resolve(e, qname.prefix);
   if (ns != kXsdNamespace && ns != kXsd1999Namespace) return std::string(t);
-  const std::string_view local = qname.local;
-  if (local == "byte" || local == "unsignedByte" || local == "short" || local == "unsignedShort" || local == "int")
-    return static_cast<std::int32_t>(parseWireInteger(t));
-  if (local == "unsignedInt") return static_cast<std::uint32_t>(parseWireInteger(t));
-  if (local == "long") return parseWireInt64(t);
-  if (local == "float" || local == "double") return parseWireFloat(t);
-  if (local == "dateTime") return DateTime::parse(t);
-  if (local == "boolean") return parseWireBoolean(t);
-  if (local == "base64Binary") return base64Decode(t);
-  return std::string(t);
+  const SimpleKind* row = simpleKind(qname.local);
+  if (row == nullptr) return std::string(t);
+  Variant value;
+  withSimpleValue(*simpleKind(row->readAs), [&]<class V>() { value = parseWireText<V>(t); });
+  return value;
 }
 
 // Parses and checks the envelope; visits Header and Body as they come.
@@ -722,30 +711,44 @@ void readResponse(std::string& body, const TypeCatalogue& catalogue, const Servi
       });
 }
 
-ParsedRequest readRequest(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service, const ReadLimits& limits) {
-  ParsedRequest request;
+namespace envelope {
+namespace {
+
+class ReadBodyElement final : public BodyElement {
+ public:
+  ReadBodyElement(pugi::xml_node element, Reader& reader) : element_(element), reader_(reader) {}
+  [[nodiscard]] std::string_view localName() const override { return zel::localName(nameOf(element_)); }
+  [[nodiscard]] std::string_view nameSpace() const override { return namespaceOf(element_); }
+  bool readChild(std::string_view local, const TypeInfo& type, void* slot) override {
+    for (pugi::xml_node c = element_.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && zel::localName(nameOf(c)) == local) {
+        reader_.readValue(c, type, slot, 1, false);
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  pugi::xml_node element_;
+  Reader& reader_;
+};
+
+}  // namespace
+
+void readBodyElement(std::string& text, const TypeCatalogue& catalogue, const ReadLimits& limits,
+                     const std::function<void(BodyElement&)>& visit) {
   readEnvelope(
-      body, [](pugi::xml_node) {},
+      text, [](pugi::xml_node) {},
       [&](pugi::xml_node bodyNode, std::size_t bytes) {
-        const pugi::xml_node opElement = firstElement(bodyNode);
-        if (!opElement) return;
-        request.operationName = localName(nameOf(opElement));
-        request.operationNamespace = namespaceOf(opElement);
-        request.operation = service.find(request.operationName);
-        if (request.operation == nullptr) return;
+        const pugi::xml_node element = firstElement(bodyNode);
+        if (!element) return;
         Reader reader(bodyNode, bytes, catalogue, limits);
-        for (const ParamInfo& p : request.operation->params) {
-          AnyValue value(p.type());
-          for (pugi::xml_node c = opElement.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element && localName(nameOf(c)) == p.wireName) {
-              reader.readValue(c, p.type(), value.slot(), 1, false);
-              break;
-            }
-          request.args.push_back(std::move(value));
-        }
+        ReadBodyElement body(element, reader);
+        visit(body);
       });
-  return request;
 }
+
+}  // namespace envelope
 
 void readValueFromXml(std::string& xml, const TypeCatalogue& catalogue, const TypeInfo& type, void* slot, const ReadLimits& limits) {
   pugi::xml_document doc;

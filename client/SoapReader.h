@@ -20,15 +20,6 @@ void readResponse(std::string& body, const TypeCatalogue& catalogue, const Servi
                   std::span<const Argument> args, std::vector<ReceivedHeader>& headers,
                   const ReadLimits& limits = {});
 
-// The simulator's side: which operation a request names and its argument values.
-struct ParsedRequest {
-  const OperationInfo* operation = nullptr;
-  std::string operationName;
-  std::string operationNamespace;
-  std::vector<AnyValue> args;  // one slot per parameter, in declaration order
-};
-ParsedRequest readRequest(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service, const ReadLimits& limits = {});
-
 // Reads one value of the given type from an XML fragment whose document element is the value
 // (for tests and tools).
 void readValueFromXml(std::string& xml, const TypeCatalogue& catalogue, const TypeInfo& type, void* slot, const ReadLimits& limits = {});

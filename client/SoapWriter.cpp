@@ -1,23 +1,17 @@
 #include "SoapWriter.h"
 
-#include "Base64.h"
 #include "Errors.h"
-#include "ValueText.h"
+#include "SoapEnvelope.h"
+#include "SimpleKinds.h"
+#include "WireText.h"
 #include "XmlText.h"
 
-#include <charconv>
 #include <deque>
 #include <unordered_map>
 
 namespace zel {
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>\n";
-constexpr std::string_view kEnvelopeOpen =
-    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n";
 constexpr std::string_view kEncodingStyle =
     " SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"";
 
@@ -28,13 +22,6 @@ void appendQName(std::string& out, std::string_view prefix, std::string_view loc
 }
 
 void indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
-
-template <class I>
-void appendInt(std::string& out, I v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 // Writes the values of one request or response. Records go by reference: numbered when first
 // met, appended to the Body in that order, each object written once.
@@ -94,29 +81,14 @@ void ValueWriter::qualifiedType(std::string& out, const TypeInfo& type) {
 }
 
 void ValueWriter::writeSimpleText(std::string& out, const TypeInfo& type, const void* slot) {
-  switch (type.kind) {
-    case Kind::Bool: out += *static_cast<const bool*>(slot) ? "true" : "false"; break;
-    case Kind::Int8: appendInt(out, static_cast<int>(*static_cast<const std::int8_t*>(slot))); break;
-    case Kind::UInt8: appendInt(out, static_cast<unsigned>(*static_cast<const std::uint8_t*>(slot))); break;
-    case Kind::Int16: appendInt(out, *static_cast<const std::int16_t*>(slot)); break;
-    case Kind::UInt16: appendInt(out, *static_cast<const std::uint16_t*>(slot)); break;
-    case Kind::Int32: appendInt(out, *static_cast<const std::int32_t*>(slot)); break;
-    case Kind::UInt32: appendInt(out, *static_cast<const std::uint32_t*>(slot)); break;
-    case Kind::Int64: appendInt(out, *static_cast<const std::int64_t*>(slot)); break;
-    case Kind::Float32: appendFloat(out, static_cast<double>(*static_cast<const float*>(slot))); break;
-    case Kind::Float64: appendFloat(out, *static_cast<const double*>(slot)); break;
-    case Kind::String: appendXmlText(out, *static_cast<const std::string*>(slot)); break;
-    case Kind::DateTime: appendXmlText(out, static_cast<const std::optional<DateTime>*>(slot)->value().text()); break;
-    case Kind::Enum: {
-      const int ordinal = type.enumInfo->get(slot);
-      if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size())
-        throw ConversionError("Value " + std::to_string(ordinal) + " is no enumerator of " +
-                              std::string(type.xmlName));
-      out += type.enumInfo->names[static_cast<std::size_t>(ordinal)];
-      break;
-    }
-    default: break;
+  if (type.kind == Kind::Enum) {
+    const int ordinal = type.enumInfo->get(slot);
+    if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size())
+      throw ConversionError("Value " + std::to_string(ordinal) + " is no enumerator of " + std::string(type.xmlName));
+    out += type.enumInfo->names[static_cast<std::size_t>(ordinal)];
+    return;
   }
+  withSimpleValue(type.kind, [&]<class V>() { appendWireText(out, declaredValue<V>(slot)); });
 }
 
 void ValueWriter::writeNamed(std::string& out, int level, std::string_view name, const TypeInfo& type,
@@ -223,8 +195,7 @@ void ValueWriter::writeList(std::string& out, int level, std::string_view name, 
   out += '<';
   out += name;
   out += " xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"";
-  if (item.kind == Kind::Variant) out += "xsd:anyType";
-  else qualifiedType(out, item);
+  qualifiedType(out, item);
   out += '[';
   appendInt(out, count);
   out += "]\"";
@@ -263,41 +234,12 @@ void ValueWriter::writeList(std::string& out, int level, std::string_view name, 
 }
 
 void ValueWriter::writeVariant(std::string& out, int level, std::string_view name, const Variant& v) {
-  auto typed = [&](std::string_view xsdType, auto&& writeText) {
-    indent(out, level);
-    out += '<';
-    out += name;
-    out += " xsi:type=\"xsd:";
-    out += xsdType;
-    out += "\">";
-    writeText();
-    out += "</";
-    out += name;
-    out += ">\n";
-  };
   using K = Variant::Kind;
-  const auto& s = v.storage();
   switch (v.kind()) {
     case K::Unassigned:
     case K::Null: nil(out, level, name); return;
-    case K::Int8: typed("byte", [&] { appendInt(out, static_cast<int>(std::get<std::int8_t>(s))); }); return;
-    case K::UInt8: typed("unsignedByte", [&] { appendInt(out, static_cast<unsigned>(std::get<std::uint8_t>(s))); }); return;
-    case K::Int16: typed("short", [&] { appendInt(out, std::get<std::int16_t>(s)); }); return;
-    case K::UInt16: typed("unsignedShort", [&] { appendInt(out, std::get<std::uint16_t>(s)); }); return;
-    case K::Int32: typed("int", [&] { appendInt(out, std::get<std::int32_t>(s)); }); return;
-    case K::UInt32: typed("unsignedInt", [&] { appendInt(out, std::get<std::uint32_t>(s)); }); return;
-    case K::Int64: typed("long", [&] { appendInt(out, std::get<std::int64_t>(s)); }); return;
-    case K::Float32: typed("float", [&] { appendFloat(out, static_cast<double>(std::get<float>(s))); }); return;
-    case K::Float64: typed("double", [&] { appendFloat(out, std::get<double>(s)); }); return;
-    case K::Currency:
-      typed("double", [&] { appendFloat(out, static_cast<double>(std::get<Variant::Currency>(s).scaled) / 10000.0); });
-      return;
-    case K::Boolean: typed("boolean", [&] { out += std::get<bool>(s) ? "true" : "false"; }); return;
-    case K::DateTime: typed("dateTime", [&] { appendXmlText(out, std::get<DateTime>(s).text()); }); return;
-    case K::String: typed("string", [&] { appendXmlText(out, std::get<std::string>(s)); }); return;
-    case K::Bytes: typed("base64Binary", [&] { out += base64Encode(std::get<Variant::Bytes>(s)); }); return;
     case K::Array: {
-      const auto& items = std::get<Variant::Array>(s);
+      const auto& items = *v.get<Variant::Array>();
       indent(out, level);
       out += '<';
       out += name;
@@ -316,9 +258,26 @@ void ValueWriter::writeVariant(std::string& out, int level, std::string_view nam
       out += ">\n";
       return;
     }
-    case K::ErrorCode:
-      throw ConversionError("A variant holding an error code cannot be sent to the kernel");
+    case K::ErrorCode: throw ConversionError("A variant holding an error code cannot be sent to the kernel");
+    default: break;
   }
+  // Every other alternative has a row: its XML type name and its text.
+  indent(out, level);
+  out += '<';
+  out += name;
+  out += " xsi:type=\"xsd:";
+  out += simpleKind(v.kind())->xmlName;
+  out += "\">";
+  std::visit(
+      [&]<class T>(const T& value) {
+        if constexpr (!std::is_same_v<T, std::monostate> && !std::is_same_v<T, Variant::Null> &&
+                      !std::is_same_v<T, Variant::Array> && !std::is_same_v<T, Variant::ErrorCode>)
+          appendWireText(out, value);
+      },
+      v.storage());
+  out += "</";
+  out += name;
+  out += ">\n";
 }
 
 void writeEnvelopeBody(std::string& out, ValueWriter& values, std::string& content) {
@@ -374,8 +333,7 @@ std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, st
   ValueWriter values(1);
   std::string out;
   out.reserve(1024);
-  out += kDeclaration;
-  out += kEnvelopeOpen;
+  out += envelope::kStart;
   if (!headers.empty()) {
     // Each header namespace gets its prefix on the Header element.
     std::vector<std::pair<std::string_view, std::string>> prefixes;
@@ -437,40 +395,38 @@ std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, st
   return out;
 }
 
-std::string writeResponse(const ServiceInfo& service, const OperationInfo& op, const void* resultSlot,
-                          std::span<const Argument> args) {
+namespace envelope {
+namespace {
+
+class WriteValues final : public ValueOut {
+ public:
+  WriteValues(ValueWriter& values, std::string& out) : values_(values), out_(out) {}
+  void write(std::string_view name, const TypeInfo& type, const void* slot) override {
+    values_.writeNamed(out_, 3, name, type, slot);
+  }
+
+ private:
+  ValueWriter& values_;
+  std::string& out_;
+};
+
+}  // namespace
+
+std::string writeBodyElement(std::string_view elementName, std::string_view nameSpace,
+                             const std::function<void(ValueOut&)>& fill) {
   ValueWriter values(1);
   std::string out;
   out.reserve(1024);
-  out += kDeclaration;
-  out += kEnvelopeOpen;
+  out += kStart;
   const std::string prefix = values.newPrefix();
-  const std::string element = std::string(op.name) + "Response";
-  std::string content = writeCall(values, prefix, element, service.nameSpace, [&](std::string& c) {
-    if (op.result != nullptr) values.writeNamed(c, 3, "return", op.result(), resultSlot);
-    for (std::size_t i = 0; i < op.params.size(); ++i)
-      if (op.params[i].inOut) values.writeNamed(c, 3, op.params[i].name, op.params[i].type(), args[i].slot);
+  std::string content = writeCall(values, prefix, elementName, nameSpace, [&](std::string& c) {
+    WriteValues named(values, c);
+    fill(named);
   });
   writeEnvelopeBody(out, values, content);
   return out;
 }
 
-std::string writeFault(std::string_view faultCode, std::string_view faultString, std::string_view detailXml) {
-  std::string out;
-  out += kDeclaration;
-  out += kEnvelopeOpen;
-  out += "  <SOAP-ENV:Body>\n    <SOAP-ENV:Fault>\n      <faultcode>";
-  appendXmlText(out, faultCode);
-  out += "</faultcode>\n      <faultstring>";
-  appendXmlText(out, faultString);
-  out += "</faultstring>\n";
-  if (!detailXml.empty()) {
-    out += "      <detail>";
-    out += detailXml;
-    out += "</detail>\n";
-  }
-  out += "    </SOAP-ENV:Fault>\n  </SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n";
-  return out;
-}
+}  // namespace envelope
 
 }  // namespace zel

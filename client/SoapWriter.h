@@ -18,11 +18,4 @@ inline constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSch
 std::string writeRequest(const ServiceInfo& service, const OperationInfo& op, std::span<const Argument> args,
                          std::span<const HeaderOut> headers = {});
 
-// The response a kernel gives: "<Op>Response" holding "return" and the in-out values.
-std::string writeResponse(const ServiceInfo& service, const OperationInfo& op, const void* resultSlot,
-                          std::span<const Argument> args);
-
-// A SOAP Fault envelope; detailXml is inserted as the detail element's content when not empty.
-std::string writeFault(std::string_view faultCode, std::string_view faultString, std::string_view detailXml = {});
-
 }  // namespace zel

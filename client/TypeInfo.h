@@ -8,6 +8,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "SimpleKinds.h"
 #include "Variant.h"
 
 #include <array>
@@ -25,11 +26,6 @@ namespace zel {
 
 inline constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
 inline constexpr std::string_view kTypesNamespace = "urn:UZELTypes";
-
-enum class Kind : std::uint8_t {
-  Bool, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, Float32, Float64,
-  String, DateTime, Enum, Record, List, Variant
-};
 
 struct TypeInfo;
 using TypeRef = const TypeInfo& (*)();
@@ -155,19 +151,9 @@ V memberType(V C::*);
 template <class T>
 const TypeInfo& typeOf() {
   using namespace detail;
-  if constexpr (std::is_same_v<T, bool>) return simpleType<Kind::Bool, T>("boolean");
-  else if constexpr (std::is_same_v<T, std::int8_t>) return simpleType<Kind::Int8, T>("byte");
-  else if constexpr (std::is_same_v<T, std::uint8_t>) return simpleType<Kind::UInt8, T>("unsignedByte");
-  else if constexpr (std::is_same_v<T, std::int16_t>) return simpleType<Kind::Int16, T>("short");
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return simpleType<Kind::UInt16, T>("unsignedShort");
-  else if constexpr (std::is_same_v<T, std::int32_t>) return simpleType<Kind::Int32, T>("int");
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return simpleType<Kind::UInt32, T>("unsignedInt");
-  else if constexpr (std::is_same_v<T, std::int64_t>) return simpleType<Kind::Int64, T>("long");
-  else if constexpr (std::is_same_v<T, float>) return simpleType<Kind::Float32, T>("float");
-  else if constexpr (std::is_same_v<T, double>) return simpleType<Kind::Float64, T>("double");
-  else if constexpr (std::is_same_v<T, std::string>) return simpleType<Kind::String, T>("string");
-  else if constexpr (std::is_same_v<T, std::optional<DateTime>>) return simpleType<Kind::DateTime, T>("dateTime");
-  else if constexpr (std::is_same_v<T, Variant>) return simpleType<Kind::Variant, T>("anyType");
+  if constexpr (constexpr std::optional<std::size_t> row = simpleRowOfSlot<T>(); row.has_value())
+    return simpleType<*kSimpleKinds[*row].kind, T>(kSimpleKinds[*row].xmlName);
+  else if constexpr (std::is_same_v<T, Variant>) return simpleType<Kind::Variant, T>(kVariantXmlName);
   else if constexpr (std::is_enum_v<T>) return enumType<T>();
   else if constexpr (IsUniquePtr<T>::value) return IsUniquePtr<T>::Element::soapType();
   else if constexpr (IsVector<T>::value) return listType<typename IsVector<T>::Element>();
@@ -215,54 +201,44 @@ RecordInfo makeRecordInfo() {
   return r;
 }
 
-template <class T>
-struct RecordHolder {
-  RecordInfo info;
-  TypeInfo type;
-};
+// The one builder of record descriptions, built once per T. Base is the record type T extends
+// (void: none); its fields come first in `fields`, listed again.
+template <class T, class Base, auto... Members>
+const TypeInfo& buildRecordType(std::string_view xmlName, std::string_view xmlNamespace,
+                                const Field<Members>&... fields) {
+  static const RecordInfo info = [&] {
+    RecordInfo r = makeRecordInfo<T>();
+    if constexpr (!std::is_void_v<Base>) {
+      r.base = &Base::soapType;
+      r.toBase = &upcast<T, Base>;
+    }
+    (r.fields.push_back(makeField<T>(fields)), ...);
+    return r;
+  }();
+  static const TypeInfo type{Kind::Record, xmlName, xmlNamespace, &newSlot<std::unique_ptr<T>>,
+                             &deleteSlot<std::unique_ptr<T>>, nullptr, &info};
+  return type;
+}
 
 }  // namespace detail
 
-// The description of record T, built once. T::soapType() returns recordType<T>(...).
+// The description of record T. T::soapType() returns recordType<T>(...).
 template <class T, auto... Members>
 const TypeInfo& recordType(std::string_view xmlName, const Field<Members>&... fields) {
-  static const detail::RecordHolder<T> holder = [&] {
-    detail::RecordHolder<T> h{detail::makeRecordInfo<T>(), {}};
-    (h.info.fields.push_back(detail::makeField<T>(fields)), ...);
-    return h;
-  }();
-  static const TypeInfo type{Kind::Record, xmlName, kTypesNamespace, &detail::newSlot<std::unique_ptr<T>>,
-                             &detail::deleteSlot<std::unique_ptr<T>>, nullptr, &holder.info};
-  return type;
+  return detail::buildRecordType<T, void>(xmlName, kTypesNamespace, fields...);
 }
 
 // Record T that extends Base: Base's fields come first and are listed again here.
 template <class T, class Base, auto... Members>
 const TypeInfo& derivedRecordType(std::string_view xmlName, const Field<Members>&... fields) {
-  static const detail::RecordHolder<T> holder = [&] {
-    detail::RecordHolder<T> h{detail::makeRecordInfo<T>(), {}};
-    h.info.base = &Base::soapType;
-    h.info.toBase = &detail::upcast<T, Base>;
-    (h.info.fields.push_back(detail::makeField<T>(fields)), ...);
-    return h;
-  }();
-  static const TypeInfo type{Kind::Record, xmlName, kTypesNamespace, &detail::newSlot<std::unique_ptr<T>>,
-                             &detail::deleteSlot<std::unique_ptr<T>>, nullptr, &holder.info};
-  return type;
+  return detail::buildRecordType<T, Base>(xmlName, kTypesNamespace, fields...);
 }
 
 // A header record in its own namespace.
 template <class T, auto... Members>
 const TypeInfo& headerRecordType(std::string_view xmlName, std::string_view xmlNamespace,
                                  const Field<Members>&... fields) {
-  static const detail::RecordHolder<T> holder = [&] {
-    detail::RecordHolder<T> h{detail::makeRecordInfo<T>(), {}};
-    (h.info.fields.push_back(detail::makeField<T>(fields)), ...);
-    return h;
-  }();
-  static const TypeInfo type{Kind::Record, xmlName, xmlNamespace, &detail::newSlot<std::unique_ptr<T>>,
-                             &detail::deleteSlot<std::unique_ptr<T>>, nullptr, &holder.info};
-  return type;
+  return detail::buildRecordType<T, void>(xmlName, xmlNamespace, fields...);
 }
 
 // Owns one slot of a type known only at run time (the generic caller, the simulator).

@@ -1,6 +1,7 @@
 #include "JsonValues.h"
 
 #include "client/Errors.h"
+#include "client/SimpleKinds.h"
 #include "api/Registry.h"
 
 #include <nlohmann/json.hpp>
@@ -99,6 +100,67 @@ DateTime dateTimeFrom(const std::string& text, const std::string& path) {
   } catch (const ConversionError& e) {
     fail(path, e.what());
   }
+}
+
+// The JSON value of a simple value, by its C++ type.
+template <class V>
+V jsonValue(const Json& j, const std::string& path, std::string_view typeName) {
+  if constexpr (std::is_same_v<V, bool>) {
+    if (!j.is_boolean()) expected(path, "true or false", j);
+    return j.get<bool>();
+  } else if constexpr (std::is_integral_v<V>) {
+    return static_cast<V>(integerIn(j, std::numeric_limits<V>::min(), std::numeric_limits<V>::max(), path, typeName));
+  } else if constexpr (std::is_floating_point_v<V>) {
+    return static_cast<V>(floatFrom(j, path, typeName));
+  } else if constexpr (std::is_same_v<V, std::string>) {
+    return stringFrom(j, path, "a string");
+  } else if constexpr (std::is_same_v<V, DateTime>) {
+    return dateTimeFrom(stringFrom(j, path, "a dateTime text"), path);
+  } else if constexpr (std::is_same_v<V, Variant::Bytes>) {
+    try {
+      return base64Decode(stringFrom(j, path, "a Base64 text"));
+    } catch (const ConversionError& e) {
+      fail(path, e.what());
+    }
+  } else if constexpr (std::is_same_v<V, Variant::Currency>) {
+    return {std::llround(floatFrom(j, path, typeName) * 10000.0)};
+  } else {
+    static_assert(sizeof(V) == 0, "no JSON form for this type");
+  }
+}
+
+template <class V>
+void emitValue(JsonSink& out, const V& v) {
+  if constexpr (std::is_same_v<V, bool>) out.boolean(v);
+  else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) out.integer(v);
+  else if constexpr (std::is_integral_v<V>) out.unsignedInteger(v);
+  else if constexpr (std::is_same_v<V, float>) emitFloat32(out, v);
+  else if constexpr (std::is_same_v<V, double>) emitFloat(out, v);
+  else if constexpr (std::is_same_v<V, std::string>) out.string(v);
+  else if constexpr (std::is_same_v<V, DateTime>) out.string(v.text());
+  else if constexpr (std::is_same_v<V, Variant::Bytes>) out.string(base64Encode(v));
+  else if constexpr (std::is_same_v<V, Variant::Currency>) out.number(static_cast<double>(v.scaled) / 10000.0);
+  else static_assert(sizeof(V) == 0, "no JSON form for this type");
+}
+
+template <class V>
+bool isFinite(const V& v) {
+  if constexpr (std::is_floating_point_v<V>) return std::isfinite(v);
+  else return true;
+}
+
+// The XML Schema names a variant may be typed with in JSON, each once, as the table lists them.
+const std::string& variantTypeNames() {
+  static const std::string names = [] {
+    std::string list;
+    for (const SimpleKind& row : kSimpleKinds) {
+      if (simpleKind(row.xmlName) != &row) continue;
+      if (!list.empty()) list += ", ";
+      list += row.xmlName;
+    }
+    return list;
+  }();
+  return names;
 }
 
 void readRecord(const Json& j, const TypeInfo& declared, void* slot, const std::string& path) {
@@ -205,47 +267,19 @@ class JsonTree final : public JsonSink {
 
 void jsonToSlot(const Json& j, const TypeInfo& type, void* slot, const std::string& path) {
   const std::string_view name = type.xmlName;
+  if (const SimpleKind* row = simpleKind(type.kind)) {
+    withSimpleValue(*row, [&]<class V>() {
+      if constexpr (std::is_same_v<V, DateTime>) {
+        auto& dt = *static_cast<std::optional<DateTime>*>(slot);
+        if (j.is_null()) dt.reset();
+        else dt = dateTimeFrom(stringFrom(j, path, "a dateTime text or null"), path);
+      } else {
+        *static_cast<V*>(slot) = jsonValue<V>(j, path, name);
+      }
+    });
+    return;
+  }
   switch (type.kind) {
-    case Kind::Bool:
-      if (!j.is_boolean()) expected(path, "true or false", j);
-      *static_cast<bool*>(slot) = j.get<bool>();
-      return;
-    case Kind::Int8:
-      *static_cast<std::int8_t*>(slot) = static_cast<std::int8_t>(integerIn(j, INT8_MIN, INT8_MAX, path, name));
-      return;
-    case Kind::UInt8:
-      *static_cast<std::uint8_t*>(slot) = static_cast<std::uint8_t>(integerIn(j, 0, UINT8_MAX, path, name));
-      return;
-    case Kind::Int16:
-      *static_cast<std::int16_t*>(slot) = static_cast<std::int16_t>(integerIn(j, INT16_MIN, INT16_MAX, path, name));
-      return;
-    case Kind::UInt16:
-      *static_cast<std::uint16_t*>(slot) = static_cast<std::uint16_t>(integerIn(j, 0, UINT16_MAX, path, name));
-      return;
-    case Kind::Int32:
-      *static_cast<std::int32_t*>(slot) = static_cast<std::int32_t>(integerIn(j, INT32_MIN, INT32_MAX, path, name));
-      return;
-    case Kind::UInt32:
-      *static_cast<std::uint32_t*>(slot) = static_cast<std::uint32_t>(integerIn(j, 0, UINT32_MAX, path, name));
-      return;
-    case Kind::Int64:
-      *static_cast<std::int64_t*>(slot) = integerIn(j, INT64_MIN, INT64_MAX, path, name);
-      return;
-    case Kind::Float32:
-      *static_cast<float*>(slot) = static_cast<float>(floatFrom(j, path, name));
-      return;
-    case Kind::Float64:
-      *static_cast<double*>(slot) = floatFrom(j, path, name);
-      return;
-    case Kind::String:
-      *static_cast<std::string*>(slot) = stringFrom(j, path, "a string");
-      return;
-    case Kind::DateTime: {
-      auto& dt = *static_cast<std::optional<DateTime>*>(slot);
-      if (j.is_null()) dt.reset();
-      else dt = dateTimeFrom(stringFrom(j, path, "a dateTime text or null"), path);
-      return;
-    }
     case Kind::Enum: {
       const EnumInfo& e = *type.enumInfo;
       const std::string& text = stringFrom(j, path, "an enumerator name of " + std::string(name));
@@ -273,27 +307,25 @@ void jsonToSlot(const Json& j, const TypeInfo& type, void* slot, const std::stri
     case Kind::Variant:
       *static_cast<Variant*>(slot) = jsonToVariant(j, path);
       return;
+    default: break;
   }
   fail(path, "no JSON form for type " + std::string(name));
 }
 
 void emitSlot(JsonSink& out, const TypeInfo& type, const void* slot) {
+  if (const SimpleKind* row = simpleKind(type.kind)) {
+    withSimpleValue(*row, [&]<class V>() {
+      if constexpr (std::is_same_v<V, DateTime>) {
+        const auto& dt = *static_cast<const std::optional<DateTime>*>(slot);
+        if (dt) emitValue(out, *dt);
+        else out.null();
+      } else {
+        emitValue(out, *static_cast<const V*>(slot));
+      }
+    });
+    return;
+  }
   switch (type.kind) {
-    case Kind::Bool: return out.boolean(*static_cast<const bool*>(slot));
-    case Kind::Int8: return out.integer(*static_cast<const std::int8_t*>(slot));
-    case Kind::UInt8: return out.unsignedInteger(*static_cast<const std::uint8_t*>(slot));
-    case Kind::Int16: return out.integer(*static_cast<const std::int16_t*>(slot));
-    case Kind::UInt16: return out.unsignedInteger(*static_cast<const std::uint16_t*>(slot));
-    case Kind::Int32: return out.integer(*static_cast<const std::int32_t*>(slot));
-    case Kind::UInt32: return out.unsignedInteger(*static_cast<const std::uint32_t*>(slot));
-    case Kind::Int64: return out.integer(*static_cast<const std::int64_t*>(slot));
-    case Kind::Float32: return emitFloat32(out, *static_cast<const float*>(slot));
-    case Kind::Float64: return emitFloat(out, *static_cast<const double*>(slot));
-    case Kind::String: return out.string(*static_cast<const std::string*>(slot));
-    case Kind::DateTime: {
-      const auto& dt = *static_cast<const std::optional<DateTime>*>(slot);
-      return dt ? out.string(dt->text()) : out.null();
-    }
     case Kind::Enum: {
       const int ordinal = type.enumInfo->get(slot);
       // A kernel may send a text that names no enumerator; the reader's ordinal then shows.
@@ -309,6 +341,7 @@ void emitSlot(JsonSink& out, const TypeInfo& type, const void* slot) {
       return out.endArray();
     }
     case Kind::Variant: return emitVariant(out, *static_cast<const Variant*>(slot));
+    default: break;
   }
   out.null();
 }
@@ -348,62 +381,27 @@ Variant jsonToVariant(const Json& j, const std::string& path) {
   const Json& v = *valueIt;
   const std::string vpath = path + ".value";
   if (v.is_null()) return {};
-  if (t == "byte") return static_cast<std::int8_t>(integerIn(v, INT8_MIN, INT8_MAX, vpath, t));
-  if (t == "unsignedByte") return static_cast<std::uint8_t>(integerIn(v, 0, UINT8_MAX, vpath, t));
-  if (t == "short") return static_cast<std::int16_t>(integerIn(v, INT16_MIN, INT16_MAX, vpath, t));
-  if (t == "unsignedShort") return static_cast<std::uint16_t>(integerIn(v, 0, UINT16_MAX, vpath, t));
-  if (t == "int") return static_cast<std::int32_t>(integerIn(v, INT32_MIN, INT32_MAX, vpath, t));
-  if (t == "unsignedInt") return static_cast<std::uint32_t>(integerIn(v, 0, UINT32_MAX, vpath, t));
-  if (t == "long") return integerIn(v, INT64_MIN, INT64_MAX, vpath, t);
-  if (t == "float") return static_cast<float>(floatFrom(v, vpath, t));
-  if (t == "double") return floatFrom(v, vpath, t);
-  if (t == "boolean") {
-    if (!v.is_boolean()) expected(vpath, "true or false", v);
-    return v.get<bool>();
-  }
-  if (t == "string") return stringFrom(v, vpath, "a string");
-  if (t == "dateTime") return dateTimeFrom(stringFrom(v, vpath, "a dateTime text"), vpath);
-  if (t == "base64Binary") {
-    try {
-      return base64Decode(stringFrom(v, vpath, "a Base64 text"));
-    } catch (const ConversionError& e) {
-      fail(vpath, e.what());
-    }
-  }
-  fail(path + ".type", "\"" + std::string(t) +
-                           "\" is not a variant type (byte, unsignedByte, short, unsignedShort, int, "
-                           "unsignedInt, long, float, double, boolean, string, dateTime, base64Binary)");
+  const SimpleKind* row = simpleKind(t);
+  if (row == nullptr)
+    fail(path + ".type", "\"" + std::string(t) + "\" is not a variant type (" + variantTypeNames() + ")");
+  Variant result;
+  withSimpleValue(*row, [&]<class V>() { result = jsonValue<V>(v, vpath, t); });
+  return result;
 }
 
 void emitVariant(JsonSink& out, const Variant& value) {
   std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        const auto typed = [&](std::string_view t, const auto& emitValue) { emitTyped(out, t, emitValue); };
         if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, Variant::Null>) out.null();
-        else if constexpr (std::is_same_v<T, std::int8_t>) typed("byte", [&] { out.integer(v); });
-        else if constexpr (std::is_same_v<T, std::uint8_t>) typed("unsignedByte", [&] { out.unsignedInteger(v); });
-        else if constexpr (std::is_same_v<T, std::int16_t>) typed("short", [&] { out.integer(v); });
-        else if constexpr (std::is_same_v<T, std::uint16_t>) typed("unsignedShort", [&] { out.unsignedInteger(v); });
-        else if constexpr (std::is_same_v<T, std::int32_t>) out.integer(v);
-        else if constexpr (std::is_same_v<T, std::uint32_t>) typed("unsignedInt", [&] { out.unsignedInteger(v); });
-        else if constexpr (std::is_same_v<T, std::int64_t>) typed("long", [&] { out.integer(v); });
-        else if constexpr (std::is_same_v<T, float>) typed("float", [&] { emitFloat32(out, v); });
-        else if constexpr (std::is_same_v<T, double>) {
-          if (std::isfinite(v)) out.number(v);
-          else typed("double", [&] { emitFloat(out, v); });
-        }
-        // Currency travels as a double; that is what a kernel sees of it.
-        else if constexpr (std::is_same_v<T, Variant::Currency>)
-          typed("double", [&] { out.number(static_cast<double>(v.scaled) / 10000.0); });
-        else if constexpr (std::is_same_v<T, bool>) out.boolean(v);
-        else if constexpr (std::is_same_v<T, DateTime>) typed("dateTime", [&] { out.string(v.text()); });
-        else if constexpr (std::is_same_v<T, std::string>) out.string(v);
-        else if constexpr (std::is_same_v<T, Variant::Bytes>) typed("base64Binary", [&] { out.string(base64Encode(v)); });
         else if constexpr (std::is_same_v<T, Variant::Array>) {
           out.beginArray();
           for (const Variant& item : v) emitVariant(out, item);
           out.endArray();
+        } else if constexpr (!std::is_same_v<T, Variant::ErrorCode>) {
+          const SimpleKind& row = *simpleKind(value.kind());
+          if (row.json == JsonForm::Plain || (row.json == JsonForm::PlainIfFinite && isFinite(v))) emitValue(out, v);
+          else emitTyped(out, row.xmlName, [&] { emitValue(out, v); });
         } else {
           out.beginObject();
           out.key("type");

@@ -12,6 +12,7 @@
 #include "api/Registry.h"
 #include "client/SoapReader.h"
 #include "client/SoapWriter.h"
+#include "server/ResponseWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "api/Registry.h"
 #include "client/Errors.h"
-#include "client/SoapReader.h"
-#include "client/SoapWriter.h"
+#include "server/RequestReader.h"
+#include "server/ResponseWriter.h"
 
 #include <nlohmann/json.hpp>
 
