@@ -88,16 +88,6 @@ const V& declaredValue(const void* slot) {
 
 namespace detail {
 
-template <std::size_t Row, class F>
-bool callRow(F& f) {
-  if constexpr (Row < kSimpleKinds.size()) {
-    f.template operator()<SimpleValue<Row>>();
-    return true;
-  } else {
-    return false;
-  }
-}
-
 consteval std::array<std::uint8_t, 16> rowsByKind() {
   std::array<std::uint8_t, 16> rows{};
   rows.fill(0xFF);
@@ -135,45 +125,60 @@ constexpr const SimpleKind* simpleKind(std::string_view xmlName) {
   return nullptr;
 }
 
-// withSimpleValue(row or kind, f) calls f.template operator()<V>() with V the row's C++ value
-// type; false when there is no such row.
 namespace detail {
 
-// A switch, not a chain of tests: the codec dispatches here for every simple value.
+// Calls f.template operator()<I>() for the I given at run time, 0 <= I < 16, by a switch: the
+// codec dispatches here for every simple value, and a switch is one indirect jump.
 template <class F>
-bool withRow(std::size_t row, F& f) {
-  static_assert(kSimpleKinds.size() <= 16, "one case per row");
-  switch (row) {
-    case 0: return callRow<0>(f);
-    case 1: return callRow<1>(f);
-    case 2: return callRow<2>(f);
-    case 3: return callRow<3>(f);
-    case 4: return callRow<4>(f);
-    case 5: return callRow<5>(f);
-    case 6: return callRow<6>(f);
-    case 7: return callRow<7>(f);
-    case 8: return callRow<8>(f);
-    case 9: return callRow<9>(f);
-    case 10: return callRow<10>(f);
-    case 11: return callRow<11>(f);
-    case 12: return callRow<12>(f);
-    case 13: return callRow<13>(f);
-    case 14: return callRow<14>(f);
-    case 15: return callRow<15>(f);
+bool withIndex(std::size_t i, F&& f) {
+  switch (i) {
+    case 0: return f.template operator()<0>();
+    case 1: return f.template operator()<1>();
+    case 2: return f.template operator()<2>();
+    case 3: return f.template operator()<3>();
+    case 4: return f.template operator()<4>();
+    case 5: return f.template operator()<5>();
+    case 6: return f.template operator()<6>();
+    case 7: return f.template operator()<7>();
+    case 8: return f.template operator()<8>();
+    case 9: return f.template operator()<9>();
+    case 10: return f.template operator()<10>();
+    case 11: return f.template operator()<11>();
+    case 12: return f.template operator()<12>();
+    case 13: return f.template operator()<13>();
+    case 14: return f.template operator()<14>();
+    case 15: return f.template operator()<15>();
     default: return false;
+  }
+}
+
+template <std::size_t Row, class F>
+bool callRow(F& f) {
+  if constexpr (Row < kSimpleKinds.size()) {
+    f.template operator()<SimpleValue<Row>>();
+    return true;
+  } else {
+    return false;
   }
 }
 
 }  // namespace detail
 
+// Calls f.template operator()<V>() with V the C++ value type of the row, or of the row of a
+// declared kind; false when there is no such row (enumerations, records, lists, variants).
 template <class F>
 bool withSimpleValue(const SimpleKind& row, F&& f) {
-  return detail::withRow(static_cast<std::size_t>(&row - kSimpleKinds.data()), f);
+  static_assert(kSimpleKinds.size() <= 16);
+  return detail::withIndex(static_cast<std::size_t>(&row - kSimpleKinds.data()),
+                           [&]<std::size_t Row>() { return detail::callRow<Row>(f); });
 }
-// The same for the row of a declared kind; false for kinds without one.
 template <class F>
 bool withSimpleValue(Kind kind, F&& f) {
-  return detail::withRow(kSimpleRowOfKind[static_cast<std::size_t>(kind)], f);
+  static_assert(kSimpleRowOfKind.size() <= 16);
+  return detail::withIndex(static_cast<std::size_t>(kind), [&]<std::size_t K>() {
+    constexpr std::uint8_t row = kSimpleRowOfKind[K];
+    return detail::callRow<row>(f);  // none (0xFF) is past the table: false
+  });
 }
 
 // The row whose declared values have C++ slot type T, or none.

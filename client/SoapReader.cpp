@@ -433,6 +433,7 @@ void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool
   const Content content = contentOf(e);
   const bool nil = content.empty() && present(e.first_attribute()) && isNil(e, namespaces_);
   const std::string_view t = nil ? std::string_view{} : text(content);
+  if (withSimpleValue(type.kind, [&]<class V>() { storeText<V>(slot, t, nil); })) return;
   if (type.kind == Kind::Enum) {
     const std::string_view v = trimXmlSpace(t);
     const auto& names = type.enumInfo->names;
@@ -443,9 +444,7 @@ void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool
       }
     if (inField && !nil) throw ConversionError("Ungültiges Eigenschaftselement: " + std::string(t));
     type.enumInfo->set(slot, 0);
-    return;
   }
-  withSimpleValue(type.kind, [&]<class V>() { storeText<V>(slot, t, nil); });
 }
 
 void Reader::readValue(pugi::xml_node e, const TypeInfo& type, void* slot, int depth, bool inField, bool inPlace) {

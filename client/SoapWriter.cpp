@@ -81,14 +81,13 @@ void ValueWriter::qualifiedType(std::string& out, const TypeInfo& type) {
 }
 
 void ValueWriter::writeSimpleText(std::string& out, const TypeInfo& type, const void* slot) {
+  if (withSimpleValue(type.kind, [&]<class V>() { appendWireText(out, declaredValue<V>(slot)); })) return;
   if (type.kind == Kind::Enum) {
     const int ordinal = type.enumInfo->get(slot);
     if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size())
       throw ConversionError("Value " + std::to_string(ordinal) + " is no enumerator of " + std::string(type.xmlName));
     out += type.enumInfo->names[static_cast<std::size_t>(ordinal)];
-    return;
   }
-  withSimpleValue(type.kind, [&]<class V>() { appendWireText(out, declaredValue<V>(slot)); });
 }
 
 void ValueWriter::writeNamed(std::string& out, int level, std::string_view name, const TypeInfo& type,
