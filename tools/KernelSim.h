@@ -1,6 +1,6 @@
 // The kernel simulator's state and dispatch, apart from HTTP so that it can be driven in a
-// test without a socket. Requests are decoded and answers written with the client's own
-// tables and codec (readRequest, writeResponse, writeFault).
+// test without a socket. Requests are decoded and answers written with the services' own
+// tables and the kernel's side of the codec (server/: readRequest, writeResponse, writeFault).
 //
 // Its parts, in tools/sim/: the data it holds (KernelData), the handlers grouped by service
 // (*Handlers.cpp), the table from operation to handler that reads requests and writes answers
