@@ -19,16 +19,15 @@ constexpr zel::Op<TInstanceIDs(ID)> GetInstanceChildrenIDs{"GetInstanceChildrenI
 }  // namespace ops
 
 const zel::ServiceInfo& IZELDataHandler::Service() {
-  static const zel::ServiceInfo service =
-      zel::ServiceBuilder("IZELDataHandler")
-          .op(ops::ConnectInstance, in("InstanceID"), in("ParentID"))
-          .op(ops::DisconnectInstance, in("InstanceID"))
-          .op(ops::HasInstanceParent, in("InstanceID"))
-          .op(ops::GetInstanceParentID, in("InstanceID"))
-          .op(ops::GetInstanceParentIDs, in("InstanceID"))
-          .op(ops::HasInstanceChildren, in("InstanceID"))
-          .op(ops::GetInstanceChildrenIDs, in("InstanceID"))
-          .build();
+  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELDataHandler")
+                                              .op(ops::ConnectInstance, in("InstanceID"), in("ParentID"))
+                                              .op(ops::DisconnectInstance, in("InstanceID"))
+                                              .op(ops::HasInstanceParent, in("InstanceID"))
+                                              .op(ops::GetInstanceParentID, in("InstanceID"))
+                                              .op(ops::GetInstanceParentIDs, in("InstanceID"))
+                                              .op(ops::HasInstanceChildren, in("InstanceID"))
+                                              .op(ops::GetInstanceChildrenIDs, in("InstanceID"))
+                                              .build();
   return service;
 }
 
@@ -41,13 +40,9 @@ class DataHandler final : public zel::ServiceAdapter<IZELDataHandler> {
   void DisconnectInstance(ID InstanceID) override { call(ops::DisconnectInstance, InstanceID); }
   bool HasInstanceParent(ID InstanceID) override { return call(ops::HasInstanceParent, InstanceID); }
   ID GetInstanceParentID(ID InstanceID) override { return call(ops::GetInstanceParentID, InstanceID); }
-  TInstanceIDs GetInstanceParentIDs(ID InstanceID) override {
-    return call(ops::GetInstanceParentIDs, InstanceID);
-  }
+  TInstanceIDs GetInstanceParentIDs(ID InstanceID) override { return call(ops::GetInstanceParentIDs, InstanceID); }
   bool HasInstanceChildren(ID InstanceID) override { return call(ops::HasInstanceChildren, InstanceID); }
-  TInstanceIDs GetInstanceChildrenIDs(ID InstanceID) override {
-    return call(ops::GetInstanceChildrenIDs, InstanceID);
-  }
+  TInstanceIDs GetInstanceChildrenIDs(ID InstanceID) override { return call(ops::GetInstanceChildrenIDs, InstanceID); }
 };
 
 }  // namespace

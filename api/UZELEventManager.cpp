@@ -16,8 +16,7 @@ const zel::TypeInfo& TZELEvent::soapType() {
       field<&TZELEvent::TriggerSubsequentExecution>("TriggerSubsequentExecution"),
       field<&TZELEvent::CyclicDateType>("CyclicDateType"), field<&TZELEvent::CyclicDateFrom>("CyclicDateFrom"),
       field<&TZELEvent::CyclicDateTo>("CyclicDateTo"), field<&TZELEvent::CyclicDateValue>("CyclicDateValue"),
-      field<&TZELEvent::CyclicDateDay>("CyclicDateDay"),
-      field<&TZELEvent::CyclicDateDayValue>("CyclicDateDayValue"),
+      field<&TZELEvent::CyclicDateDay>("CyclicDateDay"), field<&TZELEvent::CyclicDateDayValue>("CyclicDateDayValue"),
       field<&TZELEvent::CyclicTimeType>("CyclicTimeType"), field<&TZELEvent::CyclicTimeFrom>("CyclicTimeFrom"),
       field<&TZELEvent::CyclicTimeTo>("CyclicTimeTo"), field<&TZELEvent::CyclicTimeValue>("CyclicTimeValue"),
       field<&TZELEvent::EventScript>("EventScript"), field<&TZELEvent::LastRun>("LastRun"),
@@ -35,7 +34,9 @@ constexpr zel::Op<void(ID, std::int32_t)> SetEventLimit{"SetEventLimit"};
 constexpr zel::Op<void(ID, TZELTriggerType, ID)> SetEventTrigger{"SetEventTrigger"};
 constexpr zel::Op<void(ID, zel::Variant)> SetEventTriggerValue{"SetEventTriggerValue"};
 constexpr zel::Op<void(ID, bool)> SetEventTriggerSubsequentExecution{"SetEventTriggerSubsequentExecution"};
-constexpr zel::Op<void(ID, TZELCyclicDateType, std::int32_t, std::int32_t, std::int32_t, TZELCyclicTimeType, std::int32_t)> SetEventCyclic{"SetEventCyclic"};
+constexpr zel::Op<void(ID, TZELCyclicDateType, std::int32_t, std::int32_t, std::int32_t, TZELCyclicTimeType,
+                       std::int32_t)>
+    SetEventCyclic{"SetEventCyclic"};
 constexpr zel::Op<void(ID, When, When)> SetEventCyclicDateBounds{"SetEventCyclicDateBounds"};
 constexpr zel::Op<void(ID, When, When)> SetEventCyclicTimeBounds{"SetEventCyclicTimeBounds"};
 constexpr zel::Op<void(ID, ID)> SetEventScript{"SetEventScript"};
@@ -62,7 +63,8 @@ const zel::ServiceInfo& IZELEventManager::Service() {
           .op(ops::SetEventTrigger, in("EventID"), in("TriggerType"), in("TriggerVariable"))
           .op(ops::SetEventTriggerValue, in("EventID"), in("TriggerValue"))
           .op(ops::SetEventTriggerSubsequentExecution, in("EventID"), in("AllowSubsequentExecutions"))
-          .op(ops::SetEventCyclic, in("EventID"), in("DateType"), in("DateValue"), in("DateDay"), in("DateDayValue"), in("TimeType"), in("TimeValue"))
+          .op(ops::SetEventCyclic, in("EventID"), in("DateType"), in("DateValue"), in("DateDay"), in("DateDayValue"),
+              in("TimeType"), in("TimeValue"))
           .op(ops::SetEventCyclicDateBounds, in("EventID"), in("FromDate"), in("ToDate"))
           .op(ops::SetEventCyclicTimeBounds, in("EventID"), in("FromTime"), in("ToTime"))
           .op(ops::SetEventScript, in("EventID"), in("EventScriptID"))
@@ -112,17 +114,13 @@ class EventManager final : public zel::ServiceAdapter<IZELEventManager> {
   void SetEventScript(ID EventID, ID EventScriptID) override { call(ops::SetEventScript, EventID, EventScriptID); }
   bool EventExists(ID EventID) override { return call(ops::EventExists, EventID); }
   void CheckEvent(ID EventID) override { call(ops::CheckEvent, EventID); }
-  std::unique_ptr<TZELEvent> GetEvent(ID EventID) override {
-    return call(ops::GetEvent, EventID);
-  }
+  std::unique_ptr<TZELEvent> GetEvent(ID EventID) override { return call(ops::GetEvent, EventID); }
   TZELEvents GetEvents(const TEventIDs& EventIDs) override { return call(ops::GetEvents, EventIDs); }
   TEventIDs GetEventList() override { return call(ops::GetEventList); }
   ID GetEventIDByName(const std::string& Name_, ID ParentID) override {
     return call(ops::GetEventIDByName, Name_, ParentID);
   }
-  TEventIDs GetVariableEventList(ID VariableID) override {
-    return call(ops::GetVariableEventList, VariableID);
-  }
+  TEventIDs GetVariableEventList(ID VariableID) override { return call(ops::GetVariableEventList, VariableID); }
   TEventIDs GetScriptEventList(ID ScriptID) override { return call(ops::GetScriptEventList, ScriptID); }
 };
 

@@ -8,10 +8,10 @@ using ID = std::uint16_t;
 using ModuleInformation = UZELInstanceManager::TZELModuleInformation;
 
 const zel::TypeInfo& TZELBasicModuleInformation::soapType() {
-  return zel::recordType<TZELBasicModuleInformation>(
-      "TZELBasicModuleInformation", field<&TZELBasicModuleInformation::ModuleID>("ModuleID"),
-      field<&TZELBasicModuleInformation::ModuleName>("ModuleName"),
-      field<&TZELBasicModuleInformation::ModuleType>("ModuleType"));
+  return zel::recordType<TZELBasicModuleInformation>("TZELBasicModuleInformation",
+                                                     field<&TZELBasicModuleInformation::ModuleID>("ModuleID"),
+                                                     field<&TZELBasicModuleInformation::ModuleName>("ModuleName"),
+                                                     field<&TZELBasicModuleInformation::ModuleType>("ModuleType"));
 }
 
 std::pair<const zel::TypeInfo*, const void*> TZELBasicModuleInformation::soapDynamic(
@@ -91,20 +91,14 @@ class InstanceManager final : public zel::ServiceAdapter<IZELInstanceManager> {
     return call(ops::CreateInstanceEx, ModuleID, InstanceID);
   }
   void DeleteInstance(ID InstanceID) override { call(ops::DeleteInstance, InstanceID); }
-  void ConnectModuleInstances(const std::string& ModuleID) override {
-    call(ops::ConnectModuleInstances, ModuleID);
-  }
+  void ConnectModuleInstances(const std::string& ModuleID) override { call(ops::ConnectModuleInstances, ModuleID); }
   void DisconnectModuleInstances(const std::string& ModuleID) override {
     call(ops::DisconnectModuleInstances, ModuleID);
   }
   bool InstanceExists(ID InstanceID) override { return call(ops::InstanceExists, InstanceID); }
   void CheckInstance(ID InstanceID) override { call(ops::CheckInstance, InstanceID); }
-  std::unique_ptr<TZELInstance> GetInstance(ID InstanceID) override {
-    return call(ops::GetInstance, InstanceID);
-  }
-  TZELInstances GetInstances(const TInstanceIDs& InstanceIDs) override {
-    return call(ops::GetInstances, InstanceIDs);
-  }
+  std::unique_ptr<TZELInstance> GetInstance(ID InstanceID) override { return call(ops::GetInstance, InstanceID); }
+  TZELInstances GetInstances(const TInstanceIDs& InstanceIDs) override { return call(ops::GetInstances, InstanceIDs); }
   TInstanceIDs GetInstanceList() override { return call(ops::GetInstanceList); }
   ID GetInstanceIDByName(const std::string& Name_, ID ParentID) override {
     return call(ops::GetInstanceIDByName, Name_, ParentID);
@@ -115,9 +109,7 @@ class InstanceManager final : public zel::ServiceAdapter<IZELInstanceManager> {
   bool IsInstanceCompatible(ID InstanceID, ID ParentInstanceID) override {
     return call(ops::IsInstanceCompatible, InstanceID, ParentInstanceID);
   }
-  TInstanceIDs GetCompatibleInstances(ID InstanceID) override {
-    return call(ops::GetCompatibleInstances, InstanceID);
-  }
+  TInstanceIDs GetCompatibleInstances(ID InstanceID) override { return call(ops::GetCompatibleInstances, InstanceID); }
 };
 
 }  // namespace

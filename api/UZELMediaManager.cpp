@@ -73,14 +73,10 @@ class MediaManager final : public zel::ServiceAdapter<IZELMediaManager> {
   ID GetMediaID(const std::string& MediaName) override { return call(ops::GetMediaID, MediaName); }
   bool MediaExists(ID MediaID) override { return call(ops::MediaExists, MediaID); }
   void CheckMedia(ID MediaID) override { call(ops::CheckMedia, MediaID); }
-  std::unique_ptr<TZELMedia> GetMedia(ID MediaID) override {
-    return call(ops::GetMedia, MediaID);
-  }
+  std::unique_ptr<TZELMedia> GetMedia(ID MediaID) override { return call(ops::GetMedia, MediaID); }
   TZELMedias GetMedias(const TMediaIDs& MediaIDs) override { return call(ops::GetMedias, MediaIDs); }
   TMediaIDs GetMediaList() override { return call(ops::GetMediaList); }
-  TMediaIDs GetMediaListByType(TZELMediaType MediaType) override {
-    return call(ops::GetMediaListByType, MediaType);
-  }
+  TMediaIDs GetMediaListByType(TZELMediaType MediaType) override { return call(ops::GetMediaListByType, MediaType); }
   ID GetMediaIDByName(const std::string& Name_, ID ParentID) override {
     return call(ops::GetMediaIDByName, Name_, ParentID);
   }

@@ -12,13 +12,13 @@ const zel::TypeInfo& TIDHeader::soapType() {
 }
 
 const zel::TypeInfo& TZELStatusVariable::soapType() {
-  return zel::recordType<TZELStatusVariable>(
-      "TZELStatusVariable", field<&TZELStatusVariable::VariableIdent>("VariableIdent"),
-      field<&TZELStatusVariable::VariableName>("VariableName"),
-      field<&TZELStatusVariable::VariableType>("VariableType"),
-      field<&TZELStatusVariable::VariableProfile>("VariableProfile"),
-      field<&TZELStatusVariable::VariableID>("VariableID"),
-      field<&TZELStatusVariable::VariableHasAction>("VariableHasAction"));
+  return zel::recordType<TZELStatusVariable>("TZELStatusVariable",
+                                             field<&TZELStatusVariable::VariableIdent>("VariableIdent"),
+                                             field<&TZELStatusVariable::VariableName>("VariableName"),
+                                             field<&TZELStatusVariable::VariableType>("VariableType"),
+                                             field<&TZELStatusVariable::VariableProfile>("VariableProfile"),
+                                             field<&TZELStatusVariable::VariableID>("VariableID"),
+                                             field<&TZELStatusVariable::VariableHasAction>("VariableHasAction"));
 }
 
 // The operations, each with its name and signature once: the table below and the typed
@@ -43,28 +43,27 @@ constexpr zel::Op<void()> ApplyChanges{"ApplyChanges"};
 }  // namespace ops
 
 const zel::ServiceInfo& IZELModule::Service() {
-  static const zel::ServiceInfo service =
-      zel::ServiceBuilder("IZELModule")
-          .header(&TIDHeader::soapType)
-          .registers({&zel::typeOf<TZELVarType>, &TZELStatusVariable::soapType, &TZELVarProfile::soapType,
-                      &TZELNamedValue::soapType})
-          .op(ops::StatusVariableExists, in("VariableIdent"))
-          .op(ops::GetStatusVariable, in("VariableIdent"))
-          .op(ops::GetStatusVariables)
-          .op(ops::GetStatusVariableIDs)
-          .op(ops::GetStatusVariableID, in("VariableIdent"))
-          .op(ops::SetStatusVariableID, in("VariableIdent"), in("VariableID"))
-          .op(ops::RequestAction, in("VariableIdent"), in("Value"))
-          .op(ops::SupportsSearching)
-          .op(ops::DoSearching, in("Enable"))
-          .op(ops::SelectDevice, in("SearchID"))
-          .op(ops::IsSearching)
-          .op(ops::LoadSettings)
-          .op(ops::SaveSettings)
-          .op(ops::HasChanges)
-          .op(ops::ResetChanges)
-          .op(ops::ApplyChanges)
-          .build();
+  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELModule")
+                                              .header(&TIDHeader::soapType)
+                                              .registers({&zel::typeOf<TZELVarType>, &TZELStatusVariable::soapType,
+                                                          &TZELVarProfile::soapType, &TZELNamedValue::soapType})
+                                              .op(ops::StatusVariableExists, in("VariableIdent"))
+                                              .op(ops::GetStatusVariable, in("VariableIdent"))
+                                              .op(ops::GetStatusVariables)
+                                              .op(ops::GetStatusVariableIDs)
+                                              .op(ops::GetStatusVariableID, in("VariableIdent"))
+                                              .op(ops::SetStatusVariableID, in("VariableIdent"), in("VariableID"))
+                                              .op(ops::RequestAction, in("VariableIdent"), in("Value"))
+                                              .op(ops::SupportsSearching)
+                                              .op(ops::DoSearching, in("Enable"))
+                                              .op(ops::SelectDevice, in("SearchID"))
+                                              .op(ops::IsSearching)
+                                              .op(ops::LoadSettings)
+                                              .op(ops::SaveSettings)
+                                              .op(ops::HasChanges)
+                                              .op(ops::ResetChanges)
+                                              .op(ops::ApplyChanges)
+                                              .build();
   return service;
 }
 

@@ -80,30 +80,20 @@ class ModuleLoader final : public zel::ServiceAdapter<IZELModuleLoader> {
   void LoadLibrary(const Text& Filename) override { call(ops::LoadLibrary, Filename); }
   void UnloadLibrary(const Text& LibraryID) override { call(ops::UnloadLibrary, LibraryID); }
   bool LibraryExists(const Text& LibraryID) override { return call(ops::LibraryExists, LibraryID); }
-  LibraryInformationSlot GetLibrary(const Text& LibraryID) override {
-    return call(ops::GetLibrary, LibraryID);
-  }
+  LibraryInformationSlot GetLibrary(const Text& LibraryID) override { return call(ops::GetLibrary, LibraryID); }
   TZELLibraryInformations GetLibraries(const TStringArray& LibraryIDs) override {
     return call(ops::GetLibraries, LibraryIDs);
   }
   TStringArray GetLibraryList() override { return call(ops::GetLibraryList); }
-  TStringArray GetLibraryModules(const Text& LibraryID) override {
-    return call(ops::GetLibraryModules, LibraryID);
-  }
+  TStringArray GetLibraryModules(const Text& LibraryID) override { return call(ops::GetLibraryModules, LibraryID); }
   bool ModuleExists(const Text& ModuleID) override { return call(ops::ModuleExists, ModuleID); }
-  ModuleInformationSlot GetModule(const Text& ModuleID) override {
-    return call(ops::GetModule, ModuleID);
-  }
-  TZELModuleInformations GetModules(const TStringArray& ModuleIDs) override {
-    return call(ops::GetModules, ModuleIDs);
-  }
+  ModuleInformationSlot GetModule(const Text& ModuleID) override { return call(ops::GetModule, ModuleID); }
+  TZELModuleInformations GetModules(const TStringArray& ModuleIDs) override { return call(ops::GetModules, ModuleIDs); }
   TStringArray GetModuleList() override { return call(ops::GetModuleList); }
   bool IsModuleCompatible(const Text& ModuleID, const Text& ParentModuleID) override {
     return call(ops::IsModuleCompatible, ModuleID, ParentModuleID);
   }
-  TStringArray GetCompatibleModules(const Text& ModuleID) override {
-    return call(ops::GetCompatibleModules, ModuleID);
-  }
+  TStringArray GetCompatibleModules(const Text& ModuleID) override { return call(ops::GetCompatibleModules, ModuleID); }
 };
 
 }  // namespace

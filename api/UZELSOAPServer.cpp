@@ -7,10 +7,9 @@ using zel::in;
 using Text = std::string;
 
 const zel::TypeInfo& TZELMessage::soapType() {
-  return zel::recordType<TZELMessage>("TZELMessage", field<&TZELMessage::TimeStamp>("TimeStamp"),
-                                      field<&TZELMessage::SenderID>("SenderID"),
-                                      field<&TZELMessage::Message_>("Message_", "Message"),
-                                      field<&TZELMessage::Data>("Data"));
+  return zel::recordType<TZELMessage>(
+      "TZELMessage", field<&TZELMessage::TimeStamp>("TimeStamp"), field<&TZELMessage::SenderID>("SenderID"),
+      field<&TZELMessage::Message_>("Message_", "Message"), field<&TZELMessage::Data>("Data"));
 }
 
 // The operations, each with its name and signature once: the table below and the typed
@@ -47,9 +46,7 @@ class SOAPServer final : public zel::ServiceAdapter<IZELSOAPServer> {
     call(ops::AddSessionFilter, SessionID, SenderID, Message_);
   }
   void ClearSessionFilter(const Text& SessionID) override { call(ops::ClearSessionFilter, SessionID); }
-  TZELMessages GetSessionMessages(const Text& SessionID) override {
-    return call(ops::GetSessionMessages, SessionID);
-  }
+  TZELMessages GetSessionMessages(const Text& SessionID) override { return call(ops::GetSessionMessages, SessionID); }
 };
 
 }  // namespace

@@ -19,32 +19,29 @@ const zel::TypeInfo& TZELPHPInstance::soapType() {
 }
 
 const zel::TypeInfo& TZELPHPFunction::soapType() {
-  return zel::recordType<TZELPHPFunction>(
-      "TZELPHPFunction", field<&TZELPHPFunction::FunctionName>("FunctionName"),
-      field<&TZELPHPFunction::Parameters>("Parameters"), field<&TZELPHPFunction::Result>("Result"),
-      field<&TZELPHPFunction::Instances>("Instances"));
+  return zel::recordType<TZELPHPFunction>("TZELPHPFunction", field<&TZELPHPFunction::FunctionName>("FunctionName"),
+                                          field<&TZELPHPFunction::Parameters>("Parameters"),
+                                          field<&TZELPHPFunction::Result>("Result"),
+                                          field<&TZELPHPFunction::Instances>("Instances"));
 }
 
 const zel::TypeInfo& TZELScriptThreadInfo::soapType() {
   return zel::recordType<TZELScriptThreadInfo>(
       "TZELScriptThreadInfo", field<&TZELScriptThreadInfo::ThreadID>("ThreadID"),
-      field<&TZELScriptThreadInfo::ExecuteCount>("ExecuteCount"),
-      field<&TZELScriptThreadInfo::StartTime>("StartTime"), field<&TZELScriptThreadInfo::Sender>("Sender"),
-      field<&TZELScriptThreadInfo::FilePath>("FilePath"));
+      field<&TZELScriptThreadInfo::ExecuteCount>("ExecuteCount"), field<&TZELScriptThreadInfo::StartTime>("StartTime"),
+      field<&TZELScriptThreadInfo::Sender>("Sender"), field<&TZELScriptThreadInfo::FilePath>("FilePath"));
 }
 
 const zel::TypeInfo& TZELPHPVariable::soapType() {
-  return zel::recordType<TZELPHPVariable>("TZELPHPVariable",
-                                          field<&TZELPHPVariable::VariableName>("VariableName"),
+  return zel::recordType<TZELPHPVariable>("TZELPHPVariable", field<&TZELPHPVariable::VariableName>("VariableName"),
                                           field<&TZELPHPVariable::VariableValue>("VariableValue"));
 }
 
 const zel::TypeInfo& TZELExecuteInfo::soapType() {
   return zel::recordType<TZELExecuteInfo>(
       "TZELExecuteInfo", field<&TZELExecuteInfo::RequestMethod>("RequestMethod"),
-      field<&TZELExecuteInfo::QueryString>("QueryString"),
-      field<&TZELExecuteInfo::ServerVariables>("ServerVariables"), field<&TZELExecuteInfo::Cookies>("Cookies"),
-      field<&TZELExecuteInfo::ScriptResult>("ScriptResult"),
+      field<&TZELExecuteInfo::QueryString>("QueryString"), field<&TZELExecuteInfo::ServerVariables>("ServerVariables"),
+      field<&TZELExecuteInfo::Cookies>("Cookies"), field<&TZELExecuteInfo::ScriptResult>("ScriptResult"),
       field<&TZELExecuteInfo::ScriptHeaders>("ScriptHeaders"));
 }
 
@@ -99,9 +96,7 @@ namespace {
 class ScriptEngine final : public zel::ServiceAdapter<IZELScriptEngine> {
  public:
   using ServiceAdapter::ServiceAdapter;
-  TZELPHPFunctions GetFunctionList(std::uint16_t Filter) override {
-    return call(ops::GetFunctionList, Filter);
-  }
+  TZELPHPFunctions GetFunctionList(std::uint16_t Filter) override { return call(ops::GetFunctionList, Filter); }
   bool ScriptThreadExists(std::int32_t ThreadID) override { return call(ops::ScriptThreadExists, ThreadID); }
   void CheckScriptThread(std::int32_t ThreadID) override { call(ops::CheckScriptThread, ThreadID); }
   std::unique_ptr<TZELScriptThreadInfo> GetScriptThread(std::int32_t ThreadID) override {

@@ -7,11 +7,10 @@ using zel::in;
 using ID = std::uint16_t;
 
 const zel::TypeInfo& TZELScript::soapType() {
-  return zel::recordType<TZELScript>("TZELScript", field<&TZELScript::ScriptID>("ScriptID"),
-                                     field<&TZELScript::ScriptType>("ScriptType"),
-                                     field<&TZELScript::ScriptFile>("ScriptFile"),
-                                     field<&TZELScript::IsBroken>("IsBroken"),
-                                     field<&TZELScript::LastExecute>("LastExecute"));
+  return zel::recordType<TZELScript>(
+      "TZELScript", field<&TZELScript::ScriptID>("ScriptID"), field<&TZELScript::ScriptType>("ScriptType"),
+      field<&TZELScript::ScriptFile>("ScriptFile"), field<&TZELScript::IsBroken>("IsBroken"),
+      field<&TZELScript::LastExecute>("LastExecute"));
 }
 
 // The operations, each with its name and signature once: the table below and the typed
@@ -32,22 +31,21 @@ constexpr zel::Op<ID(std::string)> GetScriptIDByFile{"GetScriptIDByFile"};
 }  // namespace ops
 
 const zel::ServiceInfo& IZELScriptManager::Service() {
-  static const zel::ServiceInfo service =
-      zel::ServiceBuilder("IZELScriptManager")
-          .registers({&zel::typeOf<TZELScriptType>, &TZELScript::soapType})
-          .op(ops::CreateScript, in("ScriptType"))
-          .op(ops::CreateScriptEx, in("ScriptType"), in("ScriptID"))
-          .op(ops::DeleteScript, in("ScriptID"), in("DeleteFile"))
-          .op(ops::SetScriptFile, in("ScriptID"), in("ScriptFile"))
-          .op(ops::GetScriptID, in("ScriptName"))
-          .op(ops::ScriptExists, in("ScriptID"))
-          .op(ops::CheckScript, in("ScriptID"))
-          .op(ops::GetScript, in("ScriptID"))
-          .op(ops::GetScripts, in("ScriptIDs"))
-          .op(ops::GetScriptList)
-          .op(ops::GetScriptIDByName, in("Name_", "Name"), in("ParentID"))
-          .op(ops::GetScriptIDByFile, in("Filepath"))
-          .build();
+  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELScriptManager")
+                                              .registers({&zel::typeOf<TZELScriptType>, &TZELScript::soapType})
+                                              .op(ops::CreateScript, in("ScriptType"))
+                                              .op(ops::CreateScriptEx, in("ScriptType"), in("ScriptID"))
+                                              .op(ops::DeleteScript, in("ScriptID"), in("DeleteFile"))
+                                              .op(ops::SetScriptFile, in("ScriptID"), in("ScriptFile"))
+                                              .op(ops::GetScriptID, in("ScriptName"))
+                                              .op(ops::ScriptExists, in("ScriptID"))
+                                              .op(ops::CheckScript, in("ScriptID"))
+                                              .op(ops::GetScript, in("ScriptID"))
+                                              .op(ops::GetScripts, in("ScriptIDs"))
+                                              .op(ops::GetScriptList)
+                                              .op(ops::GetScriptIDByName, in("Name_", "Name"), in("ParentID"))
+                                              .op(ops::GetScriptIDByFile, in("Filepath"))
+                                              .build();
   return service;
 }
 
@@ -67,9 +65,7 @@ class ScriptManager final : public zel::ServiceAdapter<IZELScriptManager> {
   ID GetScriptID(const std::string& ScriptName) override { return call(ops::GetScriptID, ScriptName); }
   bool ScriptExists(ID ScriptID) override { return call(ops::ScriptExists, ScriptID); }
   void CheckScript(ID ScriptID) override { call(ops::CheckScript, ScriptID); }
-  std::unique_ptr<TZELScript> GetScript(ID ScriptID) override {
-    return call(ops::GetScript, ScriptID);
-  }
+  std::unique_ptr<TZELScript> GetScript(ID ScriptID) override { return call(ops::GetScript, ScriptID); }
   TZELScripts GetScripts(const TScriptIDs& ScriptIDs) override { return call(ops::GetScripts, ScriptIDs); }
   TScriptIDs GetScriptList() override { return call(ops::GetScriptList); }
   ID GetScriptIDByName(const std::string& Name_, ID ParentID) override {

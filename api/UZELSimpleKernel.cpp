@@ -42,9 +42,7 @@ class SimpleKernel final : public zel::ServiceAdapter<IZELSimpleKernel> {
   }
   std::string GetKernelDir() override { return call(ops::GetKernelDir); }
   std::int32_t GetKernelRunlevel() override { return call(ops::GetKernelRunlevel); }
-  std::optional<zel::DateTime> GetKernelTicktime() override {
-    return call(ops::GetKernelTicktime);
-  }
+  std::optional<zel::DateTime> GetKernelTicktime() override { return call(ops::GetKernelTicktime); }
   std::string GetLicensee() override { return call(ops::GetLicensee); }
   std::string GetLiveUpdateVersion() override { return call(ops::GetLiveUpdateVersion); }
 };

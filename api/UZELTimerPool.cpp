@@ -7,11 +7,11 @@ using zel::in;
 using ID = std::uint16_t;
 
 const zel::TypeInfo& TZELTimer::soapType() {
-  return zel::recordType<TZELTimer>(
-      "TZELTimer", field<&TZELTimer::TimerID>("TimerID"), field<&TZELTimer::InstanceID>("InstanceID"),
-      field<&TZELTimer::Name_>("Name_", "Name"), field<&TZELTimer::Interval>("Interval"),
-      field<&TZELTimer::LastRun>("LastRun"), field<&TZELTimer::NextRun>("NextRun"),
-      field<&TZELTimer::Running>("Running"));
+  return zel::recordType<TZELTimer>("TZELTimer", field<&TZELTimer::TimerID>("TimerID"),
+                                    field<&TZELTimer::InstanceID>("InstanceID"),
+                                    field<&TZELTimer::Name_>("Name_", "Name"), field<&TZELTimer::Interval>("Interval"),
+                                    field<&TZELTimer::LastRun>("LastRun"), field<&TZELTimer::NextRun>("NextRun"),
+                                    field<&TZELTimer::Running>("Running"));
 }
 
 // The operations, each with its name and signature once: the table below and the typed
@@ -43,9 +43,7 @@ class TimerPool final : public zel::ServiceAdapter<IZELTimerPool> {
   using ServiceAdapter::ServiceAdapter;
   bool TimerExists(ID TimerID) override { return call(ops::TimerExists, TimerID); }
   void CheckTimer(ID TimerID) override { call(ops::CheckTimer, TimerID); }
-  std::unique_ptr<TZELTimer> GetTimer(ID TimerID) override {
-    return call(ops::GetTimer, TimerID);
-  }
+  std::unique_ptr<TZELTimer> GetTimer(ID TimerID) override { return call(ops::GetTimer, TimerID); }
   TZELTimers GetTimers(const TTimerIDs& TimerIDs) override { return call(ops::GetTimers, TimerIDs); }
   TTimerIDs GetTimerList() override { return call(ops::GetTimerList); }
 };

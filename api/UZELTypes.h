@@ -17,8 +17,7 @@ enum TZELModuleType : std::int32_t { mtCore, mtIO, mtSplitter, mtDevice, mtConfi
 template <>
 struct zel::EnumTraits<TZELModuleType> {
   static constexpr std::string_view name = "TZELModuleType";
-  static constexpr std::array<std::string_view, 5> names{"mtCore", "mtIO", "mtSplitter", "mtDevice",
-                                                         "mtConfigurator"};
+  static constexpr std::array<std::string_view, 5> names{"mtCore", "mtIO", "mtSplitter", "mtDevice", "mtConfigurator"};
 };
 
 // Instance IDs; the instance manager and the data handler both declare this list.

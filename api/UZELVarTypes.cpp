@@ -30,10 +30,10 @@ const zel::TypeInfo& TZELVarProfile::soapType() {
 }
 
 const zel::TypeInfo& TZELVariable::soapType() {
-  return zel::recordType<TZELVariable>(
-      "TZELVariable", field<&TZELVariable::VariableID>("VariableID"),
-      field<&TZELVariable::VariableProfile>("VariableProfile"),
-      field<&TZELVariable::VariableUpdated>("VariableUpdated"),
-      field<&TZELVariable::VariableChanged>("VariableChanged"), field<&TZELVariable::VariableValue>("VariableValue"),
-      field<&TZELVariable::VariableIsBinary>("VariableIsBinary"));
+  return zel::recordType<TZELVariable>("TZELVariable", field<&TZELVariable::VariableID>("VariableID"),
+                                       field<&TZELVariable::VariableProfile>("VariableProfile"),
+                                       field<&TZELVariable::VariableUpdated>("VariableUpdated"),
+                                       field<&TZELVariable::VariableChanged>("VariableChanged"),
+                                       field<&TZELVariable::VariableValue>("VariableValue"),
+                                       field<&TZELVariable::VariableIsBinary>("VariableIsBinary"));
 }

@@ -36,8 +36,9 @@ constexpr zel::Op<ID(std::string, ID)> GetVariableIDByName{"GetVariableIDByName"
 const zel::ServiceInfo& IZELVariableManager::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELVariableManager")
-          .resultNames("return;return;;;;return;;return;;return;;return;;return;;return;return;;return;return;"
-                       "return;return")
+          .resultNames(
+              "return;return;;;;return;;return;;return;;return;;return;;return;return;;return;return;"
+              "return;return")
           .registers({&TZELVarProfile::soapType, &TZELNamedValue::soapType, &TZELVariable::soapType,
                       &zel::typeOf<TZELVarType>, &TZELVarValue::soapType, &zel::typeOf<TZELVarIndexType>,
                       &TZELVarIndex::soapType})
@@ -87,9 +88,7 @@ class VariableManager final : public zel::ServiceAdapter<IZELVariableManager> {
   void WriteVariableBoolean(ID VariableID, bool VarValue) override {
     call(ops::WriteVariableBoolean, VariableID, VarValue);
   }
-  std::int32_t ReadVariableInteger(ID VariableID) override {
-    return call(ops::ReadVariableInteger, VariableID);
-  }
+  std::int32_t ReadVariableInteger(ID VariableID) override { return call(ops::ReadVariableInteger, VariableID); }
   void WriteVariableInteger(ID VariableID, std::int32_t VarValue) override {
     call(ops::WriteVariableInteger, VariableID, VarValue);
   }
@@ -97,9 +96,7 @@ class VariableManager final : public zel::ServiceAdapter<IZELVariableManager> {
   void WriteVariableFloat(ID VariableID, double VarValue) override {
     call(ops::WriteVariableFloat, VariableID, VarValue);
   }
-  std::string ReadVariableString(ID VariableID) override {
-    return call(ops::ReadVariableString, VariableID);
-  }
+  std::string ReadVariableString(ID VariableID) override { return call(ops::ReadVariableString, VariableID); }
   void WriteVariableString(ID VariableID, const std::string& VarValue) override {
     call(ops::WriteVariableString, VariableID, VarValue);
   }
@@ -112,12 +109,8 @@ class VariableManager final : public zel::ServiceAdapter<IZELVariableManager> {
   ID GetVariableID(const std::string& VarName) override { return call(ops::GetVariableID, VarName); }
   bool VariableExists(ID VariableID) override { return call(ops::VariableExists, VariableID); }
   void CheckVariable(ID VariableID) override { call(ops::CheckVariable, VariableID); }
-  std::unique_ptr<TZELVariable> GetVariable(ID VariableID) override {
-    return call(ops::GetVariable, VariableID);
-  }
-  TZELVariables GetVariables(const TVariableIDs& VariableIDs) override {
-    return call(ops::GetVariables, VariableIDs);
-  }
+  std::unique_ptr<TZELVariable> GetVariable(ID VariableID) override { return call(ops::GetVariable, VariableID); }
+  TZELVariables GetVariables(const TVariableIDs& VariableIDs) override { return call(ops::GetVariables, VariableIDs); }
   TVariableIDs GetVariableList() override { return call(ops::GetVariableList); }
   ID GetVariableIDByName(const std::string& Name_, ID ParentID) override {
     return call(ops::GetVariableIDByName, Name_, ParentID);

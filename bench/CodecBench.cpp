@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Both parse a fresh copy of the body (the reader parses in place), made untimed, and are
 // timed to the end of the parse or the decode, the parsed tree freed. The decoded records are
 // freed untimed: the caller frees them later, and the bare parse makes none.

@@ -34,7 +34,8 @@ void BM_BeastResponseParser(benchmark::State& state) {
     http::response_parser<http::string_body> parser;
     boost::beast::error_code ec;
     std::size_t used = 0;
-    while (!parser.is_done() && !ec) used += parser.put(boost::asio::const_buffer(in.data() + used, in.size() - used), ec);
+    while (!parser.is_done() && !ec)
+      used += parser.put(boost::asio::const_buffer(in.data() + used, in.size() - used), ec);
     std::string body = std::move(parser.get().body());
     benchmark::DoNotOptimize(body.data());
     benchmark::DoNotOptimize(parser.get()[http::field::content_type].data());
@@ -49,7 +50,8 @@ void BM_ResponseParser(benchmark::State& state) {
     zel::ResponseParser parser(body);
     boost::beast::error_code ec;
     std::size_t used = 0;
-    while (!parser.is_done() && !ec) used += parser.put(boost::asio::const_buffer(in.data() + used, in.size() - used), ec);
+    while (!parser.is_done() && !ec)
+      used += parser.put(boost::asio::const_buffer(in.data() + used, in.size() - used), ec);
     benchmark::DoNotOptimize(body.data());
     benchmark::DoNotOptimize(parser.contentType().data());
   }

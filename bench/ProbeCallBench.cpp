@@ -35,8 +35,9 @@ class InstantKernel {
         "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
         "<SOAP-ENV:Body><NS1:GetKernelVersionResponse xmlns:NS1=\"urn:UZELTypes-IZELSimpleKernel\">"
         "<return>3</return></NS1:GetKernelVersionResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    answer_ = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-              std::to_string(body.size()) + "\r\n\r\n" + body;
+    answer_ =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
     thread_ = std::thread([this] { serve(); });
   }
   ~InstantKernel() {

@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
     if (i % (calls / 10) == 0)
       std::printf("after %7ld calls: RSS %6ld KiB, %d open descriptors\n", i, residentKiB(), openDescriptors());
     // Alternate a simple result and a record with nested records.
-    if (i % 2 == 0) (void)identity->GetKernelVersion();
-    else (void)variables->GetVariable(12345);
+    if (i % 2 == 0)
+      (void)identity->GetKernelVersion();
+    else
+      (void)variables->GetVariable(12345);
   }
   return 0;
 }

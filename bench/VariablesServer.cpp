@@ -37,12 +37,13 @@ int bareParse(const char* file) {
   const auto result = doc.load_buffer_inplace(body.data(), body.size());
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
-  std::printf("bare pugixml parse of %zu bytes: %s, cpu %.1f ms (user %.1f, sys %.1f), peak RSS %ld KiB "
-              "(with the body read: %ld KiB)\n",
-              body.size(), result ? "ok" : result.description(),
-              1e3 * (seconds(after.ru_utime) - seconds(built.ru_utime) + seconds(after.ru_stime) - seconds(built.ru_stime)),
-              1e3 * (seconds(after.ru_utime) - seconds(built.ru_utime)),
-              1e3 * (seconds(after.ru_stime) - seconds(built.ru_stime)), after.ru_maxrss, built.ru_maxrss);
+  std::printf(
+      "bare pugixml parse of %zu bytes: %s, cpu %.1f ms (user %.1f, sys %.1f), peak RSS %ld KiB "
+      "(with the body read: %ld KiB)\n",
+      body.size(), result ? "ok" : result.description(),
+      1e3 * (seconds(after.ru_utime) - seconds(built.ru_utime) + seconds(after.ru_stime) - seconds(built.ru_stime)),
+      1e3 * (seconds(after.ru_utime) - seconds(built.ru_utime)),
+      1e3 * (seconds(after.ru_stime) - seconds(built.ru_stime)), after.ru_maxrss, built.ru_maxrss);
   return result ? 0 : 1;
 }
 
@@ -82,8 +83,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string& body = variablesResponse();
-  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string answer =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n" + body;
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
   ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);

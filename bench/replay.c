@@ -13,14 +13,17 @@
 
 #define MAX_PATHS 16
 
-static char *read_file(const char *name, long *size) {
-  FILE *f = fopen(name, "rb");
+static char* read_file(const char* name, long* size) {
+  FILE* f = fopen(name, "rb");
   if (!f) return NULL;
   fseek(f, 0, SEEK_END);
   *size = ftell(f);
   fseek(f, 0, SEEK_SET);
-  char *data = malloc((size_t)*size + 1);
-  if (data && fread(data, 1, (size_t)*size, f) != (size_t)*size) { free(data); data = NULL; }
+  char* data = malloc((size_t)*size + 1);
+  if (data && fread(data, 1, (size_t)*size, f) != (size_t)*size) {
+    free(data);
+    data = NULL;
+  }
   fclose(f);
   return data;
 }
@@ -34,7 +37,10 @@ static int open_socket(int port) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  if (connect(fd, (struct sockaddr *)&a, sizeof a) != 0) { close(fd); return -1; }
+  if (connect(fd, (struct sockaddr*)&a, sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 
@@ -42,7 +48,7 @@ static int open_socket(int port) {
 static int read_answer(int fd) {
   static char buf[1 << 16];
   size_t have = 0;
-  char *end = NULL;
+  char* end = NULL;
   while (!end) {
     ssize_t n = read(fd, buf + have, sizeof buf - 1 - have);
     if (n <= 0) return -1;
@@ -50,7 +56,7 @@ static int read_answer(int fd) {
     buf[have] = '\0';
     end = strstr(buf, "\r\n\r\n");
   }
-  const char *cl = strcasestr(buf, "\r\nContent-Length:");
+  const char* cl = strcasestr(buf, "\r\nContent-Length:");
   long length = cl ? strtol(cl + 17, NULL, 10) : 0;
   long body = (long)have - (long)(end + 4 - buf);
   while (body < length) {
@@ -61,13 +67,13 @@ static int read_answer(int fd) {
   return 0;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 5 || (argc - 2) % 3 != 0) {
     fprintf(stderr, "usage: replay PORT PATH ACTION BODYFILE...\n");
     return 2;
   }
   int port = atoi(argv[1]);
-  const char *paths[MAX_PATHS];
+  const char* paths[MAX_PATHS];
   int fds[MAX_PATHS], npaths = 0;
   for (int i = 2; i < argc; i += 3) {
     int k = 0;
@@ -77,10 +83,16 @@ int main(int argc, char **argv) {
       paths[npaths] = argv[i];
       fds[npaths++] = -1;
     }
-    if (fds[k] < 0 && (fds[k] = open_socket(port)) < 0) { perror("connect"); return 1; }
+    if (fds[k] < 0 && (fds[k] = open_socket(port)) < 0) {
+      perror("connect");
+      return 1;
+    }
     long size = 0;
-    char *body = read_file(argv[i + 2], &size);
-    if (!body) { perror(argv[i + 2]); return 2; }
+    char* body = read_file(argv[i + 2], &size);
+    if (!body) {
+      perror(argv[i + 2]);
+      return 2;
+    }
     char head[1024];
     int n = snprintf(head, sizeof head,
                      "POST %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUser-Agent: replay\r\nConnection: Keep-Alive\r\n"
@@ -88,7 +100,10 @@ int main(int argc, char **argv) {
                      argv[i], port, argv[i + 1], size);
     if (write(fds[k], head, (size_t)n) != n || write(fds[k], body, (size_t)size) != size) return 1;
     free(body);
-    if (read_answer(fds[k]) != 0) { fprintf(stderr, "no answer\n"); return 1; }
+    if (read_answer(fds[k]) != 0) {
+      fprintf(stderr, "no answer\n");
+      return 1;
+    }
   }
   for (int k = 0; k < npaths; ++k) close(fds[k]);
   return 0;

@@ -15,10 +15,10 @@ namespace zel {
 // dead host meanwhile. A limit of 0 means none.
 struct Timeouts {
   std::chrono::milliseconds connect{15'000};
-  std::chrono::milliseconds send{60'000};           // for each wait to put more of the request out
-  std::chrono::milliseconds firstByte{30'000};      // ordinary calls: from the end of the request to the answer's head
-  std::chrono::milliseconds firstByteWaiting{0};    // calls that wait for the kernel's work; 0 = no limit
-  std::chrono::milliseconds idle{120'000};          // between two pieces of an answer
+  std::chrono::milliseconds send{60'000};         // for each wait to put more of the request out
+  std::chrono::milliseconds firstByte{30'000};    // ordinary calls: from the end of the request to the answer's head
+  std::chrono::milliseconds firstByteWaiting{0};  // calls that wait for the kernel's work; 0 = no limit
+  std::chrono::milliseconds idle{120'000};        // between two pieces of an answer
 };
 
 struct HttpLimits {

@@ -29,14 +29,15 @@ CredentialSource fromNetrc(Warning warn) {
         return SourceAnswer::Given;
       case NetrcLookup::Status::Refused:
         if (warn)
-          warn(file.string() + " can be read by others than its owner, so it is not used (chmod 600 " +
-               file.string() + ")");
+          warn(file.string() + " can be read by others than its owner, so it is not used (chmod 600 " + file.string() +
+               ")");
         return SourceAnswer::Unavailable;
       case NetrcLookup::Status::Unreadable:
         if (warn) warn(file.string() + " cannot be read, so it is not used");
         return SourceAnswer::Unavailable;
       case NetrcLookup::Status::NoEntry:
-      case NetrcLookup::Status::Absent: break;
+      case NetrcLookup::Status::Absent:
+        break;
     }
     return SourceAnswer::Unavailable;
   };
@@ -49,18 +50,19 @@ CredentialPrompt promptFrom(std::vector<CredentialSource> sources, std::string u
     for (const CredentialSource& source : sources) {
       Credentials given;
       switch (source(request, given)) {
-        case SourceAnswer::Given: return given;
-        case SourceAnswer::Declined: return std::nullopt;
-        case SourceAnswer::Unavailable: break;
+        case SourceAnswer::Given:
+          return given;
+        case SourceAnswer::Declined:
+          return std::nullopt;
+        case SourceAnswer::Unavailable:
+          break;
       }
     }
     return std::nullopt;
   };
 }
 
-CredentialPrompt standardPrompt(std::string user) {
-  return promptFrom({&fromTerminal, fromNetrc()}, std::move(user));
-}
+CredentialPrompt standardPrompt(std::string user) { return promptFrom({&fromTerminal, fromNetrc()}, std::move(user)); }
 
 namespace {
 

@@ -34,7 +34,8 @@ struct Credentials {
   std::string password;
   ~Credentials() { wipe(password); }
 };
-using CredentialPrompt = std::function<std::optional<Credentials>(std::string_view target, std::string_view realm, bool proxy)>;
+using CredentialPrompt =
+    std::function<std::optional<Credentials>(std::string_view target, std::string_view realm, bool proxy)>;
 
 // Asks on the controlling terminal, the password without echo; no terminal: declined.
 std::optional<Credentials> askOnTerminal(std::string_view target, std::string_view realm, bool proxy);

@@ -111,7 +111,10 @@ DateTime DateTime::parse(std::string_view text) {
   {
     std::size_t p = 0;
     bool negative = false;
-    if (!datePart.empty() && datePart[0] == '-') { negative = true; p = 1; }
+    if (!datePart.empty() && datePart[0] == '-') {
+      negative = true;
+      p = 1;
+    }
     std::size_t yearEnd = datePart.find('-', p);
     if (yearEnd == std::string_view::npos || yearEnd - p < 4 || datePart.size() != yearEnd + 6 ||
         datePart[yearEnd + 3] != '-')

@@ -16,8 +16,7 @@ class DateTime {
   // runtime's messages ("Ungültiger Datums-String: %s", "Ungültige Stunde: %d", ...).
   static DateTime parse(std::string_view text);
   // A local wall-clock time, written with the machine's current UTC offset (or Z).
-  static DateTime fromLocal(int year, int month, int day, int hour, int minute, int second,
-                            int millisecond);
+  static DateTime fromLocal(int year, int month, int day, int hour, int minute, int second, int millisecond);
 
   [[nodiscard]] const std::string& text() const noexcept { return text_; }
   [[nodiscard]] int year() const noexcept { return year_; }

@@ -12,8 +12,7 @@ namespace {
 }
 
 bool isHostChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
 bool isIpv6Char(char c) {
@@ -71,7 +70,8 @@ Endpoint parseEndpoint(std::string_view url) {
   const std::string_view authority = rest.substr(0, pathStart);
   ep.path = pathStart == std::string_view::npos ? "/" : std::string(rest.substr(pathStart));
   for (const char c : ep.path)
-    if (c == ' ' || c == '?' || c == '#' || static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) >= 0x7F)
+    if (c == ' ' || c == '?' || c == '#' || static_cast<unsigned char>(c) < 0x21 ||
+        static_cast<unsigned char>(c) >= 0x7F)
       invalid(url);
 
   std::string_view hostPart = authority;
@@ -83,8 +83,7 @@ Endpoint parseEndpoint(std::string_view url) {
     // A zone follows the address as "%25" and the zone's name.
     std::string zone;
     if (const auto percent = hostPart.find('%'); percent != std::string_view::npos) {
-      if (!hostPart.substr(percent).starts_with("%25") || !decodeZone(hostPart.substr(percent + 3), zone))
-        invalid(url);
+      if (!hostPart.substr(percent).starts_with("%25") || !decodeZone(hostPart.substr(percent + 3), zone)) invalid(url);
       hostPart = hostPart.substr(0, percent);
     }
     if (hostPart.empty()) invalid(url);

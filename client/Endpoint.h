@@ -8,11 +8,11 @@
 namespace zel {
 
 struct Endpoint {
-  std::string url;     // as given
-  std::string scheme;  // "http" or "https"
-  std::string host;    // without brackets for IPv6; a zone as "%eth0", decoded
+  std::string url;         // as given
+  std::string scheme;      // "http" or "https"
+  std::string host;        // without brackets for IPv6; a zone as "%eth0", decoded
   std::int64_t port = 80;  // as written; checked when connecting
-  std::string path;    // "/soap/IZELSimpleKernel"
+  std::string path;        // "/soap/IZELSimpleKernel"
 };
 
 // Accepts only an absolute http or https URL whose authority is a plain host (name, IPv4 or

@@ -19,8 +19,8 @@ namespace http = boost::beast::http;
 namespace {
 
 constexpr std::size_t kWritePiece = 32768;
-constexpr std::size_t kMinRead = 64 * 1024;         // every read offers at least this much room
-constexpr std::size_t kBodyRead = 1024 * 1024;      // room for one read straight into a body
+constexpr std::size_t kMinRead = 64 * 1024;     // every read offers at least this much room
+constexpr std::size_t kBodyRead = 1024 * 1024;  // room for one read straight into a body
 constexpr std::string_view kTimedOut = "The socket was closed due to a timeout";
 // Keep-alive probes for long waits: a dead host is found after about a minute.
 constexpr int kProbeIdleSeconds = 30, kProbeIntervalSeconds = 10, kProbeCount = 3;
@@ -54,18 +54,21 @@ struct ExchangeFailure {
 
 TransportError::Cause causeOf(SocketError::Reason reason) {
   switch (reason) {
-    case SocketError::Reason::TimedOut: return TransportError::Cause::TimedOut;
-    case SocketError::Reason::Lost: return TransportError::Cause::Lost;
-    case SocketError::Reason::NameNotFound: return TransportError::Cause::NameNotFound;
-    case SocketError::Reason::Refused: return TransportError::Cause::Refused;
-    case SocketError::Reason::Other: break;
+    case SocketError::Reason::TimedOut:
+      return TransportError::Cause::TimedOut;
+    case SocketError::Reason::Lost:
+      return TransportError::Cause::Lost;
+    case SocketError::Reason::NameNotFound:
+      return TransportError::Cause::NameNotFound;
+    case SocketError::Reason::Refused:
+      return TransportError::Cause::Refused;
+    case SocketError::Reason::Other:
+      break;
   }
   return TransportError::Cause::Other;
 }
 
-bool isLoopback(std::string_view host) {
-  return host == "localhost" || host.starts_with("127.") || host == "::1";
-}
+bool isLoopback(std::string_view host) { return host == "localhost" || host.starts_with("127.") || host == "::1"; }
 
 struct ProxyServer {
   std::string host;
@@ -89,7 +92,8 @@ std::optional<ProxyServer> proxyFor(std::string_view host) {
       list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
       while (!entry.empty() && entry.front() == ' ') entry.erase(0, 1);
       while (!entry.empty() && entry.back() == ' ') entry.pop_back();
-      if (const auto colon = entry.find(':'); colon != std::string::npos && entry.find(':', colon + 1) == std::string::npos)
+      if (const auto colon = entry.find(':');
+          colon != std::string::npos && entry.find(':', colon + 1) == std::string::npos)
         entry.resize(colon);
       if (entry.empty()) continue;
       if (entry == "*") return std::nullopt;
@@ -132,7 +136,6 @@ std::string realmOf(std::string_view challenge) {
 }
 
 }  // namespace
-
 
 struct HttpConnection::Impl {
   Socket socket;

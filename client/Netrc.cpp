@@ -14,7 +14,6 @@
 namespace zel {
 namespace {
 
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 // The tokens of one line, quoted ones unquoted.
@@ -30,9 +29,12 @@ std::vector<std::string> tokensOf(std::string_view line) {
         char c = line[i];
         if (c == '\\' && i + 1 < line.size()) {
           c = line[++i];
-          if (c == 'n') c = '\n';
-          else if (c == 'r') c = '\r';
-          else if (c == 't') c = '\t';
+          if (c == 'n')
+            c = '\n';
+          else if (c == 'r')
+            c = '\r';
+          else if (c == 't')
+            c = '\t';
         }
         token += c;
       }
@@ -95,7 +97,8 @@ std::optional<Credentials> findInNetrc(std::string_view text, std::string_view h
         case Expect::Skip:
           expect = Expect::Keyword;
           continue;
-        case Expect::Keyword: break;
+        case Expect::Keyword:
+          break;
       }
       if (equalsIgnoreCase(token, "machine")) {
         close();
@@ -179,7 +182,8 @@ std::filesystem::path netrcPath() {
   if (home == nullptr || *home == '\0') {
     const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     buffer.resize(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
-    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
       buffer.resize(buffer.size() * 2);
     home = found != nullptr ? found->pw_dir : nullptr;
   }

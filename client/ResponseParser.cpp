@@ -17,10 +17,17 @@ void ResponseParser::on_field_impl(http::field name, View, View value, boost::be
   std::size_t limit = std::string::npos;
   int which = 0;
   switch (name) {
-    case http::field::content_type: target = &contentType_, limit = 256, which = 0; break;
-    case http::field::www_authenticate: target = &wwwAuthenticate_, which = 1; break;
-    case http::field::proxy_authenticate: target = &proxyAuthenticate_, which = 2; break;
-    default: return;
+    case http::field::content_type:
+      target = &contentType_, limit = 256, which = 0;
+      break;
+    case http::field::www_authenticate:
+      target = &wwwAuthenticate_, which = 1;
+      break;
+    case http::field::proxy_authenticate:
+      target = &proxyAuthenticate_, which = 2;
+      break;
+    default:
+      return;
   }
   if (seen_[which]) return;
   seen_[which] = true;

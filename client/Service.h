@@ -31,8 +31,8 @@ struct OperationInfo {
 };
 
 struct ServiceInfo {
-  std::string_view name;  // the interface name, last segment of the endpoint path
-  std::string nameSpace;  // "urn:UZELTypes-" + name
+  std::string_view name;         // the interface name, last segment of the endpoint path
+  std::string nameSpace;         // "urn:UZELTypes-" + name
   std::string soapActionPrefix;  // the SOAPAction pattern up to "%operationName%"
   std::vector<OperationInfo> operations;
   std::vector<std::string> resultNames;  // non-empty entries only
@@ -77,11 +77,17 @@ inline ParamSpec inOut(std::string_view name) { return {name, name, true}; }
 // Building a table: in<T>("Name") is an input parameter, inOut<T>("Name") an in-out one;
 // renamed("Name_", "Name") gives a parameter its wire name.
 template <class T>
-ParamInfo in(std::string_view name) { return {name, name, &typeOf<T>, false}; }
+ParamInfo in(std::string_view name) {
+  return {name, name, &typeOf<T>, false};
+}
 template <class T>
-ParamInfo in(std::string_view name, std::string_view wireName) { return {name, wireName, &typeOf<T>, false}; }
+ParamInfo in(std::string_view name, std::string_view wireName) {
+  return {name, wireName, &typeOf<T>, false};
+}
 template <class T>
-ParamInfo inOut(std::string_view name) { return {name, name, &typeOf<T>, true}; }
+ParamInfo inOut(std::string_view name) {
+  return {name, name, &typeOf<T>, true};
+}
 
 class ServiceBuilder {
  public:

@@ -21,8 +21,22 @@
 namespace zel {
 
 enum class Kind : std::uint8_t {
-  Bool, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, Float32, Float64,
-  String, DateTime, Enum, Record, List, Variant
+  Bool,
+  Int8,
+  UInt8,
+  Int16,
+  UInt16,
+  Int32,
+  UInt32,
+  Int64,
+  Float32,
+  Float64,
+  String,
+  DateTime,
+  Enum,
+  Record,
+  List,
+  Variant
 };
 
 // How a variant holding a kind shows in JSON.
@@ -33,10 +47,10 @@ enum class JsonForm : std::uint8_t {
 };
 
 struct SimpleKind {
-  std::optional<Kind> kind;   // of a declared parameter or field; none: only a variant holds it
-  Variant::Kind held;         // the variant alternative holding such a value: its C++ type
-  std::string_view xmlName;   // in the XML Schema namespace
-  Variant::Kind readAs;       // what a variant typed with xmlName becomes when read
+  std::optional<Kind> kind;  // of a declared parameter or field; none: only a variant holds it
+  Variant::Kind held;        // the variant alternative holding such a value: its C++ type
+  std::string_view xmlName;  // in the XML Schema namespace
+  Variant::Kind readAs;      // what a variant typed with xmlName becomes when read
   JsonForm json;
 };
 
@@ -82,8 +96,10 @@ struct SimpleSlot<DateTime> {
 // The value a declared slot of value type V holds; a date-time slot must not be empty.
 template <class V>
 const V& declaredValue(const void* slot) {
-  if constexpr (std::is_same_v<V, DateTime>) return static_cast<const std::optional<DateTime>*>(slot)->value();
-  else return *static_cast<const V*>(slot);
+  if constexpr (std::is_same_v<V, DateTime>)
+    return static_cast<const std::optional<DateTime>*>(slot)->value();
+  else
+    return *static_cast<const V*>(slot);
 }
 
 namespace detail {
@@ -99,7 +115,8 @@ consteval std::array<std::uint8_t, 16> rowsByKind() {
 consteval std::array<std::uint8_t, std::variant_size_v<Variant::Storage>> rowsByHeld() {
   std::array<std::uint8_t, std::variant_size_v<Variant::Storage>> rows{};
   rows.fill(0xFF);
-  for (std::size_t i = kSimpleKinds.size(); i-- > 0;) rows[static_cast<std::size_t>(kSimpleKinds[i].held)] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = kSimpleKinds.size(); i-- > 0;)
+    rows[static_cast<std::size_t>(kSimpleKinds[i].held)] = static_cast<std::uint8_t>(i);
   return rows;
 }
 
@@ -132,23 +149,40 @@ namespace detail {
 template <class F>
 bool withIndex(std::size_t i, F&& f) {
   switch (i) {
-    case 0: return f.template operator()<0>();
-    case 1: return f.template operator()<1>();
-    case 2: return f.template operator()<2>();
-    case 3: return f.template operator()<3>();
-    case 4: return f.template operator()<4>();
-    case 5: return f.template operator()<5>();
-    case 6: return f.template operator()<6>();
-    case 7: return f.template operator()<7>();
-    case 8: return f.template operator()<8>();
-    case 9: return f.template operator()<9>();
-    case 10: return f.template operator()<10>();
-    case 11: return f.template operator()<11>();
-    case 12: return f.template operator()<12>();
-    case 13: return f.template operator()<13>();
-    case 14: return f.template operator()<14>();
-    case 15: return f.template operator()<15>();
-    default: return false;
+    case 0:
+      return f.template operator()<0>();
+    case 1:
+      return f.template operator()<1>();
+    case 2:
+      return f.template operator()<2>();
+    case 3:
+      return f.template operator()<3>();
+    case 4:
+      return f.template operator()<4>();
+    case 5:
+      return f.template operator()<5>();
+    case 6:
+      return f.template operator()<6>();
+    case 7:
+      return f.template operator()<7>();
+    case 8:
+      return f.template operator()<8>();
+    case 9:
+      return f.template operator()<9>();
+    case 10:
+      return f.template operator()<10>();
+    case 11:
+      return f.template operator()<11>();
+    case 12:
+      return f.template operator()<12>();
+    case 13:
+      return f.template operator()<13>();
+    case 14:
+      return f.template operator()<14>();
+    case 15:
+      return f.template operator()<15>();
+    default:
+      return false;
   }
 }
 
@@ -191,7 +225,8 @@ constexpr std::optional<std::size_t> simpleRowOfSlot() {
           : (void)0),
      ...);
     return found;
-  }(std::make_index_sequence<kSimpleKinds.size()>{});
+  }
+  (std::make_index_sequence<kSimpleKinds.size()>{});
 }
 
 }  // namespace zel

@@ -16,8 +16,10 @@ SoapProxy::~SoapProxy() = default;
 void SoapProxy::SetURL(std::string_view url) {
   Endpoint ep = parseEndpoint(url);
   // A new address keeps the connection's settings (time-outs, limits, prompt, trace).
-  if (connection_) connection_->setEndpoint(std::move(ep));
-  else connection_ = std::make_unique<HttpConnection>(std::move(ep));
+  if (connection_)
+    connection_->setEndpoint(std::move(ep));
+  else
+    connection_ = std::make_unique<HttpConnection>(std::move(ep));
 }
 
 const Endpoint& SoapProxy::endpoint() const {

@@ -96,15 +96,19 @@ class SoapProxy {
 template <class A>
 Argument SoapProxy::toArgument(A& arg) {
   using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_pointer_v<T>) return Argument{nullptr, arg};
-  else return Argument{const_cast<void*>(static_cast<const void*>(&arg)), nullptr};
+  if constexpr (std::is_pointer_v<T>)
+    return Argument{nullptr, arg};
+  else
+    return Argument{const_cast<void*>(static_cast<const void*>(&arg)), nullptr};
 }
 
 template <class A>
 const TypeInfo& SoapProxy::slotTypeOf() {
   using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_pointer_v<T>) return typeOf<std::unique_ptr<std::remove_const_t<std::remove_pointer_t<T>>>>();
-  else return typeOf<T>();
+  if constexpr (std::is_pointer_v<T>)
+    return typeOf<std::unique_ptr<std::remove_const_t<std::remove_pointer_t<T>>>>();
+  else
+    return typeOf<T>();
 }
 
 template <class R, std::size_t N>
@@ -133,8 +137,10 @@ R SoapProxy::call(std::string_view name, A&&... args) {
   std::size_t i = 0;
   const bool argsMatch = op.params.size() == sizeof...(A) && ((&slotTypeOf<A>() == &op.params[i++].type()) && ...);
   bool resultMatches = true;
-  if constexpr (std::is_void_v<R>) resultMatches = op.result == nullptr;
-  else resultMatches = op.result != nullptr && &op.result() == &typeOf<R>();
+  if constexpr (std::is_void_v<R>)
+    resultMatches = op.result == nullptr;
+  else
+    resultMatches = op.result != nullptr && &op.result() == &typeOf<R>();
   if (!argsMatch || !resultMatches)
     throw UsageError("The call of " + std::string(name) + " does not match its table entry");
   return invokeTyped<R>(op, std::array<Argument, sizeof...(A)>{toArgument(args)...});

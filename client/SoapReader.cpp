@@ -213,7 +213,7 @@ struct AttributeScan {
   const char* href = nullptr;  // the first href without prefix
   pugi::xml_attribute nil;     // the first prefixed attribute called nil, null or NULL
   std::string_view nilPrefix;
-  bool maybeDerived = false;   // some attribute called "type" names another type than the declared one
+  bool maybeDerived = false;  // some attribute called "type" names another type than the declared one
 };
 
 bool isNilName(std::string_view name, std::string_view& prefix) {
@@ -243,7 +243,8 @@ AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {
         if (scan.href == nullptr && localIs(name, "href") && prefixBefore(name, "href").empty()) scan.href = a.value();
         break;
       case 'e':
-        if (!declaredType.empty() && localIs(name, "type") && !localIs(a.value(), declaredType)) scan.maybeDerived = true;
+        if (!declaredType.empty() && localIs(name, "type") && !localIs(a.value(), declaredType))
+          scan.maybeDerived = true;
         break;
       case 'l':
       case 'L':
@@ -252,7 +253,8 @@ AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {
           scan.nilPrefix = prefix;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return scan;
@@ -264,7 +266,8 @@ bool isTrueText(std::string_view v) { return v == "1" || equalsIgnoreCase(v, "tr
 bool isNil(pugi::xml_node e, Namespaces& namespaces) {
   for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {
     std::string_view prefix;
-    if (isNilName(a.name(), prefix) && !prefix.empty() && isXsi(namespaces.resolve(e, prefix))) return isTrueText(a.value());
+    if (isNilName(a.name(), prefix) && !prefix.empty() && isXsi(namespaces.resolve(e, prefix)))
+      return isTrueText(a.value());
   }
   return false;
 }
@@ -347,7 +350,8 @@ pugi::xml_node Reader::target(pugi::xml_node e, const char* href) {
   if (href == nullptr) return e;
   if (href[0] != '#') throw ResponseError("Unsupported reference \"" + std::string(href) + "\"");
   const pugi::xml_node found = findId(href + 1);
-  if (!present(found)) throw ResponseError("The response refers to \"" + std::string(href) + "\", which it does not hold");
+  if (!present(found))
+    throw ResponseError("The response refers to \"" + std::string(href) + "\", which it does not hold");
   if (std::find_if(active_.begin(), active_.end(), [&](pugi::xml_node n) { return same(n, found); }) != active_.end())
     throw ResponseError("The response holds a cyclic reference \"" + std::string(href) + "\"");
   return found;
@@ -416,16 +420,20 @@ bool isSimple(Kind kind) { return kind != Kind::Record && kind != Kind::List && 
 template <class V>
 void storeText(void* slot, std::string_view t, bool nil) {
   using Slot = typename SimpleSlot<V>::Type;
-  if constexpr (std::is_same_v<V, std::string>) static_cast<std::string*>(slot)->assign(t);  // nil: t is empty
-  else *static_cast<Slot*>(slot) = nil ? Slot{} : Slot(parseWireText<V>(t));
+  if constexpr (std::is_same_v<V, std::string>)
+    static_cast<std::string*>(slot)->assign(t);  // nil: t is empty
+  else
+    *static_cast<Slot*>(slot) = nil ? Slot{} : Slot(parseWireText<V>(t));
 }
 
 void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField) {
   if (type.kind == Kind::DateTime) {
     auto& dt = *static_cast<std::optional<DateTime>*>(slot);
     const Content content = contentOf(e);
-    if (isAbsent(e, content, scanAttributes(e))) dt.reset();
-    else dt = DateTime::parse(text(content));
+    if (isAbsent(e, content, scanAttributes(e)))
+      dt.reset();
+    else
+      dt = DateTime::parse(text(content));
     return;
   }
   // An element marked nil carries the zero value.
@@ -449,13 +457,19 @@ void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool
 
 void Reader::readValue(pugi::xml_node e, const TypeInfo& type, void* slot, int depth, bool inField, bool inPlace) {
   switch (type.kind) {
-    case Kind::Record: readRecord(e, type, slot, depth, inPlace); return;
-    case Kind::List: readList(e, type, slot, depth); return;
+    case Kind::Record:
+      readRecord(e, type, slot, depth, inPlace);
+      return;
+    case Kind::List:
+      readList(e, type, slot, depth);
+      return;
     case Kind::Variant:
       enter(depth);
       *static_cast<Variant*>(slot) = readVariant(e, depth);
       return;
-    default: readSimple(e, type, slot, inField); return;
+    default:
+      readSimple(e, type, slot, inField);
+      return;
   }
 }
 
@@ -504,8 +518,10 @@ void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, in
   std::vector<bool> usedMore(fields.size() > 64 ? fields.size() : 0);
   auto used = [&](std::size_t i) { return i < 64 ? (usedBits >> i) & 1u : usedMore[i]; };
   auto markUsed = [&](std::size_t i) {
-    if (i < 64) usedBits |= std::uint64_t{1} << i;
-    else usedMore[i] = true;
+    if (i < 64)
+      usedBits |= std::uint64_t{1} << i;
+    else
+      usedMore[i] = true;
   };
   std::size_t hint = 0;
   for (pugi::xml_node c = e.first_child(); present(c); c = c.next_sibling()) {
@@ -522,8 +538,10 @@ void Reader::readFields(pugi::xml_node e, const TypeInfo& type, void* object, in
         const TypeInfo& fieldType = fields[i].type();
         void* slot = fields[i].access(object);
         // Most fields hold a simple value: read it without the general dispatch.
-        if (isSimple(fieldType.kind)) readSimple(c, fieldType, slot, true);
-        else readValue(c, fieldType, slot, depth + 1, true);
+        if (isSimple(fieldType.kind))
+          readSimple(c, fieldType, slot, true);
+        else
+          readValue(c, fieldType, slot, depth + 1, true);
         break;
       }
     }
@@ -629,18 +647,23 @@ pugi::xml_node firstElement(pugi::xml_node n) {
   for (pugi::xml_node c = fault.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const std::string_view local = localName(nameOf(c));
-    if (equalsIgnoreCase(local, "faultcode")) code = c;
-    else if (equalsIgnoreCase(local, "faultstring")) str = c;
-    else if (equalsIgnoreCase(local, "faultactor")) actor = c;
-    else if (equalsIgnoreCase(local, "detail")) detail = c;
+    if (equalsIgnoreCase(local, "faultcode"))
+      code = c;
+    else if (equalsIgnoreCase(local, "faultstring"))
+      str = c;
+    else if (equalsIgnoreCase(local, "faultactor"))
+      actor = c;
+    else if (equalsIgnoreCase(local, "detail"))
+      detail = c;
   }
   throw FaultError(str.child_value(), code.child_value(), actor.child_value(), detail ? outerXml(detail) : "");
 }
 
 }  // namespace
 
-void readResponse(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service, const OperationInfo& op, void* resultSlot,
-                  std::span<const Argument> args, std::vector<ReceivedHeader>& headers, const ReadLimits& limits) {
+void readResponse(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service,
+                  const OperationInfo& op, void* resultSlot, std::span<const Argument> args,
+                  std::vector<ReceivedHeader>& headers, const ReadLimits& limits) {
   readEnvelope(
       body,
       [&](pugi::xml_node header) {
@@ -661,8 +684,9 @@ void readResponse(std::string& body, const TypeCatalogue& catalogue, const Servi
           }
           for (pugi::xml_attribute a = block.first_attribute(); a; a = a.next_attribute())
             if (localName(a.name()) == "mustUnderstand" && isTrueText(a.value()))
-              throw FaultError("SOAP-Header " + std::string(local) + " mit Attribut 'mustUnderstand' true wurde nicht behandelt",
-                               "MustUnderstand", "", "");
+              throw FaultError(
+                  "SOAP-Header " + std::string(local) + " mit Attribut 'mustUnderstand' true wurde nicht behandelt",
+                  "MustUnderstand", "", "");
         }
       },
       [&](pugi::xml_node bodyNode, std::size_t bytes) {
@@ -749,7 +773,8 @@ void readBodyElement(std::string& text, const TypeCatalogue& catalogue, const Re
 
 }  // namespace envelope
 
-void readValueFromXml(std::string& xml, const TypeCatalogue& catalogue, const TypeInfo& type, void* slot, const ReadLimits& limits) {
+void readValueFromXml(std::string& xml, const TypeCatalogue& catalogue, const TypeInfo& type, void* slot,
+                      const ReadLimits& limits) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer_inplace(xml.data(), xml.size(), kParseOptions);
   if (!parsed) throw ResponseError(std::string("The text is not XML: ") + parsed.description());

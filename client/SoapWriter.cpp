@@ -12,8 +12,7 @@
 namespace zel {
 namespace {
 
-constexpr std::string_view kEncodingStyle =
-    " SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"";
+constexpr std::string_view kEncodingStyle = " SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"";
 
 void appendQName(std::string& out, std::string_view prefix, std::string_view local) {
   out += prefix;
@@ -38,8 +37,7 @@ class ValueWriter {
   [[nodiscard]] bool usedTypesPrefix() const { return !typesPrefix_.empty(); }
 
   void writeNamed(std::string& out, int level, std::string_view name, const TypeInfo& type, const void* slot);
-  void writeRecordRef(std::string& out, int level, std::string_view name, const TypeInfo& type,
-                      const void* object);
+  void writeRecordRef(std::string& out, int level, std::string_view name, const TypeInfo& type, const void* object);
   void writePendingRecords(std::string& out, int level);
   void writeFields(std::string& out, int level, const TypeInfo& type, const void* object);
 
@@ -108,7 +106,8 @@ void ValueWriter::writeNamed(std::string& out, int level, std::string_view name,
         return;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   indent(out, level);
   out += '<';
@@ -236,7 +235,9 @@ void ValueWriter::writeVariant(std::string& out, int level, std::string_view nam
   using K = Variant::Kind;
   switch (v.kind()) {
     case K::Unassigned:
-    case K::Null: nil(out, level, name); return;
+    case K::Null:
+      nil(out, level, name);
+      return;
     case K::Array: {
       const auto& items = *v.get<Variant::Array>();
       indent(out, level);
@@ -257,8 +258,10 @@ void ValueWriter::writeVariant(std::string& out, int level, std::string_view nam
       out += ">\n";
       return;
     }
-    case K::ErrorCode: throw ConversionError("A variant holding an error code cannot be sent to the kernel");
-    default: break;
+    case K::ErrorCode:
+      throw ConversionError("A variant holding an error code cannot be sent to the kernel");
+    default:
+      break;
   }
   // Every other alternative has a row: its XML type name and its text.
   indent(out, level);

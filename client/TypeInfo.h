@@ -53,9 +53,9 @@ struct RecordInfo {
   std::vector<FieldInfo> fields;  // declaration order, inherited fields first
   TypeRef base = nullptr;         // the record type this one extends, if any
   void* (*toBase)(void* object) = nullptr;
-  void* (*create)() = nullptr;          // a new record at zero values
+  void* (*create)() = nullptr;  // a new record at zero values
   void (*destroy)(void* object) = nullptr;
-  void* (*slotGet)(const void* slot) = nullptr;       // the record a slot holds, or null
+  void* (*slotGet)(const void* slot) = nullptr;         // the record a slot holds, or null
   void (*slotSet)(void* slot, void* object) = nullptr;  // hands the record to the slot
   // The most derived registered type of an object and the object seen as that type;
   // null for types nothing extends.
@@ -100,9 +100,13 @@ const TypeInfo& typeOf();
 namespace detail {
 
 template <class T>
-void* newSlot() { return new T(); }
+void* newSlot() {
+  return new T();
+}
 template <class T>
-void deleteSlot(void* p) { delete static_cast<T*>(p); }
+void deleteSlot(void* p) {
+  delete static_cast<T*>(p);
+}
 
 template <Kind K, class T>
 const TypeInfo& simpleType(std::string_view xmlName) {
@@ -112,10 +116,9 @@ const TypeInfo& simpleType(std::string_view xmlName) {
 
 template <class E>
 const TypeInfo& enumType() {
-  static const EnumInfo info{
-      std::span<const std::string_view>(EnumTraits<E>::names),
-      [](const void* s) { return static_cast<int>(*static_cast<const E*>(s)); },
-      [](void* s, int v) { *static_cast<E*>(s) = static_cast<E>(v); }};
+  static const EnumInfo info{std::span<const std::string_view>(EnumTraits<E>::names),
+                             [](const void* s) { return static_cast<int>(*static_cast<const E*>(s)); },
+                             [](void* s, int v) { *static_cast<E*>(s) = static_cast<E>(v); }};
   static const TypeInfo type{Kind::Enum, EnumTraits<E>::name, kTypesNamespace, &newSlot<E>, &deleteSlot<E>, &info};
   return type;
 }
@@ -123,25 +126,28 @@ const TypeInfo& enumType() {
 template <class Item>
 const TypeInfo& listType() {
   using V = std::vector<Item>;
-  static const ListInfo info{
-      &typeOf<Item>,
-      [](const void* s) { return static_cast<const V*>(s)->size(); },
-      [](void* s, std::size_t n) { static_cast<V*>(s)->resize(n); },
-      [](void* s, std::size_t i) -> void* { return &(*static_cast<V*>(s))[i]; },
-      [](void* s) { static_cast<V*>(s)->clear(); }};
-  static const TypeInfo type{Kind::List, "Array", "http://schemas.xmlsoap.org/soap/encoding/",
-                             &newSlot<V>, &deleteSlot<V>, nullptr, nullptr, &info};
+  static const ListInfo info{&typeOf<Item>, [](const void* s) { return static_cast<const V*>(s)->size(); },
+                             [](void* s, std::size_t n) { static_cast<V*>(s)->resize(n); },
+                             [](void* s, std::size_t i) -> void* { return &(*static_cast<V*>(s))[i]; },
+                             [](void* s) { static_cast<V*>(s)->clear(); }};
+  static const TypeInfo type{Kind::List,  "Array",        "http://schemas.xmlsoap.org/soap/encoding/",
+                             &newSlot<V>, &deleteSlot<V>, nullptr,
+                             nullptr,     &info};
   return type;
 }
 
 template <class T>
 struct IsUniquePtr : std::false_type {};
 template <class T>
-struct IsUniquePtr<std::unique_ptr<T>> : std::true_type { using Element = T; };
+struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {
+  using Element = T;
+};
 template <class T>
 struct IsVector : std::false_type {};
 template <class T>
-struct IsVector<std::vector<T>> : std::true_type { using Element = T; };
+struct IsVector<std::vector<T>> : std::true_type {
+  using Element = T;
+};
 
 template <class C, class V>
 V memberType(V C::*);
@@ -153,11 +159,16 @@ const TypeInfo& typeOf() {
   using namespace detail;
   if constexpr (constexpr std::optional<std::size_t> row = simpleRowOfSlot<T>(); row.has_value())
     return simpleType<*kSimpleKinds[*row].kind, T>(kSimpleKinds[*row].xmlName);
-  else if constexpr (std::is_same_v<T, Variant>) return simpleType<Kind::Variant, T>(kVariantXmlName);
-  else if constexpr (std::is_enum_v<T>) return enumType<T>();
-  else if constexpr (IsUniquePtr<T>::value) return IsUniquePtr<T>::Element::soapType();
-  else if constexpr (IsVector<T>::value) return listType<typename IsVector<T>::Element>();
-  else static_assert(sizeof(T) == 0, "no wire form for this type");
+  else if constexpr (std::is_same_v<T, Variant>)
+    return simpleType<Kind::Variant, T>(kVariantXmlName);
+  else if constexpr (std::is_enum_v<T>)
+    return enumType<T>();
+  else if constexpr (IsUniquePtr<T>::value)
+    return IsUniquePtr<T>::Element::soapType();
+  else if constexpr (IsVector<T>::value)
+    return listType<typename IsVector<T>::Element>();
+  else
+    static_assert(sizeof(T) == 0, "no wire form for this type");
 }
 
 // A field of record T: field<&T::Member>("Member") or, renamed, field<&T::Name_>("Name_", "Name").
@@ -167,14 +178,20 @@ struct Field {
   std::string_view wireName;
 };
 template <auto Member>
-constexpr Field<Member> field(std::string_view name) { return {name, name}; }
+constexpr Field<Member> field(std::string_view name) {
+  return {name, name};
+}
 template <auto Member>
-constexpr Field<Member> field(std::string_view declared, std::string_view wire) { return {declared, wire}; }
+constexpr Field<Member> field(std::string_view declared, std::string_view wire) {
+  return {declared, wire};
+}
 
 namespace detail {
 
 template <class T, auto Member>
-void* accessField(void* object) { return &(static_cast<T*>(object)->*Member); }
+void* accessField(void* object) {
+  return &(static_cast<T*>(object)->*Member);
+}
 
 template <class T, auto Member>
 FieldInfo makeField(const Field<Member>& f) {
@@ -183,7 +200,9 @@ FieldInfo makeField(const Field<Member>& f) {
 }
 
 template <class T, class Base>
-void* upcast(void* object) { return static_cast<Base*>(static_cast<T*>(object)); }
+void* upcast(void* object) {
+  return static_cast<Base*>(static_cast<T*>(object));
+}
 
 template <class T>
 RecordInfo makeRecordInfo() {
@@ -215,8 +234,9 @@ const TypeInfo& buildRecordType(std::string_view xmlName, std::string_view xmlNa
     (r.fields.push_back(makeField<T>(fields)), ...);
     return r;
   }();
-  static const TypeInfo type{Kind::Record, xmlName, xmlNamespace, &newSlot<std::unique_ptr<T>>,
-                             &deleteSlot<std::unique_ptr<T>>, nullptr, &info};
+  static const TypeInfo type{
+      Kind::Record, xmlName, xmlNamespace, &newSlot<std::unique_ptr<T>>, &deleteSlot<std::unique_ptr<T>>,
+      nullptr,      &info};
   return type;
 }
 

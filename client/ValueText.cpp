@@ -42,9 +42,18 @@ bool fitsADouble(const char* digits, std::size_t n, int exponent) {
 }  // namespace
 
 void appendFloat(std::string& out, double value) {
-  if (std::isnan(value)) { out += "NaN"; return; }
-  if (std::isinf(value)) { out += value < 0 ? "-INF" : "INF"; return; }
-  if (value == 0) { out += std::signbit(value) ? "-0" : "0"; return; }  // the sign of zero survives
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-INF" : "INF";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0" : "0";
+    return;
+  }  // the sign of zero survives
 
   // Round to 15 significant digits, then lay the digits out by the exponent.
   char buf[40];
@@ -137,8 +146,7 @@ std::int64_t parseWireInt64(std::string_view text) {
 
 std::int64_t parseWireInteger(std::string_view text) {
   const std::int64_t v = parseWireInt64(text);
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::uint32_t>::max())
-    badInteger(text);
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::uint32_t>::max()) badInteger(text);
   return v;
 }
 
@@ -152,10 +160,16 @@ double parseWireFloat(std::string_view text) {
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   const std::size_t mantissaStart = i;
   bool anyDigit = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; anyDigit = true; }
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    ++i;
+    anyDigit = true;
+  }
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; anyDigit = true; }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      ++i;
+      anyDigit = true;
+    }
   }
   if (!anyDigit) badFloat(text);
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -175,10 +189,16 @@ double parseWireFloat(std::string_view text) {
     std::size_t j = mantissaStart;
     while (j < s.size() && s[j] == '0') ++j;
     if (j < s.size() && s[j] >= '1' && s[j] <= '9') {
-      while (j < s.size() && s[j] >= '0' && s[j] <= '9') { ++j; ++magnitude; }
+      while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+        ++j;
+        ++magnitude;
+      }
     } else if (j < s.size() && s[j] == '.') {
       ++j;
-      while (j < s.size() && s[j] == '0') { ++j; --magnitude; }
+      while (j < s.size() && s[j] == '0') {
+        ++j;
+        --magnitude;
+      }
     }
     if (const auto e = s.find_first_of("eE"); e != std::string_view::npos) {
       long exp = 0;

@@ -30,24 +30,42 @@ class Variant {
 
   // The order of the alternatives is the order of Kind.
   using Storage = std::variant<std::monostate, Null, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
-                               std::int32_t, std::uint32_t, std::int64_t, float, double, Currency, bool,
-                               DateTime, std::string, Bytes, Array, ErrorCode>;
+                               std::int32_t, std::uint32_t, std::int64_t, float, double, Currency, bool, DateTime,
+                               std::string, Bytes, Array, ErrorCode>;
   enum class Kind : std::uint8_t {
-    Unassigned, Null, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64,
-    Float32, Float64, Currency, Boolean, DateTime, String, Bytes, Array, ErrorCode
+    Unassigned,
+    Null,
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    Float32,
+    Float64,
+    Currency,
+    Boolean,
+    DateTime,
+    String,
+    Bytes,
+    Array,
+    ErrorCode
   };
 
   Variant() = default;
   template <class T>
-    requires std::is_constructible_v<Storage, T&&>
-  Variant(T&& v) : value_(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor): values convert
+  requires std::is_constructible_v<Storage, T&&> Variant(T&& v)
+      : value_(std::forward<T>(v)) {}                 // NOLINT(google-explicit-constructor): values convert
   Variant(const char* s) : value_(std::string(s)) {}  // NOLINT(google-explicit-constructor)
 
   [[nodiscard]] Kind kind() const noexcept { return static_cast<Kind>(value_.index()); }
   [[nodiscard]] bool isEmpty() const noexcept { return kind() == Kind::Unassigned || kind() == Kind::Null; }
   [[nodiscard]] const Storage& storage() const noexcept { return value_; }
   template <class T>
-  [[nodiscard]] const T* get() const noexcept { return std::get_if<T>(&value_); }
+  [[nodiscard]] const T* get() const noexcept {
+    return std::get_if<T>(&value_);
+  }
 
   friend bool operator==(const Variant& a, const Variant& b) noexcept { return a.value_ == b.value_; }
 

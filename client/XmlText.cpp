@@ -14,11 +14,24 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) noexcept
   const auto b0 = static_cast<unsigned char>(s[i]);
   std::size_t len = 0;
   char32_t min = 0;
-  if (b0 < 0x80) { cp = b0; return 1; }
-  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-  else return 0;
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+    min = 0x10000;
+  } else
+    return 0;
   if (i + len > s.size()) return 0;
   for (std::size_t k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
@@ -64,16 +77,29 @@ void appendXmlText(std::string& out, std::string_view text) {
   auto flush = [&](std::size_t upTo) { out.append(text.data() + plainStart, upTo - plainStart); };
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>') { ++i; continue; }
+    if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>') {
+      ++i;
+      continue;
+    }
     const char* replacement = nullptr;
     std::size_t len = 1;
     switch (c) {
-      case '&': replacement = "&amp;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;   // keeps "]]>" out of the text
-      case '\r': replacement = "&#13;"; break;  // a bare CR would be read back as LF
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;  // keeps "]]>" out of the text
+      case '\r':
+        replacement = "&#13;";
+        break;  // a bare CR would be read back as LF
       case '\t':
-      case '\n': ++i; continue;
+      case '\n':
+        ++i;
+        continue;
       default:
         if (c < 0x20) cannotCarry(text, i, "control character", c);
         {
@@ -98,10 +124,17 @@ void appendXmlAttribute(std::string& out, std::string_view text) {
   appendXmlText(escaped, text);
   for (const char c : escaped) {
     switch (c) {
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      default: out += c;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      default:
+        out += c;
     }
   }
 }

@@ -6,11 +6,15 @@ namespace zel::front {
 
 SourceAnswer fromDialog(const CredentialRequest& request, Credentials& out) {
   Credentials given;
-  switch (ui::askCredentialsInDialog(std::string(request.target), std::string(request.realm), request.proxy,
-                                     given.user, given.password)) {
-    case ui::DialogAnswer::Given: out = given; return SourceAnswer::Given;
-    case ui::DialogAnswer::Declined: return SourceAnswer::Declined;
-    case ui::DialogAnswer::NoGui: break;
+  switch (ui::askCredentialsInDialog(std::string(request.target), std::string(request.realm), request.proxy, given.user,
+                                     given.password)) {
+    case ui::DialogAnswer::Given:
+      out = given;
+      return SourceAnswer::Given;
+    case ui::DialogAnswer::Declined:
+      return SourceAnswer::Declined;
+    case ui::DialogAnswer::NoGui:
+      break;
   }
   return SourceAnswer::Unavailable;
 }

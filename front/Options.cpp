@@ -76,7 +76,8 @@ void printManPage(std::FILE* out) {
   for (const OptionInfo& o : kOptions) {
     std::fprintf(out, ".TP\n.BR \\%.*s \", \" \\%.*s", static_cast<int>(o.longForm.size()), o.longForm.data(),
                  static_cast<int>(o.shortForm.size()), o.shortForm.data());
-    if (!o.argument.empty()) std::fprintf(out, " \" \\fI%.*s\\fR\"", static_cast<int>(o.argument.size()), o.argument.data());
+    if (!o.argument.empty())
+      std::fprintf(out, " \" \\fI%.*s\\fR\"", static_cast<int>(o.argument.size()), o.argument.data());
     std::fprintf(out, "\n%.*s\n", static_cast<int>(o.help.size()), o.help.data());
   }
   std::fprintf(out,

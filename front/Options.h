@@ -13,8 +13,8 @@ struct OptionInfo {
   Option option;
   std::string_view longForm;
   std::string_view shortForm;
-  int pass;                  // 1: read before connecting; 2: an action after the probe
-  std::string_view argument; // what the option takes, for the usage text
+  int pass;                   // 1: read before connecting; 2: an action after the probe
+  std::string_view argument;  // what the option takes, for the usage text
   std::string_view help;
 };
 

@@ -23,10 +23,18 @@ void SetVariableAction(RunState& run) {
   try {
     if (!variable || !variable->VariableValue) throw ConversionError("The kernel sent no value record");
     switch (variable->VariableValue->ValueType) {
-      case vtBoolean: variables->WriteVariableBoolean(id, textToBoolean(value, run.decimalSeparator)); break;
-      case vtInteger: variables->WriteVariableInteger(id, textToInteger(value)); break;
-      case vtFloat: variables->WriteVariableFloat(id, textToFloat(value, run.decimalSeparator)); break;
-      case vtString: variables->WriteVariableString(id, run.codeset.toUtf8(value)); break;
+      case vtBoolean:
+        variables->WriteVariableBoolean(id, textToBoolean(value, run.decimalSeparator));
+        break;
+      case vtInteger:
+        variables->WriteVariableInteger(id, textToInteger(value));
+        break;
+      case vtFloat:
+        variables->WriteVariableFloat(id, textToFloat(value, run.decimalSeparator));
+        break;
+      case vtString:
+        variables->WriteVariableString(id, run.codeset.toUtf8(value));
+        break;
       default:
         record.Success = false;
         record.Message = "Unknown variable type.";

@@ -35,8 +35,8 @@ std::string walkCases(bool zsh) {
     if (n == 0) continue;
     const std::string kind = o.option == Option::Host ? "host" : "value";
     s += "      " + print(zsh ? "(" : "") + print(o.longForm) + "|" + print(o.shortForm) + ") ";
-    s += "((at > i && at <= i + " + std::to_string(n) + ")) && kind=" + kind + "; ((i += " +
-         std::to_string(n + 1) + ")) ;;\n";
+    s += "((at > i && at <= i + " + std::to_string(n) + ")) && kind=" + kind + "; ((i += " + std::to_string(n + 1) +
+         ")) ;;\n";
   }
   return s;
 }
@@ -129,7 +129,8 @@ void fish(std::FILE* out) {
   }
   std::string offers;
   for (const OptionInfo& o : options())
-    offers += "    printf '%s\\t%s\\n' " + print(o.longForm) + " " + fishQuoted(o.help.substr(0, o.help.find(". "))) + "\n";
+    offers +=
+        "    printf '%s\\t%s\\n' " + print(o.longForm) + " " + fishQuoted(o.help.substr(0, o.help.find(". "))) + "\n";
   std::fprintf(out,
                "# fish completion for ZELCommand, written from its option table.\n"
                "function __zelcommand_complete\n"
@@ -164,10 +165,14 @@ void fish(std::FILE* out) {
 }  // namespace
 
 bool printCompletion(std::FILE* out, std::string_view shell) {
-  if (shell == "bash") bash(out);
-  else if (shell == "zsh") zsh(out);
-  else if (shell == "fish") fish(out);
-  else return false;
+  if (shell == "bash")
+    bash(out);
+  else if (shell == "zsh")
+    zsh(out);
+  else if (shell == "fish")
+    fish(out);
+  else
+    return false;
   return true;
 }
 

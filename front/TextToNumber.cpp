@@ -39,9 +39,12 @@ std::int32_t textToInteger(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::string_view rest = text.substr(i);
   std::string_view hex;
-  if (rest.starts_with("0x") || rest.starts_with("0X")) hex = rest.substr(2);
-  else if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) hex = rest.substr(1);
-  else hex = std::string_view{};
+  if (rest.starts_with("0x") || rest.starts_with("0X"))
+    hex = rest.substr(2);
+  else if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X'))
+    hex = rest.substr(1);
+  else
+    hex = std::string_view{};
 
   std::int64_t value = 0;
   if (hex.data() != nullptr) {
@@ -95,8 +98,10 @@ std::optional<DecimalNumber> readDecimal(std::string_view text, char decimalSepa
   std::int64_t integralDigits = 0;
   std::int64_t leadingZeros = 0;  // zeros before the first significant digit, point or not
   auto digit = [&](char c) {
-    if (n.digits.empty() && c == '0') ++leadingZeros;
-    else n.digits += c;
+    if (n.digits.empty() && c == '0')
+      ++leadingZeros;
+    else
+      n.digits += c;
   };
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++integralDigits) digit(text[i]);
   if (i < text.size() && text[i] == decimalSeparator) {
@@ -126,7 +131,7 @@ T valueOf(const DecimalNumber& n, std::string_view text) {
   using Limits = std::numeric_limits<T>;
   const T zero = n.negative ? -T{0} : T{0};
   if (n.digits.empty()) return zero;
-  if (n.exponent > Limits::max_exponent10) notFloat(text);  // beyond the largest value
+  if (n.exponent > Limits::max_exponent10) notFloat(text);                          // beyond the largest value
   if (n.exponent < Limits::min_exponent10 - Limits::max_digits10 - 2) return zero;  // below half the least
   // The digits as an integer with a small exponent: no decimal point, so no locale involved.
   std::string scientific = n.negative ? "-" : "";
@@ -163,8 +168,7 @@ bool textToBoolean(std::string_view text, char decimalSeparator) {
   if (const std::optional<DecimalNumber> n = readDecimal(text, decimalSeparator)) {
     try {
       return valueOf<long double>(*n, text) != 0;
-    } catch (const ConversionError&) {
-    }
+    } catch (const ConversionError&) {}
   }
   if (equalsIgnoreCase(text, "True")) return true;
   if (equalsIgnoreCase(text, "False")) return false;

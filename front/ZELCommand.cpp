@@ -84,7 +84,7 @@ void report(const RunState& run) {
 char localeDecimalSeparator() {
   const lconv* conv = std::localeconv();
   return conv != nullptr && conv->decimal_point != nullptr && conv->decimal_point[0] != '\0' ? conv->decimal_point[0]
-                                                                                              : '.';
+                                                                                             : '.';
 }
 
 int run(int argc, char** argv) {
@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (only == "--version") {
-      std::printf("ZELCommand %.*s\n", static_cast<int>(zel::front::version().size()),
-                  zel::front::version().data());
+      std::printf("ZELCommand %.*s\n", static_cast<int>(zel::front::version().size()), zel::front::version().data());
       return 0;
     }
   }

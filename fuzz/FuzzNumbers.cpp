@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto attempt = [](auto&& f) {
     try {
       f();
-    } catch (const zel::ConversionError&) {
-    }
+    } catch (const zel::ConversionError&) {}
   };
   attempt([&] { (void)zel::front::textToInteger(text); });
   attempt([&] {

@@ -20,14 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* operation;
   };
   static const Target kTargets[] = {
-      {&IZELSimpleKernel::Service, "GetKernelVersion"},
-      {&IZELSimpleKernel::Service, "GetKernelTicktime"},
-      {&IZELVariableManager::Service, "GetVariable"},
-      {&IZELVariableManager::Service, "GetVariables"},
-      {&IZELVariableManager::Service, "ReadVariableStringEx"},
-      {&IZELVariableManager::Service, "ReadVariableFloat"},
-      {&IZELScriptEngine::Service, "GetFunctionList"},
-      {&IZELScriptEngine::Service, "ExecuteScriptEx"},
+      {&IZELSimpleKernel::Service, "GetKernelVersion"},        {&IZELSimpleKernel::Service, "GetKernelTicktime"},
+      {&IZELVariableManager::Service, "GetVariable"},          {&IZELVariableManager::Service, "GetVariables"},
+      {&IZELVariableManager::Service, "ReadVariableStringEx"}, {&IZELVariableManager::Service, "ReadVariableFloat"},
+      {&IZELScriptEngine::Service, "GetFunctionList"},         {&IZELScriptEngine::Service, "ExecuteScriptEx"},
   };
   const Target& t = kTargets[data[0] % (sizeof kTargets / sizeof kTargets[0])];
   const zel::ServiceInfo& service = t.service();

@@ -109,10 +109,10 @@ TZELKernel::TZELKernel(std::string host, std::int32_t port)
 
 void TZELKernel::setTimeouts(const Timeouts& t) {
   timeouts_ = t;
-  const IService* services[] = {simpleKernel_.get(),   moduleLoader_.get(), objectManager_.get(),
+  const IService* services[] = {simpleKernel_.get(),    moduleLoader_.get(),    objectManager_.get(),
                                 instanceManager_.get(), variableManager_.get(), scriptManager_.get(),
-                                scriptEngine_.get(),   eventManager_.get(),  mediaManager_.get(),
-                                dataHandler_.get(),    timerPool_.get(),     soapServer_.get()};
+                                scriptEngine_.get(),    eventManager_.get(),    mediaManager_.get(),
+                                dataHandler_.get(),     timerPool_.get(),       soapServer_.get()};
   for (const IService* s : services) s->Rio().setTimeouts(t);
 }
 

@@ -7,11 +7,13 @@ namespace zel {
 
 std::string writeResponse(const ServiceInfo& service, const OperationInfo& op, const void* resultSlot,
                           std::span<const Argument> args) {
-  return envelope::writeBodyElement(std::string(op.name) + "Response", service.nameSpace, [&](envelope::ValueOut& values) {
-    if (op.result != nullptr) values.write("return", op.result(), resultSlot);
-    for (std::size_t i = 0; i < op.params.size(); ++i)
-      if (op.params[i].inOut) values.write(op.params[i].name, op.params[i].type(), args[i].slot);
-  });
+  return envelope::writeBodyElement(std::string(op.name) + "Response", service.nameSpace,
+                                    [&](envelope::ValueOut& values) {
+                                      if (op.result != nullptr) values.write("return", op.result(), resultSlot);
+                                      for (std::size_t i = 0; i < op.params.size(); ++i)
+                                        if (op.params[i].inOut)
+                                          values.write(op.params[i].name, op.params[i].type(), args[i].slot);
+                                    });
 }
 
 std::string writeFault(std::string_view faultCode, std::string_view faultString, std::string_view detailXml) {

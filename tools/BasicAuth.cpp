@@ -28,7 +28,7 @@ struct Descriptor {
 std::string readPassword(const std::string& file) {
   const Descriptor d{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (d.fd < 0) throw cli::UsageError("cannot read the password file " + file + ": " + std::strerror(errno));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode))
     throw cli::UsageError("the password file " + file + " is not a regular file");
   // As ssh does with keys: a password that others may read is no secret.

@@ -41,15 +41,16 @@ ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* 
       spelled = std::string(word.substr(0, eq));
       option = findLong(options, std::string_view(spelled).substr(2), index);
       if (eq != std::string_view::npos) joined = std::string(word.substr(eq + 1));
-      if (option != nullptr && joined && option->valueName.empty())
-        throw UsageError(spelled + " takes no value");
+      if (option != nullptr && joined && option->valueName.empty()) throw UsageError(spelled + " takes no value");
     } else {
       spelled = std::string(word.substr(0, 2));
       option = findShort(options, word[1], index);
       if (option != nullptr && word.size() > 2) {
         // Short options are not bundled: "-hx" is no option of any table.
-        if (option->valueName.empty()) option = nullptr;
-        else joined = std::string(word.substr(2));
+        if (option->valueName.empty())
+          option = nullptr;
+        else
+          joined = std::string(word.substr(2));
       }
     }
     if (option == nullptr) throw UsageError("unknown option '" + std::string(word) + "'");

@@ -29,9 +29,9 @@ enum class ValueKind : std::uint8_t {
 };
 
 struct OptionDoc {
-  std::string_view longName;  // without the leading "--"
-  char shortName = 0;         // 0: no short form
-  std::string_view valueName; // "HOST"; empty when the option takes no value
+  std::string_view longName;   // without the leading "--"
+  char shortName = 0;          // 0: no short form
+  std::string_view valueName;  // "HOST"; empty when the option takes no value
   ValueKind valueKind = ValueKind::None;
   std::string_view help;
 };

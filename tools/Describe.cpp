@@ -91,7 +91,8 @@ void describe(std::ostream& out, std::string_view name) {
     const std::string_view serviceName = name.substr(0, dot);
     const std::string_view opName = name.substr(dot + 1);
     const ServiceInfo* s = findService(serviceName);
-    if (s == nullptr) throw cli::UsageError("no service '" + std::string(serviceName) + "' (zelcall --list shows them)");
+    if (s == nullptr)
+      throw cli::UsageError("no service '" + std::string(serviceName) + "' (zelcall --list shows them)");
     const OperationInfo* op = s->find(opName);
     if (op == nullptr)
       throw cli::UsageError("no operation '" + std::string(opName) + "' in " + std::string(serviceName) +
@@ -101,7 +102,8 @@ void describe(std::ostream& out, std::string_view name) {
     out << '\n';
     return;
   }
-  if (const TypeInfo* t = findType(name)) return t->kind == Kind::Enum ? describeEnum(out, *t) : describeRecord(out, *t);
+  if (const TypeInfo* t = findType(name))
+    return t->kind == Kind::Enum ? describeEnum(out, *t) : describeRecord(out, *t);
   std::vector<std::pair<const ServiceInfo*, const OperationInfo*>> found;
   for (const ServiceInfo* s : allServices())
     if (const OperationInfo* op = s->find(name)) found.emplace_back(s, op);

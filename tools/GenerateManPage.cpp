@@ -10,8 +10,10 @@
 
 int main(int argc, char** argv) {
   const std::string_view tool = argc == 2 ? argv[1] : "";
-  if (tool == "zelcall") zel::cli::writeManPage(std::cout, zel::zelcall::toolDoc(), zel::kVersion);
-  else if (tool == "zel-kernel-sim") zel::cli::writeManPage(std::cout, zel::sim::toolDoc(), zel::kVersion);
+  if (tool == "zelcall")
+    zel::cli::writeManPage(std::cout, zel::zelcall::toolDoc(), zel::kVersion);
+  else if (tool == "zel-kernel-sim")
+    zel::cli::writeManPage(std::cout, zel::sim::toolDoc(), zel::kVersion);
   else {
     std::cerr << "usage: zel-tools-man zelcall|zel-kernel-sim\n";
     return 2;

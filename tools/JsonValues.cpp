@@ -66,9 +66,12 @@ double floatFrom(const Json& j, const std::string& path, std::string_view typeNa
 
 // JSON has no NaN or infinities: they travel as the texts the wire uses.
 void emitFloat(JsonSink& out, double v) {
-  if (std::isnan(v)) out.string("NaN");
-  else if (std::isinf(v)) out.string(v > 0 ? "INF" : "-INF");
-  else out.number(v);
+  if (std::isnan(v))
+    out.string("NaN");
+  else if (std::isinf(v))
+    out.string(v > 0 ? "INF" : "-INF");
+  else
+    out.number(v);
 }
 
 // A 32-bit float shown by its own shortest text (0.1, not 0.10000000149011612).
@@ -131,22 +134,34 @@ V jsonValue(const Json& j, const std::string& path, std::string_view typeName) {
 
 template <class V>
 void emitValue(JsonSink& out, const V& v) {
-  if constexpr (std::is_same_v<V, bool>) out.boolean(v);
-  else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) out.integer(v);
-  else if constexpr (std::is_integral_v<V>) out.unsignedInteger(v);
-  else if constexpr (std::is_same_v<V, float>) emitFloat32(out, v);
-  else if constexpr (std::is_same_v<V, double>) emitFloat(out, v);
-  else if constexpr (std::is_same_v<V, std::string>) out.string(v);
-  else if constexpr (std::is_same_v<V, DateTime>) out.string(v.text());
-  else if constexpr (std::is_same_v<V, Variant::Bytes>) out.string(base64Encode(v));
-  else if constexpr (std::is_same_v<V, Variant::Currency>) out.number(static_cast<double>(v.scaled) / 10000.0);
-  else static_assert(sizeof(V) == 0, "no JSON form for this type");
+  if constexpr (std::is_same_v<V, bool>)
+    out.boolean(v);
+  else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>)
+    out.integer(v);
+  else if constexpr (std::is_integral_v<V>)
+    out.unsignedInteger(v);
+  else if constexpr (std::is_same_v<V, float>)
+    emitFloat32(out, v);
+  else if constexpr (std::is_same_v<V, double>)
+    emitFloat(out, v);
+  else if constexpr (std::is_same_v<V, std::string>)
+    out.string(v);
+  else if constexpr (std::is_same_v<V, DateTime>)
+    out.string(v.text());
+  else if constexpr (std::is_same_v<V, Variant::Bytes>)
+    out.string(base64Encode(v));
+  else if constexpr (std::is_same_v<V, Variant::Currency>)
+    out.number(static_cast<double>(v.scaled) / 10000.0);
+  else
+    static_assert(sizeof(V) == 0, "no JSON form for this type");
 }
 
 template <class V>
 bool isFinite(const V& v) {
-  if constexpr (std::is_floating_point_v<V>) return std::isfinite(v);
-  else return true;
+  if constexpr (std::is_floating_point_v<V>)
+    return std::isfinite(v);
+  else
+    return true;
 }
 
 // The XML Schema names a variant may be typed with in JSON, each once, as the table lists them.
@@ -271,8 +286,10 @@ void jsonToSlot(const Json& j, const TypeInfo& type, void* slot, const std::stri
     withSimpleValue(*row, [&]<class V>() {
       if constexpr (std::is_same_v<V, DateTime>) {
         auto& dt = *static_cast<std::optional<DateTime>*>(slot);
-        if (j.is_null()) dt.reset();
-        else dt = dateTimeFrom(stringFrom(j, path, "a dateTime text or null"), path);
+        if (j.is_null())
+          dt.reset();
+        else
+          dt = dateTimeFrom(stringFrom(j, path, "a dateTime text or null"), path);
       } else {
         *static_cast<V*>(slot) = jsonValue<V>(j, path, name);
       }
@@ -307,7 +324,8 @@ void jsonToSlot(const Json& j, const TypeInfo& type, void* slot, const std::stri
     case Kind::Variant:
       *static_cast<Variant*>(slot) = jsonToVariant(j, path);
       return;
-    default: break;
+    default:
+      break;
   }
   fail(path, "no JSON form for type " + std::string(name));
 }
@@ -317,8 +335,10 @@ void emitSlot(JsonSink& out, const TypeInfo& type, const void* slot) {
     withSimpleValue(*row, [&]<class V>() {
       if constexpr (std::is_same_v<V, DateTime>) {
         const auto& dt = *static_cast<const std::optional<DateTime>*>(slot);
-        if (dt) emitValue(out, *dt);
-        else out.null();
+        if (dt)
+          emitValue(out, *dt);
+        else
+          out.null();
       } else {
         emitValue(out, *static_cast<const V*>(slot));
       }
@@ -332,7 +352,8 @@ void emitSlot(JsonSink& out, const TypeInfo& type, const void* slot) {
       if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= type.enumInfo->names.size()) return out.integer(ordinal);
       return out.string(type.enumInfo->names[static_cast<std::size_t>(ordinal)]);
     }
-    case Kind::Record: return emitRecord(out, type, slot);
+    case Kind::Record:
+      return emitRecord(out, type, slot);
     case Kind::List: {
       const ListInfo& l = *type.listInfo;
       out.beginArray();
@@ -340,8 +361,10 @@ void emitSlot(JsonSink& out, const TypeInfo& type, const void* slot) {
       for (std::size_t i = 0; i < n; ++i) emitSlot(out, l.item(), l.at(const_cast<void*>(slot), i));
       return out.endArray();
     }
-    case Kind::Variant: return emitVariant(out, *static_cast<const Variant*>(slot));
-    default: break;
+    case Kind::Variant:
+      return emitVariant(out, *static_cast<const Variant*>(slot));
+    default:
+      break;
   }
   out.null();
 }
@@ -354,23 +377,30 @@ Json slotToJson(const TypeInfo& type, const void* slot) {
 
 Variant jsonToVariant(const Json& j, const std::string& path) {
   switch (j.type()) {
-    case Json::value_t::null: return {};
-    case Json::value_t::boolean: return j.get<bool>();
+    case Json::value_t::null:
+      return {};
+    case Json::value_t::boolean:
+      return j.get<bool>();
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned: {
       const std::int64_t v = integerIn(j, INT64_MIN, INT64_MAX, path, "long");
       if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<std::int32_t>(v);
       return v;
     }
-    case Json::value_t::number_float: return j.get<double>();
-    case Json::value_t::string: return j.get<std::string>();
+    case Json::value_t::number_float:
+      return j.get<double>();
+    case Json::value_t::string:
+      return j.get<std::string>();
     case Json::value_t::array: {
       Variant::Array items;
-      for (std::size_t i = 0; i < j.size(); ++i) items.push_back(jsonToVariant(j[i], path + "[" + std::to_string(i) + "]"));
+      for (std::size_t i = 0; i < j.size(); ++i)
+        items.push_back(jsonToVariant(j[i], path + "[" + std::to_string(i) + "]"));
       return items;
     }
-    case Json::value_t::object: break;
-    default: expected(path, "a variant", j);
+    case Json::value_t::object:
+      break;
+    default:
+      expected(path, "a variant", j);
   }
   const auto typeIt = j.find("type");
   const auto valueIt = j.find("value");
@@ -393,15 +423,18 @@ void emitVariant(JsonSink& out, const Variant& value) {
   std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, Variant::Null>) out.null();
+        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, Variant::Null>)
+          out.null();
         else if constexpr (std::is_same_v<T, Variant::Array>) {
           out.beginArray();
           for (const Variant& item : v) emitVariant(out, item);
           out.endArray();
         } else if constexpr (!std::is_same_v<T, Variant::ErrorCode>) {
           const SimpleKind& row = *simpleKind(value.kind());
-          if (row.json == JsonForm::Plain || (row.json == JsonForm::PlainIfFinite && isFinite(v))) emitValue(out, v);
-          else emitTyped(out, row.xmlName, [&] { emitValue(out, v); });
+          if (row.json == JsonForm::Plain || (row.json == JsonForm::PlainIfFinite && isFinite(v)))
+            emitValue(out, v);
+          else
+            emitTyped(out, row.xmlName, [&] { emitValue(out, v); });
         } else {
           out.beginObject();
           out.key("type");
@@ -422,9 +455,12 @@ Json variantToJson(const Variant& value) {
 
 std::string typeDisplayName(const TypeInfo& type) {
   switch (type.kind) {
-    case Kind::List: return typeDisplayName(type.listInfo->item()) + "[]";
-    case Kind::Variant: return "variant";
-    default: return std::string(type.xmlName);
+    case Kind::List:
+      return typeDisplayName(type.listInfo->item()) + "[]";
+    case Kind::Variant:
+      return "variant";
+    default:
+      return std::string(type.xmlName);
   }
 }
 

@@ -97,13 +97,27 @@ void JsonWriter::quoted(std::string_view text) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       switch (b) {
-        case '\b': buffer_ += "\\b"; break;
-        case '\t': buffer_ += "\\t"; break;
-        case '\n': buffer_ += "\\n"; break;
-        case '\f': buffer_ += "\\f"; break;
-        case '\r': buffer_ += "\\r"; break;
-        case '"': buffer_ += "\\\""; break;
-        case '\\': buffer_ += "\\\\"; break;
+        case '\b':
+          buffer_ += "\\b";
+          break;
+        case '\t':
+          buffer_ += "\\t";
+          break;
+        case '\n':
+          buffer_ += "\\n";
+          break;
+        case '\f':
+          buffer_ += "\\f";
+          break;
+        case '\r':
+          buffer_ += "\\r";
+          break;
+        case '"':
+          buffer_ += "\\\"";
+          break;
+        case '\\':
+          buffer_ += "\\\\";
+          break;
         default:
           if (b <= 0x1F) {
             static constexpr char kHex[] = "0123456789abcdef";

@@ -53,8 +53,7 @@ class KernelSim {
   void setLog(std::ostream* log);
 
   // Answers one HTTP request. Safe to call from several threads at once.
-  HttpReply handle(std::string_view method, std::string_view target, std::string body,
-                   std::string_view soapAction);
+  HttpReply handle(std::string_view method, std::string_view target, std::string body, std::string_view soapAction);
 
  private:
   struct State;

@@ -27,8 +27,7 @@ const cli::Option<Settings> kOptions[] = {
       "file only its owner may read; other requests are answered 401"},
      [](Settings& s, std::string_view v) { s.user = std::string(v); }},
     {{"help", 'h', "", ValueKind::None, "print this text"}, [](Settings& s, std::string_view) { s.help = true; }},
-    {{"version", 0, "", ValueKind::None, "print the version"},
-     [](Settings& s, std::string_view) { s.version = true; }},
+    {{"version", 0, "", ValueKind::None, "print the version"}, [](Settings& s, std::string_view) { s.version = true; }},
 };
 
 const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
@@ -70,7 +69,8 @@ constexpr cli::DocSection kSections[] = {
      "and scripts take the lowest free ID from 10000."},
     {"LOG", "Log:",
      "--log FILE writes one JSON line per call, flushed before the answer is sent:\n\n"
-     "  {\"service\": ..., \"operation\": ..., \"soapaction\": ..., \"args\": {declared name: value}, \"fault\": null or "
+     "  {\"service\": ..., \"operation\": ..., \"soapaction\": ..., \"args\": {declared name: value}, \"fault\": null "
+     "or "
      "text}"},
     {"EXIT STATUS", "Exit codes:", "", kExitCodes},
     {"ENVIRONMENT", "Environment:", "The simulator reads no environment variables."},

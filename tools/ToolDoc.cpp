@@ -55,8 +55,10 @@ void helpText(std::ostream& out, std::string_view text) {
   for (const std::string_view p : paragraphs(text)) {
     if (!first) out << '\n';
     first = false;
-    if (isPreformatted(p)) out << p << '\n';
-    else fill(out, p, 0, 0);
+    if (isPreformatted(p))
+      out << p << '\n';
+    else
+      fill(out, p, 0, 0);
   }
 }
 
@@ -82,9 +84,12 @@ std::string roff(std::string_view text) {
   bool lineStart = true;
   for (const char c : text) {
     if (lineStart && (c == '.' || c == '\'')) out += "\\&";
-    if (c == '\\') out += "\\e";
-    else if (c == '-') out += "\\-";
-    else out += c;
+    if (c == '\\')
+      out += "\\e";
+    else if (c == '-')
+      out += "\\-";
+    else
+      out += c;
     lineStart = c == '\n';
   }
   return out;
@@ -95,8 +100,10 @@ void manText(std::ostream& out, std::string_view text) {
   for (const std::string_view p : paragraphs(text)) {
     if (!first) out << ".PP\n";
     first = false;
-    if (isPreformatted(p)) out << ".nf\n" << roff(p) << "\n.fi\n";
-    else out << roff(p) << '\n';
+    if (isPreformatted(p))
+      out << ".nf\n" << roff(p) << "\n.fi\n";
+    else
+      out << roff(p) << '\n';
   }
 }
 
@@ -142,7 +149,8 @@ void writeHelp(std::ostream& out, const ToolDoc& doc) {
 
 void writeManPage(std::ostream& out, const ToolDoc& doc, std::string_view version) {
   out << ".TH " << upper(roff(doc.name)) << " 1 \"\" \"ZELCommand " << version << "\" \"User Commands\"\n"
-      << ".SH NAME\n" << roff(doc.name) << " \\- " << roff(doc.summary) << '\n'
+      << ".SH NAME\n"
+      << roff(doc.name) << " \\- " << roff(doc.summary) << '\n'
       << ".SH SYNOPSIS\n.nf\n";
   for (const std::string_view form : doc.synopsis) out << "\\fB" << roff(doc.name) << "\\fR " << roff(form) << '\n';
   out << ".fi\n.SH DESCRIPTION\n";

@@ -28,13 +28,13 @@ struct DocSection {
 };
 
 struct ToolDoc {
-  std::string_view name;                        // "zelcall"
-  std::string_view summary;                     // the NAME line's text
-  std::span<const std::string_view> synopsis;   // each form, without the program name
+  std::string_view name;                       // "zelcall"
+  std::string_view summary;                    // the NAME line's text
+  std::span<const std::string_view> synopsis;  // each form, without the program name
   std::string_view description;
   std::span<const OptionDoc> options;
-  std::string_view optionsText;                 // before the options; may be empty
-  std::span<const DocSection> sections;         // after the options
+  std::string_view optionsText;          // before the options; may be empty
+  std::span<const DocSection> sections;  // after the options
 };
 
 // "usage: zelcall FORM\n       zelcall FORM\n..."

@@ -21,22 +21,29 @@ constexpr StatusHint kStatusHints[] = {
 }  // namespace
 
 std::string transportSentence(const TransportError& error, std::string_view host, int port) {
-  const std::string where = (host.find(':') != std::string_view::npos ? "[" + std::string(host) + "]" : std::string(host)) +
-                            ":" + std::to_string(port);
+  const std::string where =
+      (host.find(':') != std::string_view::npos ? "[" + std::string(host) + "]" : std::string(host)) + ":" +
+      std::to_string(port);
   using Cause = TransportError::Cause;
   switch (error.cause()) {
-    case Cause::Refused: return "the kernel refused the connection (is it running on " + where + "?)";
-    case Cause::NameNotFound: return "the kernel's host name was not found";
-    case Cause::TimedOut: return "the kernel did not answer in time";
-    case Cause::Lost: return "the connection to the kernel was lost before its answer came";
-    case Cause::ContentType: return "the answer is not SOAP (its content type is not text/xml)";
+    case Cause::Refused:
+      return "the kernel refused the connection (is it running on " + where + "?)";
+    case Cause::NameNotFound:
+      return "the kernel's host name was not found";
+    case Cause::TimedOut:
+      return "the kernel did not answer in time";
+    case Cause::Lost:
+      return "the connection to the kernel was lost before its answer came";
+    case Cause::ContentType:
+      return "the answer is not SOAP (its content type is not text/xml)";
     case Cause::HttpStatus: {
       std::string sentence = "the server answered with HTTP status " + std::to_string(error.status());
       for (const StatusHint& h : kStatusHints)
         if (h.status == error.status()) sentence += " (" + std::string(h.hint) + ")";
       return sentence;
     }
-    case Cause::Other: break;
+    case Cause::Other:
+      break;
   }
   return "the connection to the kernel at " + where + " failed";
 }

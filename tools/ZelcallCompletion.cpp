@@ -82,16 +82,20 @@ std::string_view shortHelp(std::string_view help) {
 
 const char* header(Shell shell) {
   switch (shell) {
-    case Shell::Bash: return "bash";
-    case Shell::Zsh: return "zsh";
-    case Shell::Fish: return "fish";
+    case Shell::Bash:
+      return "bash";
+    case Shell::Zsh:
+      return "zsh";
+    case Shell::Fish:
+      return "fish";
   }
   return "";
 }
 
 void writeBash(std::ostream& out, std::span<const OptionDoc> options, const std::vector<WordList>& table) {
   out << "_zelcall_words() {\n  case \"$1\" in\n";
-  for (const WordList& w : table) out << "    " << quoted(w.context) << ") _zelcall_reply=(" << joined(w.words) << ") ;;\n";
+  for (const WordList& w : table)
+    out << "    " << quoted(w.context) << ") _zelcall_reply=(" << joined(w.words) << ") ;;\n";
   out << "    *) _zelcall_reply=() ;;\n  esac\n}\n\n";
   out << R"(# Offers the candidates that begin with the word being completed ($1). Bash replaces only the
 # part after the last "=" or ":" ($2, split off by COMP_WORDBREAKS), so that much is offered.
@@ -125,7 +129,8 @@ _zelcall() {
     if ((!ddash)); then
       case $word in
         --) ddash=1; continue ;;
-        )" << valueOptionsPattern(options, "|") << R"() expect=$word; continue ;;
+        )"
+      << valueOptionsPattern(options, "|") << R"() expect=$word; continue ;;
         -?*) continue ;;
       esac
     fi
@@ -141,7 +146,8 @@ _zelcall() {
 )";
   for (const OptionDoc& o : options) {
     if (o.valueKind == ValueKind::Host || o.valueKind == ValueKind::File) {
-      out << "      " << spellings(o) << ") found=($(compgen " << (o.valueKind == ValueKind::Host ? "-A hostname" : "-f")
+      out << "      " << spellings(o) << ") found=($(compgen "
+          << (o.valueKind == ValueKind::Host ? "-A hostname" : "-f")
           << " -- \"$value\")); _zelcall_offer \"$cur\" \"$rl\" \"${found[@]/#/$prefix}\" ;;\n";
     } else if (takesWordList(o.valueKind)) {
       out << "      " << spellings(o) << ") _zelcall_words " << longForm(o)
@@ -152,7 +158,8 @@ _zelcall() {
     return 0
   fi
   if ((!ddash)) && [[ $cur == -* ]]; then
-    _zelcall_offer "$cur" "$rl" )" << allSpellings(options) << R"(
+    _zelcall_offer "$cur" "$rl" )"
+      << allSpellings(options) << R"(
     return 0
   fi
   case ${#operands[@]} in
@@ -198,7 +205,8 @@ void writeZsh(std::ostream& out, std::span<const OptionDoc> options, const std::
     if ((!ddash)); then
       case $word in
         (--) ddash=1; continue ;;
-        ()" << valueOptionsPattern(options, "|") << R"() expect=$word; continue ;;
+        ()"
+      << valueOptionsPattern(options, "|") << R"() expect=$word; continue ;;
         (-?*) continue ;;
       esac
     fi
@@ -224,7 +232,8 @@ void writeZsh(std::ostream& out, std::span<const OptionDoc> options, const std::
     return 0
   fi
   if ((!ddash)) && [[ $cur == -* ]]; then
-    compadd -- )" << allSpellings(options) << R"(
+    compadd -- )"
+      << allSpellings(options) << R"(
     return 0
   fi
   case ${#operands} in
@@ -276,7 +285,8 @@ void writeFish(std::ostream& out, std::span<const OptionDoc> options, const std:
                 case '--'
                     set ddash 1
                     continue
-                case )" << valueOptions << R"(
+                case )"
+      << valueOptions << R"(
                     set expect $word
                     continue
                 case '-?*'
@@ -319,10 +329,14 @@ complete -c zelcall -f -a '(__zelcall_complete)'
     out << "complete -c zelcall";
     if (o.shortName != 0) out << " -s " << o.shortName;
     out << " -l " << o.longName;
-    if (o.valueKind == ValueKind::File) out << " -r -F";
-    else if (!o.valueName.empty()) out << " -x";
-    if (o.valueKind == ValueKind::Host) out << " -a '(__fish_print_hostnames)'";
-    else if (takesWordList(o.valueKind)) out << " -a '(__zelcall_words " << longForm(o) << ")'";
+    if (o.valueKind == ValueKind::File)
+      out << " -r -F";
+    else if (!o.valueName.empty())
+      out << " -x";
+    if (o.valueKind == ValueKind::Host)
+      out << " -a '(__fish_print_hostnames)'";
+    else if (takesWordList(o.valueKind))
+      out << " -a '(__zelcall_words " << longForm(o) << ")'";
     out << " -d " << fishQuoted(shortHelp(o.help)) << '\n';
   }
 }
@@ -367,9 +381,12 @@ std::vector<WordList> completionWords(std::span<const OptionDoc> options) {
   }
   for (const TypeInfo* t : describedTypes()) described.words.emplace_back(t->xmlName);
   for (const OptionDoc& o : options) {
-    if (o.valueKind == ValueKind::Service) table.push_back({longForm(o), services.words});
-    else if (o.valueKind == ValueKind::Described) table.push_back({longForm(o), described.words});
-    else if (o.valueKind == ValueKind::Shell) table.push_back({longForm(o), {"bash", "zsh", "fish"}});
+    if (o.valueKind == ValueKind::Service)
+      table.push_back({longForm(o), services.words});
+    else if (o.valueKind == ValueKind::Described)
+      table.push_back({longForm(o), described.words});
+    else if (o.valueKind == ValueKind::Shell)
+      table.push_back({longForm(o), {"bash", "zsh", "fish"}});
   }
   return table;
 }
@@ -381,9 +398,12 @@ void writeCompletion(std::ostream& out, Shell shell, std::span<const OptionDoc> 
       << "\" (ZELCommand " << kVersion << ").\n";
   const std::vector<WordList> table = completionWords(options);
   switch (shell) {
-    case Shell::Bash: return writeBash(out, options, table);
-    case Shell::Zsh: return writeZsh(out, options, table);
-    case Shell::Fish: return writeFish(out, options, table);
+    case Shell::Bash:
+      return writeBash(out, options, table);
+    case Shell::Zsh:
+      return writeZsh(out, options, table);
+    case Shell::Fish:
+      return writeFish(out, options, table);
   }
 }
 

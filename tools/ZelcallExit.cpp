@@ -14,8 +14,8 @@ constexpr struct {
   std::string_view kind;
   Exit exit;
 } kExitOfKind[] = {
-    {"FaultError", kFault},         {"CommandLineError", kUsage},    {"TransportError", kTransport},
-    {"Cancelled", kTransport},      {"ResponseError", kBadAnswer},   {"ConversionError", kBadAnswer},
+    {"FaultError", kFault},    {"CommandLineError", kUsage},  {"TransportError", kTransport},
+    {"Cancelled", kTransport}, {"ResponseError", kBadAnswer}, {"ConversionError", kBadAnswer},
 };
 
 }  // namespace

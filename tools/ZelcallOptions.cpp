@@ -12,7 +12,8 @@ using cli::ValueKind;
 std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
   long v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || v < lo || v > hi) return std::nullopt;
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || v < lo || v > hi)
+    return std::nullopt;
   return v;
 }
 
@@ -211,8 +212,10 @@ Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>
 
 Target resolveTarget(const Settings& settings, const char* envHost, const char* envPort) {
   Target t{"127.0.0.1", 3773};
-  if (settings.host) t.host = *settings.host;
-  else if (envHost != nullptr && *envHost != '\0') t.host = envHost;
+  if (settings.host)
+    t.host = *settings.host;
+  else if (envHost != nullptr && *envHost != '\0')
+    t.host = envHost;
   if (settings.port) {
     t.port = *settings.port;
   } else if (envPort != nullptr && *envPort != '\0') {

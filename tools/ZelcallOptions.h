@@ -22,9 +22,9 @@ enum class Mode { Call, Help, Version, List, Describe, Completion };
 
 struct Settings {
   Mode mode = Mode::Call;
-  std::string_view modeOption;       // the option that chose the mode, for messages
-  std::optional<std::string> host;   // given by an option
-  std::optional<int> port;           // likewise
+  std::string_view modeOption;      // the option that chose the mode, for messages
+  std::optional<std::string> host;  // given by an option
+  std::optional<int> port;          // likewise
   std::uint16_t instance = 0;
   bool allowMissing = false;
   std::optional<std::chrono::milliseconds> timeout;

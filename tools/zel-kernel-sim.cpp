@@ -102,9 +102,8 @@ void serve(std::unique_ptr<tcp::socket> owned, zel::sim::KernelSim& sim, const z
         response = unauthorized(request.version());
       } else {
         const auto action = request.find("SOAPAction");
-        zel::sim::HttpReply reply =
-            sim.handle(request.method_string(), request.target(), std::move(request.body()),
-                       action != request.end() ? action->value() : std::string_view{});
+        zel::sim::HttpReply reply = sim.handle(request.method_string(), request.target(), std::move(request.body()),
+                                               action != request.end() ? action->value() : std::string_view{});
         response = http::response<http::string_body>{static_cast<http::status>(reply.status), request.version()};
         response.set(http::field::content_type, reply.contentType);
         response.body() = std::move(reply.body);
@@ -190,7 +189,8 @@ int main(int argc, char** argv) {
     }
     sim = std::make_unique<zel::sim::KernelSim>(data);
   } catch (const std::exception& e) {
-    std::cerr << "zel-kernel-sim: " << (settings.dataFile.empty() ? "built-in data" : settings.dataFile) << ": " << e.what() << "\n";
+    std::cerr << "zel-kernel-sim: " << (settings.dataFile.empty() ? "built-in data" : settings.dataFile) << ": "
+              << e.what() << "\n";
     return 2;
   }
   std::ofstream log;
@@ -212,8 +212,8 @@ int main(int argc, char** argv) {
     acceptor.bind(endpoint);
     acceptor.listen();
   } catch (const std::exception& e) {
-    std::cerr << "zel-kernel-sim: cannot listen on " << hostPort(address, static_cast<unsigned short>(settings.port)) << ": "
-              << e.what() << "\n";
+    std::cerr << "zel-kernel-sim: cannot listen on " << hostPort(address, static_cast<unsigned short>(settings.port))
+              << ": " << e.what() << "\n";
     return 3;
   }
   Connections connections;

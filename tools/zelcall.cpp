@@ -79,7 +79,8 @@ std::string whereJsonBroke(const std::string& text) {
     std::string detail = e.what();
     // The parser's own text after its position: "syntax error while parsing ...".
     if (const std::size_t column = detail.find(", column "); column != std::string::npos)
-      if (const std::size_t colon = detail.find(": ", column); colon != std::string::npos) detail = detail.substr(colon + 2);
+      if (const std::size_t colon = detail.find(": ", column); colon != std::string::npos)
+        detail = detail.substr(colon + 2);
     return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) + ": " + detail;
   }
   return "unreadable";
@@ -91,7 +92,8 @@ zel::Json valueJson(const ValueText& value, const zel::TypeInfo& type, const std
   if (type.kind == zel::Kind::String && (j.is_discarded() || !j.is_string())) return zel::Json(value.text);
   if (!j.is_discarded()) return j;
   const std::size_t first = value.text.find_first_not_of(" \t\r\n");
-  const bool looksLikeJson = first != std::string::npos && std::string_view("{[\"").find(value.text[first]) != std::string_view::npos;
+  const bool looksLikeJson =
+      first != std::string::npos && std::string_view("{[\"").find(value.text[first]) != std::string_view::npos;
   if (value.fromFile || looksLikeJson) throw UsageError(name + ": bad JSON at " + whereJsonBroke(value.text));
   return zel::Json(value.text);  // a bare word: an enumerator name, or a text the mapping refuses
 }
@@ -108,8 +110,9 @@ void printList(const std::vector<std::string>& operands) {
   if (operands.size() > 1) throw UsageError("--list takes at most one SERVICE");
   if (operands.size() == 1) {
     const zel::ServiceInfo* s = zel::findService(operands[0]);
-    if (s == nullptr) throw UsageError("no service '" + operands[0] + "' (zelcall --describe " + operands[0] +
-                                       " tells what else it may be)");
+    if (s == nullptr)
+      throw UsageError("no service '" + operands[0] + "' (zelcall --describe " + operands[0] +
+                       " tells what else it may be)");
     listService(std::cout, *s);
     return;
   }
@@ -146,8 +149,8 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     if (index == op->params.size()) {
       std::string names;
       for (const zel::ParamInfo& p : op->params) names += (names.empty() ? "" : ", ") + std::string(p.name);
-      throw UsageError(operationName + " has no parameter '" + name + "' (its parameters: " +
-                       (names.empty() ? "none" : names) + ")");
+      throw UsageError(operationName + " has no parameter '" + name +
+                       "' (its parameters: " + (names.empty() ? "none" : names) + ")");
     }
     if (given[index]) throw UsageError("parameter '" + name + "' is given twice");
     given[index] = true;
@@ -204,7 +207,8 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
   if (settings.user) proxy->connection().setCredentialPrompt(zel::standardPrompt(*settings.user));
   TraceWriter trace(std::cerr);
   if (settings.trace)
-    proxy->connection().setTrace([&trace](zel::TraceEvent event, std::string_view bytes) { trace.write(event, bytes); });
+    proxy->connection().setTrace(
+        [&trace](zel::TraceEvent event, std::string_view bytes) { trace.write(event, bytes); });
   // A value that cannot be written (text XML cannot carry) is a bad argument, found before
   // anything is sent; the call's own conversion errors would read as a bad answer.
   try {
@@ -225,8 +229,10 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
   zel::JsonWriter out(stdout);
   out.beginObject();
   out.key("result");
-  if (result) zel::emitSlot(out, result->type(), result->slot());
-  else out.null();
+  if (result)
+    zel::emitSlot(out, result->type(), result->slot());
+  else
+    out.null();
   for (std::size_t p = 0; p < op->params.size(); ++p) {
     if (!op->params[p].inOut) continue;
     out.key(op->params[p].name);
@@ -240,7 +246,8 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
 
 int run(int argc, char** argv) {
   std::vector<std::string> operands;
-  const Settings settings = parseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), operands);
+  const Settings settings =
+      parseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), operands);
   switch (settings.mode) {
     case Mode::Help:
       zel::cli::writeHelp(std::cout, toolDoc());
@@ -261,7 +268,8 @@ int run(int argc, char** argv) {
       writeCompletion(std::cout, *shell, optionDocs());
       return kOk;
     }
-    case Mode::Call: break;
+    case Mode::Call:
+      break;
   }
   return call(settings, operands);
 }

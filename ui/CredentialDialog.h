@@ -13,7 +13,7 @@ enum class DialogAnswer {
 };
 
 // Texts in the locale's codeset; the answer in UTF-8.
-DialogAnswer askCredentialsInDialog(const std::string& target, const std::string& realm, bool proxy,
-                                    std::string& user, std::string& password);
+DialogAnswer askCredentialsInDialog(const std::string& target, const std::string& realm, bool proxy, std::string& user,
+                                    std::string& password);
 
 }  // namespace zel::ui

@@ -11,7 +11,7 @@ struct TDebug {
   std::string Parameter;  // the script or variable word as it stood on the command line
   std::uint16_t ID = 0;   // low 16 bits of the resolved ID
   bool Success = false;
-  std::string Message;    // script output, failure text, or empty
+  std::string Message;  // script output, failure text, or empty
 };
 
 using TDebugList = std::vector<TDebug>;

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     const auto variables = kernel.GetVariableManager();
     for (const auto& v : variables->GetVariables(variables->GetVariableList())) {
       if (v && v->VariableValue)
-        std::printf("variable %05u of type %d\n", unsigned{v->VariableID}, static_cast<int>(v->VariableValue->ValueType));
+        std::printf("variable %05u of type %d\n", unsigned{v->VariableID},
+                    static_cast<int>(v->VariableValue->ValueType));
     }
   } catch (const zel::FaultError& e) {
     std::fprintf(stderr, "the kernel refused: %s (%s)\n", e.what(), e.faultCode().c_str());

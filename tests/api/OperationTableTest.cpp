@@ -83,8 +83,7 @@ const std::vector<ServiceCase>& kernelServices() {
            {"GetInstanceList", "", "xsd:unsignedShort[]"},
            {"GetInstanceIDByName", "Name_>Name:xsd:string ParentID:xsd:unsignedShort", "xsd:unsignedShort"},
            {"GetInstancesByModuleID", "ModuleID:xsd:string", "xsd:unsignedShort[]"},
-           {"IsInstanceCompatible", "InstanceID:xsd:unsignedShort ParentInstanceID:xsd:unsignedShort",
-            "xsd:boolean"},
+           {"IsInstanceCompatible", "InstanceID:xsd:unsignedShort ParentInstanceID:xsd:unsignedShort", "xsd:boolean"},
            {"GetCompatibleInstances", "InstanceID:xsd:unsignedShort", "xsd:unsignedShort[]"},
        }},
       {"IZELSimpleKernel",
@@ -194,8 +193,8 @@ const std::vector<ServiceCase>& kernelServices() {
            {"GetObjects", "IDs:xsd:unsignedShort[]", "zel:TZELObject[]"},
            {"GetObjectList", "", "xsd:unsignedShort[]"},
            {"GetObjectIDByName", "Name_>Name:xsd:string ParentID:xsd:unsignedShort", "xsd:unsignedShort"},
-           {"GetObjectIDByNameEx",
-            "Name_>Name:xsd:string ParentID:xsd:unsignedShort ObjectType:zel:TZELObjectType", "xsd:unsignedShort"},
+           {"GetObjectIDByNameEx", "Name_>Name:xsd:string ParentID:xsd:unsignedShort ObjectType:zel:TZELObjectType",
+            "xsd:unsignedShort"},
            {"HasChildren", "ID:xsd:unsignedShort", "xsd:boolean"},
            {"IsChild", "ID:xsd:unsignedShort Parent:xsd:unsignedShort Recursive:xsd:boolean", "xsd:boolean"},
            {"GetChildrenIDs", "ID:xsd:unsignedShort", "xsd:unsignedShort[]"},
@@ -222,8 +221,7 @@ const std::vector<ServiceCase>& kernelServices() {
            {"ReadVariableString", "VariableID:xsd:unsignedShort", "xsd:string"},
            {"WriteVariableString", "VariableID:xsd:unsignedShort VarValue:xsd:string", "-"},
            {"ReadVariableStringEx", "VariableID:xsd:unsignedShort &Base64Encoded:xsd:boolean", "xsd:string"},
-           {"WriteVariableStringEx", "VariableID:xsd:unsignedShort VarValue:xsd:string Base64Encoded:xsd:boolean",
-            "-"},
+           {"WriteVariableStringEx", "VariableID:xsd:unsignedShort VarValue:xsd:string Base64Encoded:xsd:boolean", "-"},
            {"GetVariableID", "VarName:xsd:string", "xsd:unsignedShort"},
            {"VariableExists", "VariableID:xsd:unsignedShort", "xsd:boolean"},
            {"CheckVariable", "VariableID:xsd:unsignedShort", "-"},
@@ -334,11 +332,15 @@ ExpectedParam parseParam(std::string entry) {
 // The short form of a type as the tables above write it.
 std::string shortName(const zel::TypeInfo& t) {
   switch (t.kind) {
-    case zel::Kind::List: return shortName(t.listInfo->item()) + "[]";
-    case zel::Kind::Variant: return "variant";
+    case zel::Kind::List:
+      return shortName(t.listInfo->item()) + "[]";
+    case zel::Kind::Variant:
+      return "variant";
     case zel::Kind::Enum:
-    case zel::Kind::Record: return (t.xmlNamespace == zel::kTypesNamespace ? "zel:" : "?:") + std::string(t.xmlName);
-    default: return (t.xmlNamespace == zel::kXsdNamespace ? "xsd:" : "?:") + std::string(t.xmlName);
+    case zel::Kind::Record:
+      return (t.xmlNamespace == zel::kTypesNamespace ? "zel:" : "?:") + std::string(t.xmlName);
+    default:
+      return (t.xmlNamespace == zel::kXsdNamespace ? "xsd:" : "?:") + std::string(t.xmlName);
   }
 }
 
@@ -472,9 +474,7 @@ TEST_P(OperationTable, RequestsCarryTheKernelsElements) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllServices, OperationTable, ::testing::ValuesIn(kernelServices()),
-                         [](const ::testing::TestParamInfo<ServiceCase>& p) {
-                           return std::string(p.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<ServiceCase>& p) { return std::string(p.param.name); });
 
 TEST(ServiceRegistry, HoldsTheThirteenServicesInStartUpOrder) {
   std::vector<std::string_view> names;
@@ -583,9 +583,7 @@ const std::vector<RecordCase>& kernelRecords() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RecordTable, ::testing::ValuesIn(kernelRecords()),
-                         [](const ::testing::TestParamInfo<RecordCase>& p) {
-                           return std::string(p.param.label);
-                         });
+                         [](const ::testing::TestParamInfo<RecordCase>& p) { return std::string(p.param.label); });
 
 struct EnumCase {
   const zel::TypeInfo* type;

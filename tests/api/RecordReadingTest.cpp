@@ -99,8 +99,8 @@ class InstanceModuleInfo : public ::testing::TestWithParam<ModuleInfoCase> {};
 
 TEST_P(InstanceModuleInfo, FollowsTheTypeTheKernelGivesIt) {
   const ModuleInfoCase& c = GetParam();
-  const auto instance = readResult<std::unique_ptr<TZELInstance>>(
-      IZELInstanceManager::Service(), "GetInstance", instanceResponse(c.type, c.inlineRecord));
+  const auto instance = readResult<std::unique_ptr<TZELInstance>>(IZELInstanceManager::Service(), "GetInstance",
+                                                                  instanceResponse(c.type, c.inlineRecord));
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(instance->InstanceID, 40001);
   EXPECT_EQ(instance->ParentID, 3);
@@ -130,23 +130,22 @@ TEST_P(InstanceModuleInfo, FollowsTheTypeTheKernelGivesIt) {
   EXPECT_EQ(extended->LibraryID, "{L1}");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, InstanceModuleInfo,
-    ::testing::Values(ModuleInfoCase{"Extended", "NS2:TZELModuleInformation", false, true},
-                      ModuleInfoCase{"ExtendedInline", "NS2:TZELModuleInformation", true, true},
-                      ModuleInfoCase{"Basic", "NS2:TZELBasicModuleInformation", false, false},
-                      ModuleInfoCase{"Untyped", "", false, false},
-                      ModuleInfoCase{"UntypedInline", "", true, false},
-                      ModuleInfoCase{"Unrelated", "NS2:TZELInstance", false, false},
-                      ModuleInfoCase{"OtherNamespace", "NS3:TZELModuleInformation", false, false},
-                      ModuleInfoCase{"Unregistered", "NS2:TZELNoSuchRecord", false, false}),
-    [](const ::testing::TestParamInfo<ModuleInfoCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Types, InstanceModuleInfo,
+                         ::testing::Values(ModuleInfoCase{"Extended", "NS2:TZELModuleInformation", false, true},
+                                           ModuleInfoCase{"ExtendedInline", "NS2:TZELModuleInformation", true, true},
+                                           ModuleInfoCase{"Basic", "NS2:TZELBasicModuleInformation", false, false},
+                                           ModuleInfoCase{"Untyped", "", false, false},
+                                           ModuleInfoCase{"UntypedInline", "", true, false},
+                                           ModuleInfoCase{"Unrelated", "NS2:TZELInstance", false, false},
+                                           ModuleInfoCase{"OtherNamespace", "NS3:TZELModuleInformation", false, false},
+                                           ModuleInfoCase{"Unregistered", "NS2:TZELNoSuchRecord", false, false}),
+                         [](const ::testing::TestParamInfo<ModuleInfoCase>& p) { return std::string(p.param.label); });
 
 TEST(InstanceRecord, WithoutLastChangeOrModuleInfoReadsAsAbsent) {
-  const std::string body = envelope(
-      "urn:UZELTypes-IZELInstanceManager", "<return href=\"#1\"/>",
-      "<NS2:TZELInstance id=\"1\" xsi:type=\"NS2:TZELInstance\"><InstanceID>5</InstanceID>"
-      "<LastChange xsi:nil=\"true\"/></NS2:TZELInstance>");
+  const std::string body =
+      envelope("urn:UZELTypes-IZELInstanceManager", "<return href=\"#1\"/>",
+               "<NS2:TZELInstance id=\"1\" xsi:type=\"NS2:TZELInstance\"><InstanceID>5</InstanceID>"
+               "<LastChange xsi:nil=\"true\"/></NS2:TZELInstance>");
   const auto instance = readResult<std::unique_ptr<TZELInstance>>(IZELInstanceManager::Service(), "GetInstance", body);
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(instance->InstanceID, 5);
@@ -175,8 +174,8 @@ TEST(ModuleLoaderRecord, GetModuleYieldsTheLoadersRecordUnderTheSharedName) {
   const std::string list =
       "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"NS2:TZELModuleInformation[2]\">"
       "<item href=\"#1\"/><item xsi:nil=\"true\"/></return>";
-  const auto modules = readResult<TZELModuleInformations>(
-      IZELModuleLoader::Service(), "GetModules", envelope("urn:UZELTypes-IZELModuleLoader", list, record));
+  const auto modules = readResult<TZELModuleInformations>(IZELModuleLoader::Service(), "GetModules",
+                                                          envelope("urn:UZELTypes-IZELModuleLoader", list, record));
   ASSERT_EQ(modules.size(), 2U);
   ASSERT_NE(modules[0], nullptr);
   EXPECT_EQ(modules[0]->LibraryID, "{L1}");
@@ -353,8 +352,8 @@ TEST(InstanceRecord, WritesTheModuleRecordItHolds) {
   const WrittenModuleInfo asExtended = writeInstance(std::move(extended));
   EXPECT_EQ(asExtended.type, "zel:TZELModuleInformation");
   EXPECT_EQ(asExtended.fields,
-            (std::vector<std::string>{"ModuleID", "ModuleName", "ModuleType", "ParentRequirements",
-                                      "ChildRequirements", "Implemented", "Vendor", "Aliases", "LibraryID"}));
+            (std::vector<std::string>{"ModuleID", "ModuleName", "ModuleType", "ParentRequirements", "ChildRequirements",
+                                      "Implemented", "Vendor", "Aliases", "LibraryID"}));
 
   const WrittenModuleInfo asBasic = writeInstance(std::make_unique<TZELBasicModuleInformation>());
   EXPECT_EQ(asBasic.type, "zel:TZELBasicModuleInformation");

@@ -18,17 +18,16 @@ const zel::ServiceInfo& variableService() { return IZELVariableManager::Service(
 
 // A service of the test's own with the shapes the catalogue lacks.
 const zel::ServiceInfo& testService() {
-  static const zel::ServiceInfo svc =
-      zel::ServiceBuilder("ITestShapes")
-          .op<void>("TwoValues", zel::in<std::unique_ptr<TZELNamedValue>>("A"),
-                    zel::in<std::unique_ptr<TZELNamedValue>>("B"))
-          .op<void>("PutVariant", zel::in<zel::Variant>("V"))
-          .op<void>("PutValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
-          .op<zel::Variant>("GetVariant")
-          .op<TStringArray>("GetStrings")
-          .op<TZELVarType>("GetKind")
-          .op<void>("SwapKind", zel::inOut<TZELVarType>("Kind"))
-          .build();
+  static const zel::ServiceInfo svc = zel::ServiceBuilder("ITestShapes")
+                                          .op<void>("TwoValues", zel::in<std::unique_ptr<TZELNamedValue>>("A"),
+                                                    zel::in<std::unique_ptr<TZELNamedValue>>("B"))
+                                          .op<void>("PutVariant", zel::in<zel::Variant>("V"))
+                                          .op<void>("PutValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
+                                          .op<zel::Variant>("GetVariant")
+                                          .op<TStringArray>("GetStrings")
+                                          .op<TZELVarType>("GetKind")
+                                          .op<void>("SwapKind", zel::inOut<TZELVarType>("Kind"))
+                                          .build();
   return svc;
 }
 
@@ -89,8 +88,8 @@ TEST(Codec, RecordHoldingAListOfTwoRecords) {
   // Fields in declaration order; the list with its item type and count.
   std::vector<std::string> fieldNames;
   for (auto f : children(refs[0])) fieldNames.emplace_back(f.name());
-  EXPECT_EQ(fieldNames, (std::vector<std::string>{"ProfileName", "Prefix", "Suffix", "MinValue", "MaxValue",
-                                                  "StepSize", "Digits", "NamedValues"}));
+  EXPECT_EQ(fieldNames, (std::vector<std::string>{"ProfileName", "Prefix", "Suffix", "MinValue", "MaxValue", "StepSize",
+                                                  "Digits", "NamedValues"}));
   const auto list = refs[0].child("NamedValues");
   EXPECT_EQ(xsiType(list), (QName{std::string(kEncNs), "Array"}));
   const std::string arrayType = attr(list, kEncNs, "arrayType").value();
@@ -155,8 +154,7 @@ TEST(Codec, ListsReadFromElementChildren) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inner);
-    EXPECT_EQ(read<TVariableIDs>(variableService(), "GetVariableList",
-                                 variableResponse("GetVariableList", c.inner)),
+    EXPECT_EQ(read<TVariableIDs>(variableService(), "GetVariableList", variableResponse("GetVariableList", c.inner)),
               c.expected);
   }
 }
@@ -184,9 +182,9 @@ TEST(Codec, AbsentRecordForms) {
   for (const char* inner : {"<return xsi:nil=\"true\"/>", "<return xsi:nil=\"1\"><VariableID>3</VariableID></return>",
                             "<return xsi:null=\"TRUE\"/>", "<return/>"}) {
     SCOPED_TRACE(inner);
-    EXPECT_EQ(read<std::unique_ptr<TZELVariable>>(variableService(), "GetVariable",
-                                                  variableResponse("GetVariable", inner)),
-              nullptr);
+    EXPECT_EQ(
+        read<std::unique_ptr<TZELVariable>>(variableService(), "GetVariable", variableResponse("GetVariable", inner)),
+        nullptr);
   }
 }
 
@@ -241,9 +239,9 @@ TEST(Codec, NilMarkersCountInTheSchemaInstanceNamespaceOnly) {
   const std::string other = " xmlns:x=\"urn:other\"";
   const std::string inner = "<IndexInt>5</IndexInt>";
   struct Case {
-    std::string value;             // the ValueIndex element of a TZELVarValue
-    bool present;                  // in a record below the Body, where xsi is the schema instance
-    bool presentWhereXsiIsOther;   // in a record that declares xsi as another namespace
+    std::string value;            // the ValueIndex element of a TZELVarValue
+    bool present;                 // in a record below the Body, where xsi is the schema instance
+    bool presentWhereXsiIsOther;  // in a record that declares xsi as another namespace
   };
   const Case cases[] = {
       {"<ValueIndex" + other + " x:nil=\"true\">" + inner + "</ValueIndex>", true, true},
@@ -343,9 +341,9 @@ TEST(Codec, ListFollowedThroughItsReference) {
 // in-out value: it reads as the first enumerator. In a record field it is an error.
 TEST(Codec, UnknownEnumeratorOutsideARecordReadsAsTheFirst) {
   const std::string ns = "urn:UZELTypes-ITestShapes";
-  EXPECT_EQ(read<TZELVarType>(testService(), "GetKind",
-                              soapResponse("GetKindResponse", "<return>vtString</return>", ns)),
-            vtString);
+  EXPECT_EQ(
+      read<TZELVarType>(testService(), "GetKind", soapResponse("GetKindResponse", "<return>vtString</return>", ns)),
+      vtString);
   for (const char* text : {"vtNoSuchType", "", "3"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(read<TZELVarType>(testService(), "GetKind",
@@ -356,13 +354,15 @@ TEST(Codec, UnknownEnumeratorOutsideARecordReadsAsTheFirst) {
     const Argument inOut{&kind, nullptr};
     std::vector<zel::ReceivedHeader> headers;
     std::string body = soapResponse("SwapKindResponse", std::string("<Kind>") + text + "</Kind>", ns);
-    zel::readResponse(body, zel::serviceCatalogue(), testService(), *testService().find("SwapKind"), nullptr, {&inOut, 1}, headers);
+    zel::readResponse(body, zel::serviceCatalogue(), testService(), *testService().find("SwapKind"), nullptr,
+                      {&inOut, 1}, headers);
     EXPECT_EQ(kind, vtBoolean);
   }
   const auto e = expectError<zel::ConversionError>([&] {
     read<std::unique_ptr<TZELVariable>>(
         variableService(), "GetVariable",
-        variableResponse("GetVariable", "<return><VariableValue><ValueType>vtNoSuchType</ValueType></VariableValue></return>"));
+        variableResponse("GetVariable",
+                         "<return><VariableValue><ValueType>vtNoSuchType</ValueType></VariableValue></return>"));
   });
   EXPECT_STREQ(e.what(), "Ungültiges Eigenschaftselement: vtNoSuchType");
 }
@@ -375,11 +375,11 @@ TEST(Codec, ReferencesFindTheFirstElementWithTheirId) {
            "</VariableID></NS2:TZELVariable>";
   };
   const std::string refs = var("1", 1) + var("2", 2) + var("1", 99) + var("b", 11) + var("07", 7) + var("7", 77);
-  std::string body = variableResponse(
-      "GetVariables",
-      "<return><item href=\"#b\"/><item href=\"#2\"/><item href=\"#1\"/><item href=\"#07\"/>"
-      "<item href=\"#9\"/><item href=\"#7\"/><item href=\"#2\"/></return>",
-      refs);
+  std::string body =
+      variableResponse("GetVariables",
+                       "<return><item href=\"#b\"/><item href=\"#2\"/><item href=\"#1\"/><item href=\"#07\"/>"
+                       "<item href=\"#9\"/><item href=\"#7\"/><item href=\"#2\"/></return>",
+                       refs);
   // After the Body, as children of the envelope: one only there, one that the Body holds too.
   const std::string outside =
       "<NS2:TZELVariable xmlns:NS2=\"urn:UZELTypes\" id=\"9\"><VariableID>9</VariableID></NS2:TZELVariable>"
@@ -445,9 +445,9 @@ TEST(Codec, NumbersIgnoreACommaLocale) {
   EXPECT_EQ(text(children(b.operationNode()).at(0)), "true");
 
   // Reading, too, takes "." whatever the locale.
-  const auto r = read<zel::Variant>(testService(), "GetVariant",
-                                    soapResponse("GetVariantResponse", "<return xsi:type=\"xsd:double\">2.5</return>",
-                                                 "urn:UZELTypes-ITestShapes"));
+  const auto r = read<zel::Variant>(
+      testService(), "GetVariant",
+      soapResponse("GetVariantResponse", "<return xsi:type=\"xsd:double\">2.5</return>", "urn:UZELTypes-ITestShapes"));
   ASSERT_NE(r.get<double>(), nullptr);
   EXPECT_EQ(*r.get<double>(), 2.5);
 }

@@ -149,7 +149,8 @@ std::vector<HeaderBlock> headerBlocks(const std::string& body) {
   for (auto block : children(v.header())) {
     const auto fields = children(block);
     out.push_back({nameOf(block), xsiType(block), fields.empty() ? "" : text(fields[0]),
-                   fields.empty() ? QName{} : xsiType(fields[0]), static_cast<bool>(attr(block, kEnvNs, "mustUnderstand")),
+                   fields.empty() ? QName{} : xsiType(fields[0]),
+                   static_cast<bool>(attr(block, kEnvNs, "mustUnderstand")),
                    static_cast<bool>(attr(block, kEnvNs, "actor"))});
     EXPECT_EQ(fields.size(), 1u);
     if (!fields.empty()) {

@@ -17,10 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
-Reply unauthorized() {
-  return Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\"");
-}
+Reply unauthorized() { return Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""); }
 
 TEST(NetrcCredentials, SentAgainWithTheEntryOfTheHost) {
   TempHome home;

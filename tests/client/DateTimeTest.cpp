@@ -31,18 +31,14 @@ TEST(DateTimeText, AcceptedTextsKeepTheirTextAndParts) {
 TEST(DateTimeText, CenturyLeapDaysAndLongFractions) {
   const struct {
     const char* text;
-    int day;          // 0: "Ungültiger Tag: 29"
+    int day;  // 0: "Ungültiger Tag: 29"
     int millisecond;
   } cases[] = {
-      {"2000-02-29T00:00:00Z", 29, 0},          // divisible by 400: a leap year
-      {"2400-02-29T12:00:00", 29, 0},
-      {"1900-02-29T00:00:00Z", 0, 0},           // divisible by 100 only: none
-      {"2100-02-29T00:00:00Z", 0, 0},
-      {"2024-01-01T00:00:00.1234Z", 1, 123},
-      {"2024-01-01T00:00:00.9999Z", 1, 999},
-      {"2024-01-01T00:00:00.000999999+01:00", 1, 0},
-      {"2024-01-01T00:00:00.12Z", 1, 120},
-      {"2024-01-01T00:00:00.5", 1, 500},
+      {"2000-02-29T00:00:00Z", 29, 0},                                        // divisible by 400: a leap year
+      {"2400-02-29T12:00:00", 29, 0},        {"1900-02-29T00:00:00Z", 0, 0},  // divisible by 100 only: none
+      {"2100-02-29T00:00:00Z", 0, 0},        {"2024-01-01T00:00:00.1234Z", 1, 123},
+      {"2024-01-01T00:00:00.9999Z", 1, 999}, {"2024-01-01T00:00:00.000999999+01:00", 1, 0},
+      {"2024-01-01T00:00:00.12Z", 1, 120},   {"2024-01-01T00:00:00.5", 1, 500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -12,9 +12,9 @@ namespace {
 
 std::unique_ptr<TZELInstance> readInstance(const std::string& moduleInfo) {
   const auto& svc = IZELInstanceManager::Service();
-  std::string body = soapResponse("GetInstanceResponse", "<return href=\"#1\"/>", "urn:UZELTypes-IZELInstanceManager",
-                                  "<NS2:TZELInstance id=\"1\"><InstanceID>12</InstanceID>" + moduleInfo +
-                                      "</NS2:TZELInstance>");
+  std::string body =
+      soapResponse("GetInstanceResponse", "<return href=\"#1\"/>", "urn:UZELTypes-IZELInstanceManager",
+                   "<NS2:TZELInstance id=\"1\"><InstanceID>12</InstanceID>" + moduleInfo + "</NS2:TZELInstance>");
   std::unique_ptr<TZELInstance> result;
   std::vector<zel::ReceivedHeader> headers;
   zel::readResponse(body, zel::serviceCatalogue(), svc, *svc.find("GetInstance"), &result, {}, headers);

@@ -9,9 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string chunkedHead() {
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
-}
+std::string chunkedHead() { return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n"; }
 
 struct NetworkCase {
   const char* name;
@@ -30,8 +28,8 @@ std::vector<NetworkCase> networkCases() {
   cases.push_back({"reset in the middle of the body", Reply::soap(okBody).cutAt(Cut::MidBody, true), lost});
   cases.push_back({"closed before any byte", Reply::soap(okBody).cutAt(Cut::BeforeAnyByte), {"end of stream"}});
   cases.push_back({"closed after the headers", Reply::soap(okBody).cutAt(Cut::AfterHeaders), {"partial message"}});
-  cases.push_back({"body shorter than its Content-Length", Reply::soap(okBody).cutAt(Cut::MidBody),
-                   {"partial message"}});
+  cases.push_back(
+      {"body shorter than its Content-Length", Reply::soap(okBody).cutAt(Cut::MidBody), {"partial message"}});
   {
     Reply r = Reply::bytes(chunkedHead() + "zz\r\n" + okBody + "\r\n0\r\n\r\n");
     cases.push_back({"chunk size that is no number", r, {"bad chunk"}});
@@ -55,8 +53,8 @@ std::vector<NetworkCase> networkCases() {
   }
   cases.push_back({"status line that is not HTTP", Reply::bytes("SSH-2.0-OpenSSH_9.2\r\n\r\n"), {"bad version"}});
   cases.push_back({"status line without a code", Reply::bytes("HTTP/1.1 OK\r\n\r\n"), {"bad status"}});
-  cases.push_back({"header line without a colon", Reply::bytes("HTTP/1.1 200 OK\r\nbroken header\r\n\r\n"),
-                   {"bad field"}});
+  cases.push_back(
+      {"header line without a colon", Reply::bytes("HTTP/1.1 200 OK\r\nbroken header\r\n\r\n"), {"bad field"}});
   cases.push_back({"two different Content-Lengths",
                    Reply::bytes("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd"),
                    {"bad Content-Length"}});
@@ -139,17 +137,17 @@ TEST(FaultInjection, UnresolvableHostIsANetworkFailure) {
   shortTimeouts(*sk, 2000ms);
   const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
   EXPECT_EQ(e.status(), 0);
-  EXPECT_TRUE(std::string(e.what()).ends_with(
-      " - URL:http://no-such-host.invalid:3773/soap/IZELSimpleKernel - SOAPAction:"
-      "urn:UZELTypes-IZELSimpleKernel#GetKernelVersion"))
+  EXPECT_TRUE(
+      std::string(e.what()).ends_with(" - URL:http://no-such-host.invalid:3773/soap/IZELSimpleKernel - SOAPAction:"
+                                      "urn:UZELTypes-IZELSimpleKernel#GetKernelVersion"))
       << e.what();
 }
 
 TEST(FaultInjection, InterimAnswersBeforeTheResponseAreSkipped) {
   TestKernel k;
   const std::string body = versionResponse(77);
-  const std::string final = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string final =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   k.reply(Reply::bytes("HTTP/1.1 100 Continue\r\n\r\n" + final));
   k.reply(Reply::bytes("HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n" + final));
   auto sk = bindTo<IZELSimpleKernel>(k);

@@ -46,7 +46,8 @@ std::vector<XmlCase> xmlCases() {
   std::vector<XmlCase> cases;
   const std::string deeper = "The response nests values deeper than 200 levels";
   cases.push_back({"not XML", "this is not XML at all", Kind::Response, "The response is not XML", true});
-  cases.push_back({"unclosed element", envelope("<SOAP-ENV:Body><a>"), Kind::Response, "The response is not XML", true});
+  cases.push_back(
+      {"unclosed element", envelope("<SOAP-ENV:Body><a>"), Kind::Response, "The response is not XML", true});
   cases.push_back({"wrong document element", "<m:Message xmlns:m=\"urn:other\"/>", Kind::Response,
                    "Dokumentelement http://schemas.xmlsoap.org/soap/envelope/:Envelope erwartet, urn:other:Message "
                    "gefunden"});
@@ -55,8 +56,8 @@ std::vector<XmlCase> xmlCases() {
                    Kind::Response,
                    "Dokumentelement http://schemas.xmlsoap.org/soap/envelope/:Envelope erwartet, "
                    "http://www.w3.org/2003/05/soap-envelope:Envelope gefunden"});
-  cases.push_back({"two Bodies", envelope("<SOAP-ENV:Body/><SOAP-ENV:Body/>"), Kind::Response,
-                   "Ungültige SOAP-Antwort"});
+  cases.push_back(
+      {"two Bodies", envelope("<SOAP-ENV:Body/><SOAP-ENV:Body/>"), Kind::Response, "Ungültige SOAP-Antwort"});
   cases.push_back({"two Headers", envelope("<SOAP-ENV:Header/><SOAP-ENV:Header/><SOAP-ENV:Body/>"), Kind::Response,
                    "Ungültige SOAP-Antwort"});
   cases.push_back({"mustUnderstand header block",
@@ -96,23 +97,22 @@ std::vector<XmlCase> xmlCases() {
                      "The response holds more values than the client reads", true, true});
   }
   cases.push_back({"100000 nested TZELVarValue arrays",
-                   variableResponse("GetVariable",
-                                    "<return><VariableValue>" +
-                                        nested(100'000, "<ValueArray><item>", "</item></ValueArray>") +
-                                        "</VariableValue></return>"),
+                   variableResponse("GetVariable", "<return><VariableValue>" +
+                                                       nested(100'000, "<ValueArray><item>", "</item></ValueArray>") +
+                                                       "</VariableValue></return>"),
                    Kind::Response, deeper, false, true});
-  cases.push_back({"100000 nested variant arrays",
-                   variableResponse("GetVariable", "<return><VariableValue><ValueVariant>" +
-                                                       nested(100'000, "<V>", "</V>", "1") +
-                                                       "</ValueVariant></VariableValue></return>"),
-                   Kind::Response, deeper, false, true});
+  cases.push_back(
+      {"100000 nested variant arrays",
+       variableResponse("GetVariable", "<return><VariableValue><ValueVariant>" + nested(100'000, "<V>", "</V>", "1") +
+                                           "</ValueVariant></VariableValue></return>"),
+       Kind::Response, deeper, false, true});
   {
     std::string refs = "<NS2:TZELVariable id=\"1\"><VariableValue href=\"#2\"/></NS2:TZELVariable>";
     for (int i = 2; i < 100'000; ++i)
       refs += "<NS2:TZELVarValue id=\"" + std::to_string(i) + "\"><ValueArray><item href=\"#" + std::to_string(i + 1) +
               "\"/></ValueArray></NS2:TZELVarValue>";
-    cases.push_back({"100000 records chained by reference", variableWithRefs(refs), Kind::Response, deeper, false,
-                     true});
+    cases.push_back(
+        {"100000 records chained by reference", variableWithRefs(refs), Kind::Response, deeper, false, true});
   }
   const std::string dtdMessage = "The response carries a document type declaration";
   cases.push_back({"internal DTD entity",
@@ -129,9 +129,8 @@ std::vector<XmlCase> xmlCases() {
     bomb += "]>" + envelope("<SOAP-ENV:Body><r><return>&lol9;</return></r></SOAP-ENV:Body>");
     cases.push_back({"entity expansion bomb", bomb, Kind::Response, dtdMessage, true});
   }
-  cases.push_back({"invalid UTF-8 in a text",
-                   soapResponse("GetKernelVersionResponse", "<return>\xC3\x28\xFF</return>"), Kind::Conversion,
-                   "The response holds text that is not valid UTF-8", true});
+  cases.push_back({"invalid UTF-8 in a text", soapResponse("GetKernelVersionResponse", "<return>\xC3\x28\xFF</return>"),
+                   Kind::Conversion, "The response holds text that is not valid UTF-8", true});
   cases.push_back({"text where a number belongs", soapResponse("GetKernelVersionResponse", "<return>x7</return>"),
                    Kind::Conversion, "'x7' ist kein gültiger Integerwert"});
   cases.push_back({"unknown enumerator in a record field",
@@ -149,13 +148,19 @@ TEST(HostileXml, EachEndsOneCallCleanly) {
     SCOPED_TRACE(c.name);
     k.reply(Reply::soap(c.body));
     auto call = [&] {
-      if (c.variableCall) vm->GetVariable(1);
-      else sk->GetKernelVersion();
+      if (c.variableCall)
+        vm->GetVariable(1);
+      else
+        sk->GetKernelVersion();
     };
     std::string message;
     switch (c.kind) {
-      case Kind::Response: message = expectError<zel::ResponseError>(call).what(); break;
-      case Kind::Conversion: message = expectError<zel::ConversionError>(call).what(); break;
+      case Kind::Response:
+        message = expectError<zel::ResponseError>(call).what();
+        break;
+      case Kind::Conversion:
+        message = expectError<zel::ConversionError>(call).what();
+        break;
       case Kind::Fault: {
         const auto e = expectError<zel::FaultError>(call);
         EXPECT_EQ(e.faultCode(), "MustUnderstand");
@@ -163,8 +168,10 @@ TEST(HostileXml, EachEndsOneCallCleanly) {
         break;
       }
     }
-    if (c.prefix) EXPECT_TRUE(message.starts_with(c.message)) << message;
-    else EXPECT_EQ(message, c.message);
+    if (c.prefix)
+      EXPECT_TRUE(message.starts_with(c.message)) << message;
+    else
+      EXPECT_EQ(message, c.message);
     // The same proxy goes on, on the same connection.
     k.reply(c.variableCall ? Reply::soap(variableResponse("GetVariable", "<return><VariableID>3</VariableID></return>"))
                            : versionReply(21));
@@ -236,8 +243,8 @@ TEST(HostileXml, HugeTextNode) {
   // beyond the limit is refused while it streams in.)
   TestKernel k;
   auto sk = bindTo<IZELSimpleKernel>(k);
-  k.reply(Reply::soap(
-      soapResponse("GetKernelVersionResponse", "<return>" + std::string(100u << 20, '7') + "</return>")));
+  k.reply(
+      Reply::soap(soapResponse("GetKernelVersionResponse", "<return>" + std::string(100u << 20, '7') + "</return>")));
   const auto e = expectError<zel::ConversionError>([&] { sk->GetKernelVersion(); });
   EXPECT_TRUE(std::string_view(e.what()).ends_with("' ist kein gültiger Integerwert"));
   k.reply(versionReply(1));

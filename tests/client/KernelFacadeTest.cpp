@@ -33,8 +33,17 @@ TEST(KernelFacade, EndpointFromHostAndPort) {
 }
 
 TEST(KernelFacade, HostThatIsNoPlainHostIsRejected) {
-  const char* hosts[] = {"user@127.0.0.1", "evil.example/x", "127.0.0.1/soap/IZELScriptEngine#", "a?b",
-                         "kernel host", " kernel", "127.0.0.1:80", "a#b", "a\\b", "[::1", "k\xC3\xB6rnel"};
+  const char* hosts[] = {"user@127.0.0.1",
+                         "evil.example/x",
+                         "127.0.0.1/soap/IZELScriptEngine#",
+                         "a?b",
+                         "kernel host",
+                         " kernel",
+                         "127.0.0.1:80",
+                         "a#b",
+                         "a\\b",
+                         "[::1",
+                         "k\xC3\xB6rnel"};
   for (const char* host : hosts) {
     SCOPED_TRACE(host);
     Settings s(host, 3773);
@@ -144,10 +153,10 @@ TEST(KernelFacade, TimeoutsForTheWholeFacade) {
   kernel.setTimeouts(t);
   zel::IZELKernel& facade = kernel;
   const zel::IService* services[] = {
-      facade.GetSimpleKernel().get(), facade.GetModuleLoader().get(),     facade.GetObjectManager().get(),
+      facade.GetSimpleKernel().get(),    facade.GetModuleLoader().get(),    facade.GetObjectManager().get(),
       facade.GetInstanceManager().get(), facade.GetVariableManager().get(), facade.GetScriptManager().get(),
-      facade.GetEventManager().get(),  facade.GetMediaManager().get(),     facade.GetScriptEngine().get(),
-      facade.GetDataHandler().get(),   facade.GetTimerPool().get(),        facade.GetSOAPServer().get()};
+      facade.GetEventManager().get(),    facade.GetMediaManager().get(),    facade.GetScriptEngine().get(),
+      facade.GetDataHandler().get(),     facade.GetTimerPool().get(),       facade.GetSOAPServer().get()};
   for (const zel::IService* service : services) {
     EXPECT_EQ(service->Rio().connection().timeouts().firstByte, t.firstByte);
     EXPECT_EQ(service->Rio().connection().timeouts().firstByteWaiting, t.firstByteWaiting);
@@ -180,10 +189,10 @@ TEST(KernelFacade, FacadesWithTheirOwnEndpointsReachTheirOwnKernels) {
   for (int i = 0; i < 2; ++i) {
     zel::IZELKernel& f = *facades[i];
     const zel::IService* services[] = {
-        f.GetSimpleKernel().get(),   f.GetModuleLoader().get(),    f.GetObjectManager().get(),
+        f.GetSimpleKernel().get(),    f.GetModuleLoader().get(),    f.GetObjectManager().get(),
         f.GetInstanceManager().get(), f.GetVariableManager().get(), f.GetScriptManager().get(),
-        f.GetEventManager().get(),   f.GetMediaManager().get(),    f.GetScriptEngine().get(),
-        f.GetDataHandler().get(),    f.GetTimerPool().get(),       f.GetSOAPServer().get()};
+        f.GetEventManager().get(),    f.GetMediaManager().get(),    f.GetScriptEngine().get(),
+        f.GetDataHandler().get(),     f.GetTimerPool().get(),       f.GetSOAPServer().get()};
     for (const zel::IService* service : services)
       EXPECT_EQ(service->Rio().endpoint().url, kernels[i]->url(service->Rio().service().name));
   }

@@ -48,8 +48,7 @@ TEST(Netrc, FindsTheEntryByCurlsRules) {
       {"a macro that ends the file hides what follows it", "macdef init\nmachine k login x password y\n", "k", "",
        std::nullopt},
       {"an entry without a password", "machine k login a\n", "k", "", std::nullopt},
-      {"the given user's entry", "machine k login a password 1\nmachine k login b password 2\n", "k", "b",
-       P{"b", "2"}},
+      {"the given user's entry", "machine k login a password 1\nmachine k login b password 2\n", "k", "b", P{"b", "2"}},
       {"user names compare with case", "machine k login Bob password 1\n", "k", "bob", std::nullopt},
       {"a given user and an entry without login", "machine k password p\n", "k", "bob", std::nullopt},
       {"no user asked, no login given", "machine k password p\n", "k", "", P{"", "p"}},
@@ -69,7 +68,6 @@ TEST(Netrc, FindsTheEntryByCurlsRules) {
   }
 }
 
-
 TEST(Netrc, FileFoundRefusedWhenOthersCanReadAndAbsent) {
   TempHome home;
   EXPECT_EQ(zel::netrcPath(), home.path() / ".netrc");
@@ -80,8 +78,8 @@ TEST(Netrc, FileFoundRefusedWhenOthersCanReadAndAbsent) {
   const struct {
     mode_t mode;
     S status;
-  } cases[] = {{0600, S::Found}, {0400, S::Found}, {0640, S::Refused}, {0604, S::Refused}, {0644, S::Refused},
-               {0000, S::Unreadable}};
+  } cases[] = {{0600, S::Found},   {0400, S::Found},   {0640, S::Refused},
+               {0604, S::Refused}, {0644, S::Refused}, {0000, S::Unreadable}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     if (c.status == S::Unreadable && ::geteuid() == 0) continue;  // root reads any file
@@ -154,7 +152,8 @@ TEST(CredentialSources, AskedInOrderUntilOneGivesOrDeclines) {
     SCOPED_TRACE(c.expectLog);
     log.clear();
     std::vector<zel::CredentialSource> sources;
-    for (std::size_t i = 0; i < c.answers.size(); ++i) sources.push_back(source(static_cast<char>('a' + i), c.answers[i]));
+    for (std::size_t i = 0; i < c.answers.size(); ++i)
+      sources.push_back(source(static_cast<char>('a' + i), c.answers[i]));
     const auto given = zel::promptFrom(std::move(sources), "bob")("k:1", "", c.proxy);
     EXPECT_EQ(log, c.expectLog);
     ASSERT_EQ(given.has_value(), c.expectUser.has_value());

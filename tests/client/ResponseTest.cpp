@@ -94,8 +94,9 @@ TEST(Response, HttpStatusFailures) {
     int status;
     const char* reason;
   };
-  const Case cases[] = {{404, "Not Found"}, {301, "Moved Permanently"}, {302, "Found"}, {300, "Multiple Choices"},
-                        {400, "Bad Request"}, {503, "Service Unavailable"}, {501, "Not Implemented"}};
+  const Case cases[] = {{404, "Not Found"},        {301, "Moved Permanently"}, {302, "Found"},
+                        {300, "Multiple Choices"}, {400, "Bad Request"},       {503, "Service Unavailable"},
+                        {501, "Not Implemented"}};
   TestKernel k;
   auto sk = bindTo<IZELSimpleKernel>(k);
   for (const Case& c : cases) {
@@ -174,8 +175,7 @@ TEST(Response, HtmlWithCharsetFailsAsXml) {
 }
 
 TEST(Response, EmptyBodyOrNoBodyGivesZeroResults) {
-  const std::string env =
-      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+  const std::string env = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">";
   const std::string cases[] = {
       env + "<SOAP-ENV:Body/></SOAP-ENV:Envelope>",
       env + "<SOAP-ENV:Body>  \n  </SOAP-ENV:Body></SOAP-ENV:Envelope>",

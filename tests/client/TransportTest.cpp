@@ -25,7 +25,8 @@ zel::Timeouts firstByteLimits(std::chrono::milliseconds ordinary, std::chrono::m
 }
 
 Reply scriptOutput(std::string_view text) {
-  return Reply::soap(soapResponse("ExecuteScriptResponse", "<return>" + std::string(text) + "</return>", kScriptEngineNs));
+  return Reply::soap(
+      soapResponse("ExecuteScriptResponse", "<return>" + std::string(text) + "</return>", kScriptEngineNs));
 }
 
 TEST(FirstByteLimit, SilentKernelEndsAnOrdinaryCallAndTheNextCallWorks) {
@@ -68,9 +69,9 @@ TEST(FirstByteLimit, ChosenByTheOperationAndItsWaitFlag) {
       EXPECT_EQ(engine->ExecuteScript(23456, c.doWait), "done");
     } else {
       const auto e = expectError<zel::TransportError>([&] { engine->ExecuteScript(23456, c.doWait); });
-      EXPECT_EQ(std::string(e.what()), "Timed out after 0.2 s waiting for the answer - URL:" +
-                                           k.url("IZELScriptEngine") + " - SOAPAction:" +
-                                           action(kScriptEngineNs, "ExecuteScript"));
+      EXPECT_EQ(std::string(e.what()),
+                "Timed out after 0.2 s waiting for the answer - URL:" + k.url("IZELScriptEngine") +
+                    " - SOAPAction:" + action(kScriptEngineNs, "ExecuteScript"));
     }
     EXPECT_EQ(engine->ExecuteScript(23456, c.doWait), "again");
   }
@@ -188,8 +189,9 @@ TEST(HostWords, UnresolvableNameSaysItWasNotFound) {
   const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
   const std::string m = e.what();
   EXPECT_TRUE(m.starts_with("Host 'no-such-host.invalid' not found (")) << m;
-  EXPECT_TRUE(m.ends_with(") - URL:http://no-such-host.invalid:3773/soap/IZELSimpleKernel - SOAPAction:"
-                          "urn:UZELTypes-IZELSimpleKernel#GetKernelVersion"))
+  EXPECT_TRUE(
+      m.ends_with(") - URL:http://no-such-host.invalid:3773/soap/IZELSimpleKernel - SOAPAction:"
+                  "urn:UZELTypes-IZELSimpleKernel#GetKernelVersion"))
       << m;
 }
 
@@ -201,12 +203,15 @@ TEST(Trace, EveryPieceInOrderWithCredentialsMasked) {
   k.reply(Reply::http(401, "Unauthorized", "denied").header("WWW-Authenticate", "Basic realm=\"zel\""));
   k.reply(Reply::soap(body).pausingAfter(20, 50ms));  // the status line before the rest of the head
   auto sk = bindTo<IZELSimpleKernel>(k);
-  sk->Rio().connection().setCredentialPrompt(
-      [](std::string_view, std::string_view, bool) { return zel::Credentials{"admin", "s3cret"}; });
+  sk->Rio().connection().setCredentialPrompt([](std::string_view, std::string_view, bool) {
+    return zel::Credentials{"admin", "s3cret"};
+  });
   std::vector<std::pair<zel::TraceEvent, std::string>> seen;
   sk->Rio().connection().setTrace([&](zel::TraceEvent e, std::string_view bytes) {
-    if (!seen.empty() && seen.back().first == e) seen.back().second += bytes;
-    else seen.emplace_back(e, std::string(bytes));
+    if (!seen.empty() && seen.back().first == e)
+      seen.back().second += bytes;
+    else
+      seen.emplace_back(e, std::string(bytes));
   });
   EXPECT_EQ(sk->GetKernelVersion(), 9);
 
@@ -245,8 +250,10 @@ class ProxySettings {
   }
   ~ProxySettings() {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
   ProxySettings(const ProxySettings&) = delete;
@@ -279,14 +286,15 @@ TEST(ProxyServer, CarriesTheCallAndAsksForItsCredentials) {
     EXPECT_EQ(r.target, "http://kernel.example:3773/soap/IZELSimpleKernel");
     EXPECT_EQ(r.header("Host"), "kernel.example:3773");
   }
-  EXPECT_EQ(rs[0].header("Proxy-Authorization"), "Basic YWxpY2U6cHc=");  // alice:pw
+  EXPECT_EQ(rs[0].header("Proxy-Authorization"), "Basic YWxpY2U6cHc=");      // alice:pw
   EXPECT_EQ(rs[1].header("Proxy-Authorization"), "Basic Ym9iOnNlY3JldA==");  // bob:secret
 }
 
 TEST(ProxyServer, BypassedForListedHostsAndLoopback) {
   TestKernel proxy;
   ProxySettings settings("127.0.0.1:" + std::to_string(proxy.port()), "other.test, .example");
-  for (const char* url : {"http://kernel.example:3773/soap/IZELSimpleKernel", "http://example:3773/soap/IZELSimpleKernel"}) {
+  for (const char* url :
+       {"http://kernel.example:3773/soap/IZELSimpleKernel", "http://example:3773/soap/IZELSimpleKernel"}) {
     SCOPED_TRACE(url);
     auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
     rio->SetURL(url);

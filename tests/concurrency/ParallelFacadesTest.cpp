@@ -33,10 +33,10 @@ constexpr std::uint16_t kFirstString = 21000;
 zel::Json kernelData() {
   zel::Json data = {{"version", 516}, {"variables", zel::Json::array()}};
   for (int t = 0; t < kThreads; ++t) {
-    data["variables"].push_back({{"id", kFirstInteger + t}, {"name", "Count" + std::to_string(t)},
-                                 {"type", "vtInteger"}, {"value", 0}});
-    data["variables"].push_back({{"id", kFirstString + t}, {"name", "Text" + std::to_string(t)},
-                                 {"type", "vtString"}, {"value", ""}});
+    data["variables"].push_back(
+        {{"id", kFirstInteger + t}, {"name", "Count" + std::to_string(t)}, {"type", "vtInteger"}, {"value", 0}});
+    data["variables"].push_back(
+        {{"id", kFirstString + t}, {"name", "Text" + std::to_string(t)}, {"type", "vtString"}, {"value", ""}});
   }
   return data;
 }

@@ -77,14 +77,17 @@ TEST(Codeset, WhatCannotBeConvertedBecomesTheSubstitute) {
     const char* out;
   } cases[] = {
       // A Latin-1 byte in a UTF-8 or ASCII locale is no UTF-8: one "?".
-      {"UTF-8", ToUtf8, "K\xFC"
-                        "che",
+      {"UTF-8", ToUtf8,
+       "K\xFC"
+       "che",
        "K?che"},
-      {"ANSI_X3.4-1968", ToUtf8, "Gr\xFC\xDF"
-                                 "e",
+      {"ANSI_X3.4-1968", ToUtf8,
+       "Gr\xFC\xDF"
+       "e",
        "Gr??e"},
-      {"ANSI_X3.4-1968", Clean, "K\xFC"
-                                "che",
+      {"ANSI_X3.4-1968", Clean,
+       "K\xFC"
+       "che",
        "K?che"},
       {"UTF-8", FromUtf8, "bad\xFFz", "bad?z"},
       // Broken sequences count byte by byte: cut short, overlong, an encoded surrogate.
@@ -96,8 +99,9 @@ TEST(Codeset, WhatCannotBeConvertedBecomesTheSubstitute) {
       {"ISO-8859-1", FromUtf8, "5 \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80!", "5 ? ? ?!"},
       {"ISO-8859-1", FromUtf8, "a\xFF\xC3\xBC\xE2\x82", "a?\xFC??"},
       {"ISO-8859-1", ToUtf8, "\xFC\xFF", "\xC3\xBC\xC3\xBF"},  // every byte is a character here
-      {"ISO-8859-1", Clean, "K\xFC"
-                            "che",
+      {"ISO-8859-1", Clean,
+       "K\xFC"
+       "che",
        "K\xFC"
        "che"},
       // Bytes a single-byte codeset leaves undefined.
@@ -107,8 +111,9 @@ TEST(Codeset, WhatCannotBeConvertedBecomesTheSubstitute) {
   };
   for (const Case& c : cases) {
     const Codeset codeset(c.codeset);
-    const std::string out = c.way == ToUtf8 ? codeset.toUtf8(c.in) : c.way == FromUtf8 ? codeset.fromUtf8(c.in)
-                                                                                        : codeset.clean(c.in);
+    const std::string out = c.way == ToUtf8     ? codeset.toUtf8(c.in)
+                            : c.way == FromUtf8 ? codeset.fromUtf8(c.in)
+                                                : codeset.clean(c.in);
     EXPECT_EQ(out, c.out) << c.codeset << " case " << (&c - cases);
   }
 }

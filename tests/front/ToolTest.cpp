@@ -33,13 +33,13 @@ class Tool : public testing::Test {
  protected:
   void SetUp() override {
     kernel.variables = {
-        {12345, {"Kitchen", "vtBoolean", ""}}, {12346, {"Counter", "vtInteger", ""}},
+        {12345, {"Kitchen", "vtBoolean", ""}},   {12346, {"Counter", "vtInteger", ""}},
         {12347, {"Temperature", "vtFloat", ""}}, {12348, {"Greeting", "vtString", ""}},
-        {12349, {"Anything", "vtVariant", ""}}, {12350, {"Table", "vtArray", ""}},
-        {7, {"Seven", "vtInteger", ""}}, {4464, {"Wrapped", "vtInteger", ""}},
+        {12349, {"Anything", "vtVariant", ""}},  {12350, {"Table", "vtArray", ""}},
+        {7, {"Seven", "vtInteger", ""}},         {4464, {"Wrapped", "vtInteger", ""}},
     };
-    kernel.scripts = {{23456, {"Hello", "Hello world"}}, {23457, {"Lights", "Lights: 3 on"}},
-                      {1234, {"Short", "short output"}}};
+    kernel.scripts = {
+        {23456, {"Hello", "Hello world"}}, {23457, {"Lights", "Lights: 3 on"}}, {1234, {"Short", "short output"}}};
   }
 
   RunResult run(std::vector<std::string> args, std::vector<std::string> env = {}) {
@@ -75,9 +75,10 @@ TEST_F(Tool, NoArgumentsProbesOnceAndShowsNothing) {
 TEST_F(Tool, ATypicalSetUsesTwoKeptConnectionsAndFiveCalls) {
   const RunResult r = run({"-Q", "-S", "Kitchen", "1"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(kernel.calls(), (std::vector<std::string>{"GetKernelVersion()", "GetVariableID(VarName=Kitchen)",
-                                                      "VariableExists(VariableID=12345)", "GetVariable(VariableID=12345)",
-                                                      "WriteVariableBoolean(VariableID=12345, VarValue=true)"}));
+  EXPECT_EQ(kernel.calls(),
+            (std::vector<std::string>{"GetKernelVersion()", "GetVariableID(VarName=Kitchen)",
+                                      "VariableExists(VariableID=12345)", "GetVariable(VariableID=12345)",
+                                      "WriteVariableBoolean(VariableID=12345, VarValue=true)"}));
   // One connection for the identity service, one kept for the four variable manager calls.
   EXPECT_EQ(kernel.server().connectionsAccepted(), 2);
 }
@@ -145,8 +146,7 @@ TEST(ToolPorts, PortWordsFollowTheIntegerRule) {
     args.insert(args.begin(), "-D");
     const RunResult r = runTool(args);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("Host: " + c.host + "\nPort: " + c.port + "\nState: Failed\n"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("Host: " + c.host + "\nPort: " + c.port + "\nState: Failed\n"), std::string::npos) << r.out;
   }
 }
 
@@ -167,9 +167,9 @@ TEST_F(Tool, TheLastRunGivesTheMessage) {
 // reported is the finished script's.
 TEST_F(Tool, RunAsksTheKernelToWaitForTheScript) {
   const RunResult r = run({"-R", "Hello"});
-  EXPECT_EQ(kernel.calls(), (std::vector<std::string>{"GetKernelVersion()", "GetScriptID(ScriptName=Hello)",
-                                                      "ScriptExists(ScriptID=23456)",
-                                                      "ExecuteScript(ScriptID=23456, DoWait=true)"}));
+  EXPECT_EQ(kernel.calls(),
+            (std::vector<std::string>{"GetKernelVersion()", "GetScriptID(ScriptName=Hello)",
+                                      "ScriptExists(ScriptID=23456)", "ExecuteScript(ScriptID=23456, DoWait=true)"}));
   EXPECT_EQ(r.err, "Hello world\n");
 }
 
@@ -182,8 +182,9 @@ TEST_F(Tool, AScriptWordCanStartASetAction) {
 
 TEST_F(Tool, AMissingVariableLeavesItsValueWordToTheNextIteration) {
   const RunResult r = run({"-D", "-S", "nosuch", "-R", "Hello"});
-  EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tnosuch\t0\tFail\tVariable does not exist or ID not valid.",
-                                                         "Run\tHello\t23456\tOkay\tHello world"}));
+  EXPECT_EQ(reportRows(r.out),
+            (std::vector<std::string>{"Set\tnosuch\t0\tFail\tVariable does not exist or ID not valid.",
+                                      "Run\tHello\t23456\tOkay\tHello world"}));
 }
 
 TEST_F(Tool, FiveDigitsNeedNoLookup) {
@@ -240,14 +241,14 @@ TEST_P(ToolConversions, ConvertsTheWordToTheVariablesType) {
 const std::string kTooLargeForADouble = "1" + std::string(400, '0') + "e-1";
 const std::string kTooSmallForADouble = "0." + std::string(400, '0') + "1";
 
-INSTANTIATE_TEST_SUITE_P(NumberRange, ToolConversions,
-                         testing::Combine(testing::Values("C.UTF-8"),
-                                          testing::Values(Conversion{"Temperature", kTooLargeForADouble.c_str(), nullptr},
-                                                          Conversion{"Temperature", kTooSmallForADouble.c_str(), "0"},
-                                                          Conversion{"Kitchen", kTooSmallForADouble.c_str(), "true"},
-                                                          Conversion{"Kitchen", "1E400", "true"},
-                                                          Conversion{"Kitchen", "1E5000", nullptr},
-                                                          Conversion{"Temperature", "1E400", nullptr})));
+INSTANTIATE_TEST_SUITE_P(
+    NumberRange, ToolConversions,
+    testing::Combine(testing::Values("C.UTF-8"),
+                     testing::Values(Conversion{"Temperature", kTooLargeForADouble.c_str(), nullptr},
+                                     Conversion{"Temperature", kTooSmallForADouble.c_str(), "0"},
+                                     Conversion{"Kitchen", kTooSmallForADouble.c_str(), "true"},
+                                     Conversion{"Kitchen", "1E400", "true"}, Conversion{"Kitchen", "1E5000", nullptr},
+                                     Conversion{"Temperature", "1E400", nullptr})));
 
 INSTANTIATE_TEST_SUITE_P(
     PointLocale, ToolConversions,
@@ -309,17 +310,20 @@ TEST_F(Tool, MultiLineOutputStaysOnOneReportLine) {
 }
 
 TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
-  kernel.scripts[23460] = {"Umlaut", "K\xC3\xBC"
-                                     "che \xE2\x82\xAC \xF0\x9F\x98\x80"};
+  kernel.scripts[23460] = {"Umlaut",
+                           "K\xC3\xBC"
+                           "che \xE2\x82\xAC \xF0\x9F\x98\x80"};
   // Latin-1 lacks the euro sign and the emoji: one "?" each.
   RunResult r = run({"-R", "Umlaut"}, {"LC_ALL=de_DE.ISO-8859-1"});
-  EXPECT_EQ(r.err, "K\xFC"
-                   "che ? ?\n");
+  EXPECT_EQ(r.err,
+            "K\xFC"
+            "che ? ?\n");
   // A plain ASCII locale writes UTF-8.
   for (const char* locale : {"LC_ALL=C", "LC_ALL=POSIX", "LC_ALL=C.UTF-8"}) {
     r = run({"-R", "Umlaut"}, {locale});
-    EXPECT_EQ(r.err, "K\xC3\xBC"
-                     "che \xE2\x82\xAC \xF0\x9F\x98\x80\n")
+    EXPECT_EQ(r.err,
+              "K\xC3\xBC"
+              "che \xE2\x82\xAC \xF0\x9F\x98\x80\n")
         << locale;
   }
   // The debug record holds the output as converted, too.
@@ -332,21 +336,23 @@ TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
 // a byte the codeset cannot read becomes "?" (one per byte), in the name sent, the value
 // written and the debug record alike.
 TEST_F(Tool, WordsInAnyLocaleReachTheKernel) {
-  kernel.variables[12360] = {"K\xC3\xBC"
-                             "che",
-                             "vtString", ""};
+  kernel.variables[12360] = {
+      "K\xC3\xBC"
+      "che",
+      "vtString", ""};
   kernel.variables[12361] = {"K?che", "vtString", ""};
   const struct {
     const char* locale;
-    const char* variable;     // as given on the command line
+    const char* variable;  // as given on the command line
     const char* value;
-    const char* name;         // the name the kernel is asked for (UTF-8)
-    const char* parameter;    // the word in the debug record (the locale's codeset)
+    const char* name;       // the name the kernel is asked for (UTF-8)
+    const char* parameter;  // the word in the debug record (the locale's codeset)
     std::uint16_t id;
-    const char* written;      // UTF-8
+    const char* written;  // UTF-8
   } cases[] = {
-      {"C", "K\xC3\xBC"
-            "che",
+      {"C",
+       "K\xC3\xBC"
+       "che",
        "Gr\xC3\xBC\xC3\x9F"
        "e",
        "K\xC3\xBC"
@@ -356,24 +362,29 @@ TEST_F(Tool, WordsInAnyLocaleReachTheKernel) {
        12360,
        "Gr\xC3\xBC\xC3\x9F"
        "e"},
-      {"POSIX", "K\xC3\xBC"
-                "che",
-       "\xF0\x9F\x98\x80", "K\xC3\xBC"
-                             "che",
+      {"POSIX",
+       "K\xC3\xBC"
+       "che",
+       "\xF0\x9F\x98\x80",
+       "K\xC3\xBC"
+       "che",
        "K\xC3\xBC"
        "che",
        12360, "\xF0\x9F\x98\x80"},
       // Latin-1 bytes in the C locale are no UTF-8.
-      {"C", "K\xFC"
-            "che",
+      {"C",
+       "K\xFC"
+       "che",
        "Gr\xFC\xDF"
        "e",
        "K?che", "K?che", 12361, "Gr??e"},
-      {"C.UTF-8", "K\xFF"
-                  "che",
+      {"C.UTF-8",
+       "K\xFF"
+       "che",
        "a\xE2\x82", "K?che", "K?che", 12361, "a??"},
-      {"de_DE.ISO-8859-1", "K\xFC"
-                           "che",
+      {"de_DE.ISO-8859-1",
+       "K\xFC"
+       "che",
        "Gr\xFC\xDF"
        "e",
        "K\xC3\xBC"
@@ -401,26 +412,32 @@ TEST_F(Tool, WordsInAnyLocaleReachTheKernel) {
 
 // An uncaught error naming a word shows it in the locale's codeset.
 TEST(ToolErrors, NameTheWordInTheLocalesCodeset) {
-  RunResult r = runTool({"-P", "K\xFC"
-                                    "che"},
-                      {"LC_ALL=de_DE.ISO-8859-1"});
+  RunResult r = runTool({"-P",
+                         "K\xFC"
+                         "che"},
+                        {"LC_ALL=de_DE.ISO-8859-1"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "ConversionError: 'K\xFC"
-                   "che' is not a valid integer value\n");
-  r = runTool({"-P", "K\xC3\xBC"
-                            "che"},
+  EXPECT_EQ(r.err,
+            "ConversionError: 'K\xFC"
+            "che' is not a valid integer value\n");
+  r = runTool({"-P",
+               "K\xC3\xBC"
+               "che"},
               {"LC_ALL=C"});
-  EXPECT_EQ(r.err, "ConversionError: 'K\xC3\xBC"
-                   "che' is not a valid integer value\n");
+  EXPECT_EQ(r.err,
+            "ConversionError: 'K\xC3\xBC"
+            "che' is not a valid integer value\n");
 }
 
 TEST_F(Tool, WordsInALatin1LocaleReachTheKernelAsUtf8) {
-  const RunResult r = run({"-Q", "-S", "Greeting", "Gr\xFC\xDF"
-                                                 "e"},
-                        {"LC_ALL=de_DE.ISO-8859-1"});
+  const RunResult r = run({"-Q", "-S", "Greeting",
+                           "Gr\xFC\xDF"
+                           "e"},
+                          {"LC_ALL=de_DE.ISO-8859-1"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(kernel.variables[12348].value, "Gr\xC3\xBC\xC3\x9F"
-                                           "e");
+  EXPECT_EQ(kernel.variables[12348].value,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e");
 }
 
 TEST(ToolHelp, OnlyAsTheOneWord) {

@@ -40,8 +40,7 @@ std::string PhpPeer::whyNot() {
   return {};
 }
 
-PhpPeer::PhpPeer(const std::string& data, bool exactDoubles)
-    : port_(zeltest::freePort()), exactDoubles_(exactDoubles) {
+PhpPeer::PhpPeer(const std::string& data, bool exactDoubles) : port_(zeltest::freePort()), exactDoubles_(exactDoubles) {
   start(data);
 }
 
@@ -61,8 +60,7 @@ void PhpPeer::start(const std::string& data) {
                                                    (dir_.path() / "php.d").string()});
   }
   process_ = std::make_unique<zeltest::Child>(
-      argv,
-      false, (dir_.path() / ("server" + std::to_string(generation_) + ".txt")).string());
+      argv, false, (dir_.path() / ("server" + std::to_string(generation_) + ".txt")).string());
   if (!zeltest::waitForPort(port_, 20s)) throw std::runtime_error("the PHP peer did not start");
 }
 

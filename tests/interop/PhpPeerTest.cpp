@@ -263,7 +263,8 @@ TEST_F(PhpPeerTest, FaultsWithTheirCodes) {
     const char* code;
     const char* message;
   } cases[] = {
-      {[&] { vars_->ReadVariableInteger(12345); }, "SOAP-ENV:Server", "variable #12345 is of type vtBoolean, not vtInteger"},
+      {[&] { vars_->ReadVariableInteger(12345); }, "SOAP-ENV:Server",
+       "variable #12345 is of type vtBoolean, not vtInteger"},
       {[&] { vars_->GetVariableID("Nobody"); }, "SOAP-ENV:Server", "variable 'Nobody' not found"},
       {[&] { vars_->GetVariable(1); }, "SOAP-ENV:Server", "variable #1 does not exist"},
       {[&] { engine_->ExecuteScript(23457, true); }, "SOAP-ENV:Server", "script #23457 failed"},
@@ -297,10 +298,11 @@ TEST_F(PhpPeerTest, ZelcallAgainstThePeer) {
 // one refused write, one refused script; headless, so the debug window is the text report.
 TEST_F(PhpPeerTest, TheToolsTypicalRunAgainstThePeer) {
   const std::string port = std::to_string(zel::Port);
-  const auto r = zeltest::run({ZELCOMMAND, "-P", port, "-D", "-S", "Kitchen", "1", "-S", "Counter", "$2A", "-S",
-                               "Temperature", "19.25", "-S", "Greeting", "Gr\xC3\xBC\xC3\x9F Gott", "-S", "Table", "x",
-                               "-R", "Hello"},
-                              headless({"LC_ALL=C.UTF-8"}));
+  const auto r =
+      zeltest::run({ZELCOMMAND, "-P",    port, "-D",          "-S",    "Kitchen", "1",        "-S",
+                    "Counter",  "$2A",   "-S", "Temperature", "19.25", "-S",      "Greeting", "Gr\xC3\xBC\xC3\x9F Gott",
+                    "-S",       "Table", "x",  "-R",          "Hello"},
+                   headless({"LC_ALL=C.UTF-8"}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "ZELCommand - Debug\nHost: 127.0.0.1\nPort: " + port +
                        "\nState: Good\nZEL Kernel: 2.04\nAction\tParameter\tID\tFound\tMessage\n"

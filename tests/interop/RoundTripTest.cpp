@@ -110,19 +110,27 @@ struct Value {
 
   [[nodiscard]] std::uint16_t variable() const {
     switch (kind) {
-      case Kind::Boolean: return kBoolean;
-      case Kind::Integer: return kInteger;
-      case Kind::Float: return kFloat;
-      case Kind::String: return kString;
+      case Kind::Boolean:
+        return kBoolean;
+      case Kind::Integer:
+        return kInteger;
+      case Kind::Float:
+        return kFloat;
+      case Kind::String:
+        return kString;
     }
     return 0;
   }
   [[nodiscard]] std::string describe() const {
     char buffer[64];
     switch (kind) {
-      case Kind::Boolean: return boolean ? "true" : "false";
-      case Kind::Integer: return std::to_string(integer);
-      case Kind::Float: std::snprintf(buffer, sizeof buffer, "%.17g", number); return buffer;
+      case Kind::Boolean:
+        return boolean ? "true" : "false";
+      case Kind::Integer:
+        return std::to_string(integer);
+      case Kind::Float:
+        std::snprintf(buffer, sizeof buffer, "%.17g", number);
+        return buffer;
       case Kind::String: {
         std::string shown = "string of " + std::to_string(text.size()) + " bytes:";
         for (std::size_t i = 0; i < text.size() && i < 24; ++i) {
@@ -151,13 +159,13 @@ class ValueSource {
   std::vector<Value> limits() {
     std::vector<Value> values;
     for (const bool b : {true, false}) values.push_back(boolean(b));
-    for (const std::int32_t i : {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                                 0, -1, 1})
+    for (const std::int32_t i :
+         {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), 0, -1, 1})
       values.push_back(integer(i));
     using L = std::numeric_limits<double>;
-    for (const double d : {-0.0, 0.0, L::denorm_min(), -L::denorm_min(), L::max(), L::lowest(), L::min(), 1e-300,
-                           -1e-300, 0.1, 1.0 / 3, 2.5e-320, 1.7976931348623e308, L::quiet_NaN(), L::infinity(),
-                           -L::infinity()})
+    for (const double d :
+         {-0.0, 0.0, L::denorm_min(), -L::denorm_min(), L::max(), L::lowest(), L::min(), 1e-300, -1e-300, 0.1, 1.0 / 3,
+          2.5e-320, 1.7976931348623e308, L::quiet_NaN(), L::infinity(), -L::infinity()})
       values.push_back(number(d));
     std::string planes;
     for (char32_t plane = 0; plane <= 16; ++plane) {
@@ -166,9 +174,9 @@ class ValueSource {
     }
     for (const std::string& t :
          {std::string(), std::string("<a href=\"x\">&amp; 'q' ]]> </a>"), std::string("\r\n\r\t\n"), std::string(" "),
-          std::string("\t\n  "),
-          std::string("  leading and trailing  "), std::string("\xEF\xBF\xBD\xEE\x80\x80\xED\x9F\xBF"), planes,
-          std::string("\xF4\x8F\xBF\xBF\xF0\x90\x80\x80"), std::string("-D"), std::string("\\\\server\\share")})
+          std::string("\t\n  "), std::string("  leading and trailing  "),
+          std::string("\xEF\xBF\xBD\xEE\x80\x80\xED\x9F\xBF"), planes, std::string("\xF4\x8F\xBF\xBF\xF0\x90\x80\x80"),
+          std::string("-D"), std::string("\\\\server\\share")})
       values.push_back(string(t));
     // One string of 1 MB from all planes, through the library (beyond a command-line word's limit).
     std::string large = text(kMegabyte);
@@ -189,10 +197,18 @@ class ValueSource {
   Value next(bool long_) {
     Value v;
     switch (random_() % 4) {
-      case 0: v = boolean(random_() % 2 == 0); break;
-      case 1: v = integer(randomInteger()); break;
-      case 2: v = number(randomDouble()); break;
-      default: v = string(text(long_ && random_() % 500 == 0 ? 65536 + random_() % (kMegabyte - 65536) : textLength())); break;
+      case 0:
+        v = boolean(random_() % 2 == 0);
+        break;
+      case 1:
+        v = integer(randomInteger());
+        break;
+      case 2:
+        v = number(randomDouble());
+        break;
+      default:
+        v = string(text(long_ && random_() % 500 == 0 ? 65536 + random_() % (kMegabyte - 65536) : textLength()));
+        break;
     }
     return v;
   }
@@ -210,9 +226,15 @@ class ValueSource {
       }
       case Value::Kind::Integer:
         switch (random_() % 3) {
-          case 0: std::snprintf(buffer, sizeof buffer, "%" PRId32, v.integer); break;
-          case 1: std::snprintf(buffer, sizeof buffer, "$%" PRIX32, static_cast<std::uint32_t>(v.integer)); break;
-          default: std::snprintf(buffer, sizeof buffer, "%s%" PRId32, v.integer >= 0 ? " +" : " ", v.integer); break;
+          case 0:
+            std::snprintf(buffer, sizeof buffer, "%" PRId32, v.integer);
+            break;
+          case 1:
+            std::snprintf(buffer, sizeof buffer, "$%" PRIX32, static_cast<std::uint32_t>(v.integer));
+            break;
+          default:
+            std::snprintf(buffer, sizeof buffer, "%s%" PRId32, v.integer >= 0 ? " +" : " ", v.integer);
+            break;
         }
         v.word = buffer;
         break;
@@ -232,16 +254,35 @@ class ValueSource {
 
   std::mt19937_64& random() { return random_; }
 
-  static Value boolean(bool b) { Value v; v.kind = Value::Kind::Boolean; v.boolean = b; return v; }
-  static Value integer(std::int32_t i) { Value v; v.kind = Value::Kind::Integer; v.integer = i; return v; }
-  static Value number(double d) { Value v; v.kind = Value::Kind::Float; v.number = d; return v; }
-  static Value string(std::string t) { Value v; v.kind = Value::Kind::String; v.text = std::move(t); return v; }
+  static Value boolean(bool b) {
+    Value v;
+    v.kind = Value::Kind::Boolean;
+    v.boolean = b;
+    return v;
+  }
+  static Value integer(std::int32_t i) {
+    Value v;
+    v.kind = Value::Kind::Integer;
+    v.integer = i;
+    return v;
+  }
+  static Value number(double d) {
+    Value v;
+    v.kind = Value::Kind::Float;
+    v.number = d;
+    return v;
+  }
+  static Value string(std::string t) {
+    Value v;
+    v.kind = Value::Kind::String;
+    v.text = std::move(t);
+    return v;
+  }
 
   static constexpr std::size_t kMegabyte = 1024 * 1024;
   static constexpr std::size_t kLongestWord = 64 * 1024;  // well below the system's limit for one word
 
  private:
-
   static bool isValidEnding(const std::string& s) {
     // No sequence cut off at the end: find the last lead byte and check its length.
     std::size_t i = s.size();
@@ -267,8 +308,10 @@ class ValueSource {
         const double digits = static_cast<double>(random_() % 1000000) * (random_() % 2 ? 1 : -1);
         return digits / std::pow(10.0, static_cast<double>(random_() % 8));
       }
-      case 2: return std::uniform_real_distribution<double>(-1e6, 1e6)(random_);
-      default: return std::ldexp(static_cast<double>(random_() >> 11), static_cast<int>(random_() % 2100) - 1100);
+      case 2:
+        return std::uniform_real_distribution<double>(-1e6, 1e6)(random_);
+      default:
+        return std::ldexp(static_cast<double>(random_() >> 11), static_cast<int>(random_() % 2100) - 1100);
     }
   }
 
@@ -323,7 +366,8 @@ class RoundTrip : public ::testing::Test {
     const auto end = out.find_last_not_of('\n');
     if (end == std::string::npos) return {};
     const auto start = out.rfind('\n', end);
-    return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return out.substr(start == std::string::npos ? 0 : start + 1,
+                      end - (start == std::string::npos ? 0 : start + 1) + 1);
   }
 
   void write(const Value& v) {
@@ -335,10 +379,18 @@ class RoundTrip : public ::testing::Test {
       return;
     }
     switch (v.kind) {
-      case Value::Kind::Boolean: vars_->WriteVariableBoolean(kBoolean, v.boolean); break;
-      case Value::Kind::Integer: vars_->WriteVariableInteger(kInteger, v.integer); break;
-      case Value::Kind::Float: vars_->WriteVariableFloat(kFloat, v.number); break;
-      case Value::Kind::String: vars_->WriteVariableString(kString, v.text); break;
+      case Value::Kind::Boolean:
+        vars_->WriteVariableBoolean(kBoolean, v.boolean);
+        break;
+      case Value::Kind::Integer:
+        vars_->WriteVariableInteger(kInteger, v.integer);
+        break;
+      case Value::Kind::Float:
+        vars_->WriteVariableFloat(kFloat, v.number);
+        break;
+      case Value::Kind::String:
+        vars_->WriteVariableString(kString, v.text);
+        break;
     }
   }
 
@@ -431,22 +483,23 @@ TEST_F(RoundTrip, ValuesComeBackEqual) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(mismatches, 0u);
-  std::printf("round trip: %zu values (%zu fixed, %zu through -SET, %zu read in their record), seed %llu, "
-              "%.1f s, %zu not equal\n",
-              checked, fixed, viaTool, asRecord, static_cast<unsigned long long>(seed), seconds, mismatches);
+  std::printf(
+      "round trip: %zu values (%zu fixed, %zu through -SET, %zu read in their record), seed %llu, "
+      "%.1f s, %zu not equal\n",
+      checked, fixed, viaTool, asRecord, static_cast<unsigned long long>(seed), seconds, mismatches);
 }
 
 // Text XML 1.0 cannot carry never leaves: the library refuses it before sending, and the tool
 // reports its write as a mismatch without a write call.
 TEST_F(RoundTrip, WhatXmlCannotCarryIsRefusedBeforeSending) {
-  const std::string refused[] = {std::string("a\x01z"),       std::string("nul\0inside", 10), std::string("\x1F"),
-                                 std::string("\x0B\x0C"),     std::string("\xEF\xBF\xBE"),      std::string("\xEF\xBF\xBF"),
-                                 std::string("\xED\xA0\x80"), std::string("bad \xFF byte"),     std::string("cut \xE2\x82")};
+  const std::string refused[] = {
+      std::string("a\x01z"),       std::string("nul\0inside", 10), std::string("\x1F"),
+      std::string("\x0B\x0C"),     std::string("\xEF\xBF\xBE"),    std::string("\xEF\xBF\xBF"),
+      std::string("\xED\xA0\x80"), std::string("bad \xFF byte"),   std::string("cut \xE2\x82")};
   vars_->WriteVariableString(kString, "before");
   const std::size_t callsBefore = peer_->callCount();
   for (const std::string& t : refused) {
-    EXPECT_THROW(vars_->WriteVariableString(kString, t), zel::ConversionError)
-        << ValueSource::string(t).describe();
+    EXPECT_THROW(vars_->WriteVariableString(kString, t), zel::ConversionError) << ValueSource::string(t).describe();
   }
   EXPECT_EQ(peer_->callCount(), callsBefore) << "nothing was sent";
 
@@ -459,7 +512,9 @@ TEST_F(RoundTrip, WhatXmlCannotCarryIsRefusedBeforeSending) {
   EXPECT_EQ(calls.back()["operation"], "GetVariable");
   EXPECT_EQ(vars_->ReadVariableString(kString), "before");
   // ...while bytes the locale cannot read are no refusal: each becomes "?".
-  const auto latin1 = setWithTool(kString, "Gr\xFC\xDF" "e");
+  const auto latin1 = setWithTool(kString,
+                                  "Gr\xFC\xDF"
+                                  "e");
   EXPECT_EQ(reportRow(latin1.out), "Set\t12348\t12348\tOkay\t");
   EXPECT_EQ(vars_->ReadVariableString(kString), "Gr??e");
 }
@@ -469,31 +524,38 @@ TEST_F(RoundTrip, WhatXmlCannotCarryIsRefusedBeforeSending) {
 // records and read by the library: the text and its parts come back as they were.
 TEST_F(RoundTrip, DateTimesInsideRecords) {
   std::mt19937_64 random(setting("ZEL_ROUNDTRIP_SEED", 20240229));
-  auto pick = [&](int low, int high) { return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1)); };
+  auto pick = [&](int low, int high) {
+    return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+  };
   auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
-  std::vector<std::string> texts = {"2000-02-29T00:00:00Z", "1900-02-28T23:59:59.999-14:00",
-                                    "2024-12-31T24:00:00+14:00", "0001-01-01T00:00:00", "9999-12-31T23:59:59.1234567Z",
-                                    "2024-06-30T12:00:00.5+05:30", "-0044-03-15T12:00:00Z", "12345-01-01T00:00:00Z"};
+  std::vector<std::string> texts = {"2000-02-29T00:00:00Z",         "1900-02-28T23:59:59.999-14:00",
+                                    "2024-12-31T24:00:00+14:00",    "0001-01-01T00:00:00",
+                                    "9999-12-31T23:59:59.1234567Z", "2024-06-30T12:00:00.5+05:30",
+                                    "-0044-03-15T12:00:00Z",        "12345-01-01T00:00:00Z"};
   while (texts.size() < 60) {
     const int year = random() % 5 == 0 ? pick(1, 9999) : pick(1900, 2100);
     const int month = pick(1, 12);
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const int day = pick(1, kDays[month - 1] + (month == 2 && leap(year) ? 1 : 0));
     char text[64];
-    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, pick(0, 23), pick(0, 59),
-                          pick(0, 59));
+    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, pick(0, 23),
+                          pick(0, 59), pick(0, 59));
     if (random() % 2) {
       const int digits = pick(1, 9);
       n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ".");
-      for (int d = 0; d < digits; ++d) n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%d", pick(0, 9));
+      for (int d = 0; d < digits; ++d)
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%d", pick(0, 9));
     }
     switch (random() % 3) {
-      case 0: break;
-      case 1: std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "Z"); break;
+      case 0:
+        break;
+      case 1:
+        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "Z");
+        break;
       default: {
         const int hours = pick(0, 14);
-        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%c%02d:%02d", random() % 2 ? '+' : '-', hours,
-                      hours == 14 ? 0 : pick(0, 59));
+        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%c%02d:%02d", random() % 2 ? '+' : '-',
+                      hours, hours == 14 ? 0 : pick(0, 59));
       }
     }
     texts.emplace_back(text);
@@ -517,8 +579,9 @@ TEST_F(RoundTrip, DateTimesInsideRecords) {
   // Back through the library, inside the variable records the peer writes.
   std::string more;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    more += ",{\"id\": " + std::to_string(20000 + i) + ", \"type\": \"vtInteger\", \"value\": 0, \"updated\": " +
-            Json(texts[i]).dump() + ", \"changed\": " + Json(texts[(i + 1) % texts.size()]).dump() + "}";
+    more += ",{\"id\": " + std::to_string(20000 + i) +
+            ", \"type\": \"vtInteger\", \"value\": 0, \"updated\": " + Json(texts[i]).dump() +
+            ", \"changed\": " + Json(texts[(i + 1) % texts.size()]).dump() + "}";
   }
   peer_->restart(dataFile(more));
   for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -53,7 +53,8 @@ std::vector<pugi::xml_node> children(pugi::xml_node e) {
 std::string text(pugi::xml_node e) { return e.text().get(); }
 
 SoapView::SoapView(std::string_view document) {
-  result_ = doc_.load_buffer(document.data(), document.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single);
+  result_ = doc_.load_buffer(document.data(), document.size(),
+                             pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single);
 }
 
 pugi::xml_node SoapView::header() const {

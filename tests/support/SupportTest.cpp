@@ -45,8 +45,9 @@ TEST(Process, SetsReplacesAndRemovesVariablesOnlyInTheChild) {
   ::setenv("ZELTEST_KEPT", "kept", 1);
   ::setenv("ZELTEST_REPLACED", "parent", 1);
   ::setenv("ZELTEST_REMOVED", "parent", 1);
-  const RunResult r = shell(R"(printf '%s|%s|%s|%s' "$ZELTEST_KEPT" "$ZELTEST_REPLACED" "${ZELTEST_REMOVED-unset}" "$ZELTEST_NEW")",
-                            RunOptions().set("ZELTEST_REPLACED", "child").unset("ZELTEST_REMOVED").set("ZELTEST_NEW", ""));
+  const RunResult r =
+      shell(R"(printf '%s|%s|%s|%s' "$ZELTEST_KEPT" "$ZELTEST_REPLACED" "${ZELTEST_REMOVED-unset}" "$ZELTEST_NEW")",
+            RunOptions().set("ZELTEST_REPLACED", "child").unset("ZELTEST_REMOVED").set("ZELTEST_NEW", ""));
   EXPECT_EQ(r.out, "kept|child|unset|");
   EXPECT_STREQ(std::getenv("ZELTEST_REPLACED"), "parent");
   EXPECT_STREQ(std::getenv("ZELTEST_REMOVED"), "parent");
@@ -79,9 +80,7 @@ TEST(Process, KillsAChildThatOutlivesTheLimit) {
   EXPECT_EQ(r.exitCode, -1);
 }
 
-TEST(Process, AProgramThatCannotStartEndsWith127) {
-  EXPECT_EQ(run({"/nonexistent/program"}).exitCode, 127);
-}
+TEST(Process, AProgramThatCannotStartEndsWith127) { EXPECT_EQ(run({"/nonexistent/program"}).exitCode, 127); }
 
 TEST(RunInChild, TheBodysExitCodeOutputAndEnvironmentStayInTheChild) {
   ::setenv("ZELTEST_CHILD", "parent", 1);
@@ -99,8 +98,10 @@ TEST(RunInChild, TheBodysExitCodeOutputAndEnvironmentStayInTheChild) {
   EXPECT_EQ(r.err, "err");
   EXPECT_STREQ(std::getenv("ZELTEST_CHILD"), "parent");
   ::unsetenv("ZELTEST_CHILD");
-  EXPECT_EQ(runInChild([] { return std::getenv("ZELTEST_CHILD") == nullptr ? 0 : 1; },
-                       RunOptions().unset("ZELTEST_CHILD")).exitCode, 0);
+  EXPECT_EQ(
+      runInChild([] { return std::getenv("ZELTEST_CHILD") == nullptr ? 0 : 1; }, RunOptions().unset("ZELTEST_CHILD"))
+          .exitCode,
+      0);
 }
 
 TEST(RunInChild, AnExceptionEndsTheChildAndNotTheTestRun) {
@@ -157,8 +158,7 @@ TEST(ExpectError, FailsWhenNothingIsThrown) {
       {
         try {
           expectError<std::out_of_range>([] {});
-        } catch (const MissingError&) {
-        }
+        } catch (const MissingError&) {}
       },
       "the call succeeded");
 }
@@ -181,8 +181,7 @@ TEST(ExpectError, FailsOnAnotherText) {
   EXPECT_NONFATAL_FAILURE(expectError<std::out_of_range>([] { throw std::out_of_range("index 7"); }, "index 8"),
                           "index 8");
   EXPECT_NONFATAL_FAILURE(
-      expectError<std::out_of_range>([] { throw std::out_of_range("index 7"); }, testing::StartsWith("row")),
-      "row");
+      expectError<std::out_of_range>([] { throw std::out_of_range("index 7"); }, testing::StartsWith("row")), "row");
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ class TempHome {
     ::setenv("HOME", path_.c_str(), 1);
   }
   ~TempHome() {
-    if (saved_) ::setenv("HOME", saved_->c_str(), 1);
-    else ::unsetenv("HOME");
+    if (saved_)
+      ::setenv("HOME", saved_->c_str(), 1);
+    else
+      ::unsetenv("HOME");
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }

@@ -33,10 +33,17 @@ std::string trim(std::string_view s) {
 void xmlEscape(std::string& out, std::string_view s) {
   for (const char c : s) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '&': out += "&amp;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -416,8 +423,7 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
         const std::string_view h = head.substr(p, e - p);
         const auto colon = h.find(':');
         req.headers.emplace_back(std::string(h.substr(0, colon)), trim(h.substr(colon + 1)));
-        if (iequals(req.headers.back().first, "Content-Length"))
-          contentLength = std::stoull(req.headers.back().second);
+        if (iequals(req.headers.back().first, "Content-Length")) contentLength = std::stoull(req.headers.back().second);
         p = e + 2;
       }
       in.erase(0, headEnd + 4);
@@ -470,9 +476,14 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
 
     std::string out;
     switch (reply.cut) {
-      case Cut::BeforeAnyByte: break;
-      case Cut::AfterHeaders: out = head; break;
-      case Cut::MidBody: out = head + body.substr(0, body.size() / 2); break;
+      case Cut::BeforeAnyByte:
+        break;
+      case Cut::AfterHeaders:
+        out = head;
+        break;
+      case Cut::MidBody:
+        out = head + body.substr(0, body.size() / 2);
+        break;
       case Cut::None:
         out.reserve(head.size() + body.size());
         out += head;
@@ -527,16 +538,15 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
     }
   }
 
-done:
-  {
-    std::lock_guard cl(c->mutex);
-    if (resetOnClose) {
-      const linger abort{1, 0};
-      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    }
-    ::close(fd);
-    c->fd = -1;
+done : {
+  std::lock_guard cl(c->mutex);
+  if (resetOnClose) {
+    const linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
   }
+  ::close(fd);
+  c->fd = -1;
+}
   {
     std::lock_guard lock(mutex_);
     ++closed_;

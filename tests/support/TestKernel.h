@@ -43,13 +43,13 @@ namespace zeltest {
 
 // One request as the server received it.
 struct Request {
-  std::string method;   // "POST"
-  std::string target;   // "/soap/IZELSimpleKernel"
-  std::string version;  // "HTTP/1.1"
+  std::string method;                                        // "POST"
+  std::string target;                                        // "/soap/IZELSimpleKernel"
+  std::string version;                                       // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, as written
-  std::string head;     // the request line and header lines, bytes as received
-  std::string body;     // the body, bytes as received (Content-Length framing)
-  int connection = 0;   // 1 for the first accepted TCP connection, 2 for the second, ...
+  std::string head;                                          // the request line and header lines, bytes as received
+  std::string body;                                          // the body, bytes as received (Content-Length framing)
+  int connection = 0;         // 1 for the first accepted TCP connection, 2 for the second, ...
   int indexOnConnection = 0;  // 0 for the first request on its connection
 
   // The value of the first header of that name (compared without case), "" when absent.
@@ -76,13 +76,13 @@ struct Reply {
 
   std::chrono::milliseconds delay{0};  // before the first byte of the answer
   Cut cut = Cut::None;
-  bool reset = false;        // at the cut (or after the reply): abort with RST (SO_LINGER 0)
-  bool closeAfter = false;   // close the connection after the whole reply
-  bool silent = false;       // read the request, then answer nothing until the peer or the server goes
-  bool skipRead = false;     // act at once on accept, without reading a request (not recorded)
+  bool reset = false;       // at the cut (or after the reply): abort with RST (SO_LINGER 0)
+  bool closeAfter = false;  // close the connection after the whole reply
+  bool silent = false;      // read the request, then answer nothing until the peer or the server goes
+  bool skipRead = false;    // act at once on accept, without reading a request (not recorded)
 
-  std::size_t writeBytes = 0;  // send in writes of at most this many bytes (0: as few as possible)
-  std::size_t pauseAt = 0;     // after this many bytes of the reply (0: none), ...
+  std::size_t writeBytes = 0;          // send in writes of at most this many bytes (0: as few as possible)
+  std::size_t pauseAt = 0;             // after this many bytes of the reply (0: none), ...
   std::chrono::milliseconds pause{0};  // ... wait this long before the rest
 
   std::chrono::milliseconds dripInterval{0};  // send one byte at a time with this pause ...
@@ -124,8 +124,8 @@ enum class Loopback { V4, V6 };
 // "<SOAP-ENV:Envelope ...><SOAP-ENV:Body><NS1:{element} xmlns:NS1="{ns}">{inner}</NS1:...>"
 // with the usual prefixes declared; extraBody follows the response element in the Body.
 std::string soapResponse(std::string_view element, std::string_view inner,
-                         std::string_view nameSpace = "urn:UZELTypes-IZELSimpleKernel",
-                         std::string_view extraBody = {}, std::string_view headerXml = {});
+                         std::string_view nameSpace = "urn:UZELTypes-IZELSimpleKernel", std::string_view extraBody = {},
+                         std::string_view headerXml = {});
 
 class TestKernel {
  public:

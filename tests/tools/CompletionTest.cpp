@@ -71,8 +71,8 @@ std::string script(Shell shell, const std::string& command, const std::string& f
       int cword = 0;
       const std::string list = bashWords(line, cword);
       return "source " + single(file) + " || exit 10\n" + "registration=$(complete -p " + command + ") || exit 11\n" +
-             "fn=${registration#*-F }; fn=${fn%% *}\n" + "COMP_WORDS=(" + list + ")\nCOMP_CWORD=" + std::to_string(cword) +
-             "\nCOMP_LINE=" + single(line) + "\nCOMP_POINT=${#COMP_LINE}\n" +
+             "fn=${registration#*-F }; fn=${fn%% *}\n" + "COMP_WORDS=(" + list +
+             ")\nCOMP_CWORD=" + std::to_string(cword) + "\nCOMP_LINE=" + single(line) + "\nCOMP_POINT=${#COMP_LINE}\n" +
              "\"$fn\" " + command + " \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n" +
              "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
     }
@@ -84,10 +84,12 @@ std::string script(Shell shell, const std::string& command, const std::string& f
       return "compdef() { : }\ncompset() { return 1 }\n_hosts() { print -r -- HOSTS }\n_files() { print -r -- FILES }\n"
              "compadd() {\n  local filter=1 c\n  while (( $# )); do\n    case $1 in\n      (--) shift; break ;;\n"
              "      (-U) filter=0 ;;\n      (-[SPpsiIJVXxoFWEMr]) shift ;;\n    esac\n    shift\n  done\n"
-             "  for c in \"$@\"; do\n    if (( !filter )) || [[ $c == ${words[CURRENT]}* ]]; then print -r -- \"$c\"; fi\n"
+             "  for c in \"$@\"; do\n    if (( !filter )) || [[ $c == ${words[CURRENT]}* ]]; then print -r -- \"$c\"; "
+             "fi\n"
              "  done\n}\n"
-             "source " + single(file) + " || exit 10\n" +
-             "words=(" + list + ")\nCURRENT=" + std::to_string(w.size()) + "\n_" + command + " || true\n";
+             "source " +
+             single(file) + " || exit 10\n" + "words=(" + list + ")\nCURRENT=" + std::to_string(w.size()) + "\n_" +
+             command + " || true\n";
     }
     case Shell::Fish:
       return "source " + single(file) + "; or exit 10\ncomplete -C " + single(line) + "\n";
@@ -107,7 +109,9 @@ const Case kCases[] = {
     {"services", "zelcall", "zelcall IZELScript", {"IZELScriptEngine", "IZELScriptManager"}},
     {"an operation", "zelcall", "zelcall IZELVariableManager GetVariableL", {"GetVariableList"}},
     {"a parameter", "zelcall", "zelcall IZELVariableManager GetVariable Var", {"VariableID="}},
-    {"the parameters not yet typed", "zelcall", "zelcall IZELVariableManager GetVariableIDByName ",
+    {"the parameters not yet typed",
+     "zelcall",
+     "zelcall IZELVariableManager GetVariableIDByName ",
      {"Name_=", "ParentID="}},
     {"an enumerator", "zelcall", "zelcall IZELVariableManager CreateVariable VarType=vtI", {"VarType=vtInteger"}},
     {"a boolean", "zelcall", "zelcall IZELScriptEngine ExecuteScript ScriptID=1 DoWait=t", {"DoWait=true"}},
@@ -115,7 +119,9 @@ const Case kCases[] = {
     {"an option after the operands", "zelcall", "zelcall IZELSimpleKernel --allow", {"--allow-missing"}},
     {"an option's value", "zelcall", "zelcall --describe TZELVarPro", {"TZELVarProfile"}},
     {"an option's value after =", "zelcall", "zelcall --completion=z", {"--completion=zsh"}},
-    {"past options and their values", "zelcall", "zelcall -P 3773 --timeout 5 IZELSimpleKernel GetKernelVer",
+    {"past options and their values",
+     "zelcall",
+     "zelcall -P 3773 --timeout 5 IZELSimpleKernel GetKernelVer",
      {"GetKernelVersion"}},
     {"after --", "zelcall", "zelcall -- IZELSimpleK", {"IZELSimpleKernel"}},
     {"ZELCommand: an option in any case", "ZELCommand", "ZELCommand -deb", {"-DEBUG"}},
@@ -129,8 +135,9 @@ class Completion : public ::testing::TestWithParam<Shell> {
     const Shell shell = GetParam();
     if (command == "ZELCommand") {
       const std::string dir = ZELCOMMAND_COMPLETIONS;
-      return dir + (shell == Shell::Bash ? "/bash/ZELCommand" : shell == Shell::Zsh ? "/zsh/_ZELCommand"
-                                                                                     : "/fish/ZELCommand.fish");
+      return dir + (shell == Shell::Bash  ? "/bash/ZELCommand"
+                    : shell == Shell::Zsh ? "/zsh/_ZELCommand"
+                                          : "/fish/ZELCommand.fish");
     }
     const zeltest::RunResult r = zeltest::run({ZELCALL, "--completion", shellName(shell)});
     EXPECT_EQ(r.exitCode, 0) << r.err;

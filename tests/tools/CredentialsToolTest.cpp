@@ -54,8 +54,9 @@ class UnattendedCredentials : public ::testing::Test {
   }
 
   static inline const std::string kPassword = "pass word\"7";
-  static inline const std::string kNetrc = "machine example.org login x password y\n"
-                                           "machine 127.0.0.1 login admin password \"pass word\\\"7\"\n";
+  static inline const std::string kNetrc =
+      "machine example.org login x password y\n"
+      "machine 127.0.0.1 login admin password \"pass word\\\"7\"\n";
   zeltest::TempDir dir_;
   std::string passwordFile_;
   zeltools::Simulator sim_;
@@ -92,9 +93,9 @@ TEST_F(UnattendedCredentials, NetrcOthersCanReadIsRefusedWithAMessage) {
   const RunResult r = zelcall({});
   EXPECT_EQ(r.exitCode, 3);
   const std::string file = (home() / ".netrc").string();
-  EXPECT_EQ(r.err, "zelcall: " + file + " can be read by others than its owner, so it is not used (chmod 600 " +
-                       file + ")\nzelcall: the server asks for credentials and none were given (on a terminal, in "
-                              "~/.netrc, or by --user NAME): Operation cancelled\n");
+  EXPECT_EQ(r.err, "zelcall: " + file + " can be read by others than its owner, so it is not used (chmod 600 " + file +
+                       ")\nzelcall: the server asks for credentials and none were given (on a terminal, in "
+                       "~/.netrc, or by --user NAME): Operation cancelled\n");
   EXPECT_EQ(r.err.find("pass word"), std::string::npos);
 }
 
@@ -110,8 +111,7 @@ TEST_F(UnattendedCredentials, UserPicksTheEntryWithItsLogin) {
             "Operation cancelled\n");
   r = zelcall({"--user", "admin:pass"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err.rfind("zelcall: --user takes a NAME only; the password comes from the terminal or ~/.netrc\n", 0),
-            0u)
+  EXPECT_EQ(r.err.rfind("zelcall: --user takes a NAME only; the password comes from the terminal or ~/.netrc\n", 0), 0u)
       << r.err;
 }
 

@@ -69,13 +69,12 @@ const RoundTrip kRoundTrips[] = {
      R"("ValueVariant":null,"ValueArray":[{"ValueIndex":{"IndexType":"itStr","IndexInt":0,"IndexStr":"k"},)"
      R"("ValueType":"vtString","ValueBoolean":false,"ValueInteger":0,"ValueFloat":0.0,"ValueString":"v",)"
      R"("ValueVariant":null,"ValueArray":[]}]},"VariableIsBinary":false})"},
-    {"a derived record behind its base keeps its type and fields",
-     &t<std::unique_ptr<TZELBasicModuleInformation>>,
+    {"a derived record behind its base keeps its type and fields", &t<std::unique_ptr<TZELBasicModuleInformation>>,
      R"({"$type":"TZELModuleInformation","ModuleID":"{M}","Vendor":"V","Aliases":["a"]})",
      R"({"$type":"TZELModuleInformation","ModuleID":"{M}","ModuleName":"","ModuleType":"mtCore",)"
      R"("ParentRequirements":[],"ChildRequirements":[],"Implemented":[],"Vendor":"V","Aliases":["a"],"LibraryID":""})"},
-    {"the base record itself has no $type", &t<std::unique_ptr<TZELBasicModuleInformation>>,
-     R"({"ModuleID":"{M}"})", R"({"ModuleID":"{M}","ModuleName":"","ModuleType":"mtCore"})"},
+    {"the base record itself has no $type", &t<std::unique_ptr<TZELBasicModuleInformation>>, R"({"ModuleID":"{M}"})",
+     R"({"ModuleID":"{M}","ModuleName":"","ModuleType":"mtCore"})"},
     {"variant: null", &t<zel::Variant>, "null", nullptr},
     {"variant: integer", &t<zel::Variant>, "-5", nullptr},
     {"variant: beyond 32 bits becomes a long", &t<zel::Variant>, "5000000000",
@@ -133,8 +132,7 @@ const Failure kFailures[] = {
     {"16-bit unsigned below zero", &t<std::uint16_t>, "-1", "P: -1 is out of range for unsignedShort"},
     {"8-bit signed above range", &t<std::int8_t>, "128", "P: 128 is out of range for byte"},
     {"32-bit signed beyond range", &t<std::int32_t>, "2147483648", "P: 2147483648 is out of range for int"},
-    {"64-bit beyond range", &t<std::int64_t>, "9223372036854775808",
-     "P: 9223372036854775808 is out of range for long"},
+    {"64-bit beyond range", &t<std::int64_t>, "9223372036854775808", "P: 9223372036854775808 is out of range for long"},
     {"integer from a fraction", &t<std::int32_t>, "1.5", "P: expected an integer of int, got 1.5"},
     {"integer from text", &t<std::int32_t>, "\"5\"", "P: expected an integer of int, got \"5\""},
     {"boolean from a number", &t<bool>, "1", "P: expected true or false, got 1"},
@@ -143,8 +141,7 @@ const Failure kFailures[] = {
     {"string from a number", &t<std::string>, "5", "P: expected a string, got 5"},
     {"unknown enumerator", &t<TZELVarType>, "\"vtDate\"",
      "P: \"vtDate\" names no enumerator of TZELVarType (vtBoolean, vtInteger, vtFloat, vtString, vtVariant, vtArray)"},
-    {"malformed date-time", &t<std::optional<zel::DateTime>>, "\"2024-13-01T00:00:00Z\"",
-     "P: Ungültiger Monat: 13"},
+    {"malformed date-time", &t<std::optional<zel::DateTime>>, "\"2024-13-01T00:00:00Z\"", "P: Ungültiger Monat: 13"},
     {"list from an object", &t<TVariableIDs>, "{}", "P: expected an array of unsignedShort, got {}"},
     {"list item out of range", &t<TVariableIDs>, "[1,2,65536]", "P[2]: 65536 is out of range for unsignedShort"},
     {"record from a scalar", &t<std::unique_ptr<TZELVarProfile>>, "3",
@@ -162,8 +159,7 @@ const Failure kFailures[] = {
     {"the path runs through records and lists", &t<std::unique_ptr<TZELVarProfile>>,
      R"({"NamedValues":[{"Value":1},{"Value":"two"}]})",
      "P.NamedValues[1].Value: expected an integer of int, got \"two\""},
-    {"$type of an unrelated record", &t<std::unique_ptr<TZELBasicModuleInformation>>,
-     R"({"$type":"TZELVarProfile"})",
+    {"$type of an unrelated record", &t<std::unique_ptr<TZELBasicModuleInformation>>, R"({"$type":"TZELVarProfile"})",
      "P: \"TZELVarProfile\" is not a registered type derived from TZELBasicModuleInformation"},
     {"$type of an unregistered name", &t<std::unique_ptr<TZELBasicModuleInformation>>, R"({"$type":"TNoSuch"})",
      "P: \"TNoSuch\" is not a registered type derived from TZELBasicModuleInformation"},
@@ -245,12 +241,14 @@ TEST(JsonValues, Base64BothWays) {
   const struct {
     std::vector<std::uint8_t> bytes;
     const char* text;
-  } cases[] = {{{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"}, {{0, 0xFF, 0x10, 0x80}, "AP8QgA=="}};
+  } cases[] = {
+      {{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"}, {{0, 0xFF, 0x10, 0x80}, "AP8QgA=="}};
   for (const auto& c : cases) {
     EXPECT_EQ(zel::base64Encode(c.bytes), c.text);
     EXPECT_EQ(zel::base64Decode(c.text), c.bytes) << c.text;
   }
-  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v!"}) EXPECT_THROW(zel::base64Decode(bad), zel::ConversionError) << bad;
+  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v!"})
+    EXPECT_THROW(zel::base64Decode(bad), zel::ConversionError) << bad;
 }
 
 TEST(JsonValues, TypeNamesForListings) {

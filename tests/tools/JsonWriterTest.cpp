@@ -41,9 +41,9 @@ TEST(JsonWriter, StringsAsTheTreeDumpsThem) {
       std::string("\b\f\n\r\t\x01\x1f\x7f", 8),
       std::string("nul \0 inside", 12),
       "äöü € 𝄞",
-      "\xC3",              // a lead byte at the end
-      "\xC3(",             // a lead byte and no continuation
-      "\xE2\x82",          // broken off at the end
+      "\xC3",      // a lead byte at the end
+      "\xC3(",     // a lead byte and no continuation
+      "\xE2\x82",  // broken off at the end
       "\xE2\x82x\xE2\x82\xAC",
       "\xED\xA0\x80",      // a surrogate
       "\xE0\x80\xAF",      // an overlong form
@@ -57,8 +57,8 @@ TEST(JsonWriter, StringsAsTheTreeDumpsThem) {
 // Random bytes, weighted towards the ones UTF-8 is made of, against the tree's dump.
 TEST(JsonWriter, RandomBytesAsTheTreeDumpsThem) {
   std::mt19937 random(20240501);
-  const unsigned char pool[] = {'a', '"', '\\', '\n', 0x01, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
-                                0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+  const unsigned char pool[] = {'a',  '"',  '\\', '\n', 0x01, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                0xC0, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
   for (int n = 0; n < 20000; ++n) {
     std::string s(random() % 12, '\0');
     for (char& c : s) c = static_cast<char>(random() % 3 == 0 ? random() % 256 : pool[random() % sizeof pool]);
@@ -67,9 +67,20 @@ TEST(JsonWriter, RandomBytesAsTheTreeDumpsThem) {
 }
 
 TEST(JsonWriter, NumbersAsTheTreeDumpsThem) {
-  const double cases[] = {0.0, -0.0, 1.0, -1.5, 0.1, 1e-7, 1e21, 1e15, 123456789012345678.0, 5e-324,
-                          std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                          static_cast<double>(0.1f), 21.5 + 0.01 * 7};
+  const double cases[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -1.5,
+                          0.1,
+                          1e-7,
+                          1e21,
+                          1e15,
+                          123456789012345678.0,
+                          5e-324,
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::lowest(),
+                          static_cast<double>(0.1f),
+                          21.5 + 0.01 * 7};
   for (const double v : cases) EXPECT_EQ(writtenNumber(v), dumped(Json(v))) << v;
   std::mt19937_64 random(7);
   for (int n = 0; n < 20000; ++n) {
@@ -79,7 +90,8 @@ TEST(JsonWriter, NumbersAsTheTreeDumpsThem) {
     if (!std::isfinite(v)) continue;
     ASSERT_EQ(writtenNumber(v), dumped(Json(v))) << bits;
   }
-  const std::int64_t integers[] = {0, -1, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+  const std::int64_t integers[] = {0, -1, std::numeric_limits<std::int64_t>::min(),
+                                   std::numeric_limits<std::int64_t>::max()};
   for (const std::int64_t v : integers) {
     zel::JsonWriter w;
     w.integer(v);

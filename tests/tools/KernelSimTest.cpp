@@ -131,8 +131,8 @@ TEST_F(KernelSimTest, WritesCheckTheVariableType) {
     std::uint16_t id;
     const char* type;
   };
-  const Target targets[] = {{12345, "vtBoolean"}, {12346, "vtInteger"}, {12347, "vtFloat"}, {12348, "vtString"},
-                            {12349, "vtVariant"}, {12350, "vtArray"}};
+  const Target targets[] = {{12345, "vtBoolean"}, {12346, "vtInteger"}, {12347, "vtFloat"},
+                            {12348, "vtString"},  {12349, "vtVariant"}, {12350, "vtArray"}};
   struct Write {
     const char* type;
     std::function<void(std::uint16_t)> write;
@@ -166,7 +166,8 @@ TEST_F(KernelSimTest, WritesCheckTheVariableType) {
 
 TEST_F(KernelSimTest, NamesExistenceAndLists) {
   EXPECT_EQ(vars_->GetVariableID("Counter"), 12346);
-  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->GetVariableID("counter"); }).what(), std::string("variable 'counter' not found"));
+  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->GetVariableID("counter"); }).what(),
+            std::string("variable 'counter' not found"));
   EXPECT_EQ(vars_->GetVariableIDByName("Counter", 9), 12346);
   EXPECT_THROW(vars_->GetVariableIDByName("Counter", 0), zel::FaultError);
   EXPECT_TRUE(vars_->VariableExists(12350));
@@ -235,7 +236,8 @@ TEST_F(KernelSimTest, CreatesAndDeletesVariables) {
   EXPECT_EQ(vars_->CreateVariable(vtString), 10001);
   EXPECT_EQ(vars_->CreateVariableEx(vtArray, 500), 500);
   EXPECT_EQ(vars_->GetVariable(500)->VariableValue->ValueType, vtArray);
-  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->CreateVariableEx(vtInteger, 23456); }).what(), std::string("ID 23456 is in use"));
+  EXPECT_EQ(expectError<zel::FaultError>([&] { vars_->CreateVariableEx(vtInteger, 23456); }).what(),
+            std::string("ID 23456 is in use"));
   vars_->DeleteVariable(10000);
   EXPECT_FALSE(vars_->VariableExists(10000));
   EXPECT_THROW(vars_->DeleteVariable(10000), zel::FaultError);
@@ -304,8 +306,10 @@ TEST_F(KernelSimTest, ScriptsRunWithTheirOutput) {
   EXPECT_EQ(engine_->ExecuteScript(23456, true), "Hello world");
   EXPECT_TRUE(scripts_->GetScript(23456)->LastExecute.has_value());
   EXPECT_EQ(engine_->ExecuteScript(23458, true), "");
-  EXPECT_EQ(expectError<zel::FaultError>([&] { engine_->ExecuteScript(23457, true); }).what(), std::string("script #23457 failed"));
-  EXPECT_EQ(expectError<zel::FaultError>([&] { engine_->ExecuteScript(12345, true); }).what(), std::string("script #12345 does not exist"));
+  EXPECT_EQ(expectError<zel::FaultError>([&] { engine_->ExecuteScript(23457, true); }).what(),
+            std::string("script #23457 failed"));
+  EXPECT_EQ(expectError<zel::FaultError>([&] { engine_->ExecuteScript(12345, true); }).what(),
+            std::string("script #12345 does not exist"));
   EXPECT_EQ(engine_->ExecuteFile("Hello.php", true), "Hello world");
   EXPECT_EQ(engine_->ExecuteText("echo <&>;", true), "echo <&>;");
 
@@ -435,8 +439,9 @@ std::string exchange(std::uint16_t port, const std::string& bytes) {
 }
 
 std::string post(const std::string& path, const std::string& body, bool close) {
-  return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\nContent-Length: " +
-         std::to_string(body.size()) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n" + body;
+  return "POST " + path +
+         " HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+         (close ? "\r\nConnection: close" : "") + "\r\n\r\n" + body;
 }
 
 std::string versionRequest(const std::string& nameSpace) {
@@ -454,9 +459,9 @@ std::size_t count(const std::string& s, const std::string& what) {
 TEST_F(KernelSimTest, KeepsConnectionsAliveAndServesThemAtOnce) {
   const std::string ok = versionRequest("urn:UZELTypes-IZELSimpleKernel");
   // Three requests on one connection; the server closes only after the one that asks.
-  const std::string three = exchange(sim_->port(), post("/soap/IZELSimpleKernel", ok, false) +
-                                                       post("/soap/IZELSimpleKernel", ok, false) +
-                                                       post("/soap/IZELSimpleKernel", ok, true));
+  const std::string three =
+      exchange(sim_->port(), post("/soap/IZELSimpleKernel", ok, false) + post("/soap/IZELSimpleKernel", ok, false) +
+                                 post("/soap/IZELSimpleKernel", ok, true));
   EXPECT_EQ(count(three, "HTTP/1.1 200 OK"), 3u) << three;
   EXPECT_EQ(count(three, ">1234</return>"), 3u);
 

@@ -25,7 +25,8 @@ TEST(TransportSentence, OnePerCauseAndStatus) {
       {Cause::ContentType, 200, "127.0.0.1", "the answer is not SOAP (its content type is not text/xml)"},
       {Cause::HttpStatus, 404, "127.0.0.1",
        "the server answered with HTTP status 404 (no such service at this address)"},
-      {Cause::HttpStatus, 401, "127.0.0.1", "the server answered with HTTP status 401 (the credentials were not accepted)"},
+      {Cause::HttpStatus, 401, "127.0.0.1",
+       "the server answered with HTTP status 401 (the credentials were not accepted)"},
       {Cause::HttpStatus, 407, "127.0.0.1",
        "the server answered with HTTP status 407 (the proxy server did not accept the credentials)"},
       {Cause::HttpStatus, 418, "127.0.0.1", "the server answered with HTTP status 418"},
@@ -44,7 +45,7 @@ TEST(TraceWriter, MarksHeadLinesAndKeepsBodiesAsTheyCame) {
   std::ostringstream out;
   zel::zelcall::TraceWriter trace(out);
   trace.write(E::RequestHead, "POST /soap/X HTTP/1.1\r\nAuthorization: ***\r\n\r\n");
-  trace.write(E::RequestBody, "<a/>");  // no line end of its own
+  trace.write(E::RequestBody, "<a/>");                // no line end of its own
   trace.write(E::ResponseHead, "HTTP/1.1 200 OK\r");  // a head in pieces, split inside a line end
   trace.write(E::ResponseHead, "\nContent-Type: te");
   trace.write(E::ResponseHead, "xt/xml\r\n\r\n");

@@ -99,9 +99,8 @@ TEST_F(ZelcallTest, CallsAndPrintsResultsAndInOutValues) {
   EXPECT_EQ(lines[11]["args"]["VariableIDs"].dump(), "[12348,12345]");
   EXPECT_EQ(lines[12]["args"]["VarType"], "vtInteger");
   // And what came back for the two records of GetVariables, in the requested order.
-  const zel::Json got = zel::Json::parse(zelcall(sim_.port(), {"IZELVariableManager", "GetVariables",
-                                                               "VariableIDs=[12348,12345]"})
-                                             .out)["result"];
+  const zel::Json got = zel::Json::parse(
+      zelcall(sim_.port(), {"IZELVariableManager", "GetVariables", "VariableIDs=[12348,12345]"}).out)["result"];
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0]["VariableValue"]["ValueString"], "<&> ü");
   EXPECT_EQ(got[1]["VariableProfile"]["NamedValues"][1]["Name_"], "on");
@@ -187,8 +186,9 @@ TEST(Zelcall, TimeoutEndsTheWaitForASilentKernel) {
     EXPECT_EQ(r.exitCode, 3) << call[1];
     EXPECT_GE(took, std::chrono::seconds(1));
     EXPECT_LT(took, std::chrono::seconds(5));
-    EXPECT_EQ(r.err.rfind("zelcall: the kernel did not answer in time: Timed out after 1 s waiting for the answer - URL:", 0),
-              0u)
+    EXPECT_EQ(
+        r.err.rfind("zelcall: the kernel did not answer in time: Timed out after 1 s waiting for the answer - URL:", 0),
+        0u)
         << r.err;
   }
   EXPECT_EQ(silent.requestCount(), 2u);
@@ -256,8 +256,8 @@ class CannedServer {
 };
 
 std::string httpAnswer(const std::string& status, const std::string& contentType, const std::string& body) {
-  return "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  return "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 TEST(Zelcall, UnreadableAnswersExitWithFourAndHttpErrorsWithThree) {
@@ -271,7 +271,8 @@ TEST(Zelcall, UnreadableAnswersExitWithFourAndHttpErrorsWithThree) {
   } cases[] = {
       {httpAnswer("200 OK", "text/xml", "this is not xml"), 4, "zelcall: the kernel's answer cannot be read: "},
       {httpAnswer("200 OK", "text/xml", "<other/>"), 4,
-       "zelcall: the kernel's answer cannot be read: Dokumentelement http://schemas.xmlsoap.org/soap/envelope/:Envelope "
+       "zelcall: the kernel's answer cannot be read: Dokumentelement "
+       "http://schemas.xmlsoap.org/soap/envelope/:Envelope "
        "erwartet"},
       {httpAnswer("200 OK", "text/xml", envelope), 4,
        "zelcall: the kernel's answer cannot be read: SOAP-Antwortpaket: Ergebniselement erwartet"},
@@ -334,21 +335,21 @@ TEST(Zelcall, HelpDocumentsTheExitCodes) {
   EXPECT_EQ(r.exitCode, 0);
   for (const char* text : {"usage: zelcall [-H host] [-P port] [--instance N] [--user NAME] [-v] SERVICE OPERATION "
                            "[NAME=VALUE ...]",
-                           "  -v, --trace", "      --user NAME", "~/.netrc",
-                           "zelcall --list [SERVICE]", "  0  success", "  1  the kernel answered with a fault",
-                           "  2  bad arguments", "  3  transport failure", "  4  the kernel's answer could not be read",
-                           "default 127.0.0.1", "default 3773", "@FILE", "{\"type\": \"xsd:short\", \"value\": 5}"})
+                           "  -v, --trace", "      --user NAME", "~/.netrc", "zelcall --list [SERVICE]", "  0  success",
+                           "  1  the kernel answered with a fault", "  2  bad arguments", "  3  transport failure",
+                           "  4  the kernel's answer could not be read", "default 127.0.0.1", "default 3773", "@FILE",
+                           "{\"type\": \"xsd:short\", \"value\": 5}"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
 // The long option forms, and a host that is not the simulator's.
 TEST_F(ZelcallTest, HostAndInstanceOptions) {
   const RunResult r = zeltest::run({ZELCALL, "-H", "127.0.0.1", "--port", std::to_string(sim_.port()), "--instance",
-                                     "77", "IZELSimpleKernel", "GetKernelRunlevel"});
+                                    "77", "IZELSimpleKernel", "GetKernelRunlevel"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "{\"result\":1}\n");
-  const RunResult wrongHost = zeltest::run({ZELCALL, "--host", "127.0.0.2", "-P", std::to_string(sim_.port()),
-                                             "IZELSimpleKernel", "GetKernelRunlevel"});
+  const RunResult wrongHost = zeltest::run(
+      {ZELCALL, "--host", "127.0.0.2", "-P", std::to_string(sim_.port()), "IZELSimpleKernel", "GetKernelRunlevel"});
   EXPECT_EQ(wrongHost.exitCode, 3);
   ASSERT_EQ(logLines().size(), 1u);
 }

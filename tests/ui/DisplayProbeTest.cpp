@@ -20,8 +20,8 @@
 namespace zel::ui {
 namespace {
 
-using zeltest::RunOptions;
 using zeltest::runInChild;
+using zeltest::RunOptions;
 
 struct EnvironmentCase {
   const char* display;  // nullptr: unset
@@ -33,10 +33,12 @@ class DisplayAvailableTest : public testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(DisplayAvailableTest, NeedsANonEmptyDisplayVariable) {
   RunOptions environment;
-  for (const auto& [name, value] : {std::pair{"DISPLAY", GetParam().display},
-                                    std::pair{"WAYLAND_DISPLAY", GetParam().waylandDisplay}}) {
-    if (value != nullptr) environment.set(name, value);
-    else environment.unset(name);
+  for (const auto& [name, value] :
+       {std::pair{"DISPLAY", GetParam().display}, std::pair{"WAYLAND_DISPLAY", GetParam().waylandDisplay}}) {
+    if (value != nullptr)
+      environment.set(name, value);
+    else
+      environment.unset(name);
   }
   const auto result = runInChild([] { return displayAvailable() ? 1 : 0; }, environment);
   EXPECT_EQ(result.exitCode, GetParam().available ? 1 : 0);
@@ -86,7 +88,9 @@ TEST(DisplayProbeTest, WaylandSocketAnswersByPathAndUnderTheRuntimeDirectory) {
   ASSERT_TRUE(server.bound());
   EXPECT_TRUE(waylandDisplayReachable(server.path()));
   const auto result = runInChild(
-      [] { return (waylandDisplayReachable("wayland-test") ? 1 : 0) + (waylandDisplayReachable("wayland-none") ? 2 : 0); },
+      [] {
+        return (waylandDisplayReachable("wayland-test") ? 1 : 0) + (waylandDisplayReachable("wayland-none") ? 2 : 0);
+      },
       RunOptions().set("XDG_RUNTIME_DIR", server.dir()));
   EXPECT_EQ(result.exitCode, 1);
   const auto noRuntimeDir =

@@ -13,8 +13,8 @@
 namespace zel::ui {
 namespace {
 
-using zeltest::RunOptions;
 using zeltest::runInChild;
+using zeltest::RunOptions;
 
 const RunOptions kHeadless = RunOptions().unset("DISPLAY").set("WAYLAND_DISPLAY", "");
 constexpr int kQtWasMapped = 3;
@@ -102,7 +102,8 @@ TEST(HeadlessReportTest, RunThatShowsNothingMapsNoQt) {
 // A display that is named but does not answer: the plugin is asked, declines to start Qt
 // (whose platform plugin would end the process), and the text form follows.
 TEST(HeadlessReportTest, UnreachableDisplayFallsBackToTextThroughThePlugin) {
-  const RunOptions deadDisplay = RunOptions().set("DISPLAY", ":65003").unset("WAYLAND_DISPLAY").unset("QT_QPA_PLATFORM");
+  const RunOptions deadDisplay =
+      RunOptions().set("DISPLAY", ":65003").unset("WAYLAND_DISPLAY").unset("QT_QPA_PLATFORM");
   const auto debug = runInChild(
       [] {
         showDebugWindow({"kernel", -1, "0000", false, nullptr});

@@ -19,7 +19,7 @@ TEST_P(KernelVersionTest, ShowsMajorPointMinorWithoutTheMajorLeadingZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, KernelVersionTest,
-                         testing::Values(VersionCase{"0204", "2.04"},  // 516
+                         testing::Values(VersionCase{"0204", "2.04"},   // 516
                                          VersionCase{"1234", "12.34"},  // 4660
                                          VersionCase{"0A0F", "A.0F"}, VersionCase{"0000", "0.00"},
                                          VersionCase{"000A", "0.0A"}, VersionCase{"FFFF", "FF.FF"},

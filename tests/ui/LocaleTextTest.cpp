@@ -32,14 +32,26 @@ TEST_P(LocaleTextTest, DecodesTheLocalesCodeset) {
   EXPECT_EQ(result.exitCode, 0) << GetParam().locale << ": " << GetParam().bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, LocaleTextTest,
-    testing::Values(LocaleCase{"de_DE.ISO-8859-1", "K\xFC" "che 21\xB0", u"K\u00FCche 21\u00B0"},
-                    LocaleCase{"de_DE.UTF-8", "K\xC3\xBC" "che", u"K\u00FCche"},
-                    // A byte that is no UTF-8 shows as the replacement character.
-                    LocaleCase{"de_DE.UTF-8", "a\xFF" "b", u"a\uFFFDb"},
-                    // Qt reads a plain ASCII locale as UTF-8, and so does the window.
-                    LocaleCase{"C", "K\xC3\xBC" "che", u"K\u00FCche"}, LocaleCase{"C", "plain", u"plain"}));
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleTextTest,
+                         testing::Values(LocaleCase{"de_DE.ISO-8859-1",
+                                                    "K\xFC"
+                                                    "che 21\xB0",
+                                                    u"K\u00FCche 21\u00B0"},
+                                         LocaleCase{"de_DE.UTF-8",
+                                                    "K\xC3\xBC"
+                                                    "che",
+                                                    u"K\u00FCche"},
+                                         // A byte that is no UTF-8 shows as the replacement character.
+                                         LocaleCase{"de_DE.UTF-8",
+                                                    "a\xFF"
+                                                    "b",
+                                                    u"a\uFFFDb"},
+                                         // Qt reads a plain ASCII locale as UTF-8, and so does the window.
+                                         LocaleCase{"C",
+                                                    "K\xC3\xBC"
+                                                    "che",
+                                                    u"K\u00FCche"},
+                                         LocaleCase{"C", "plain", u"plain"}));
 
 }  // namespace
 }  // namespace zel::ui

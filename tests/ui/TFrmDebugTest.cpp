@@ -93,18 +93,30 @@ class TFrmDebugTest : public QObject {
     QTest::addColumn<bool>("rightAnchored");
 
     const QColor plain;
-    QTest::newRow("Label1") << "Label1" << "QLabel" << QRect(8, 13, 63, 13) << "Connection" << true << kMaroon << 11 << false;
-    QTest::newRow("Panel1") << "Panel1" << "QFrame" << QRect(8, 32, 405, 3) << "" << false << plain << 11 << false;
-    QTest::newRow("Label2") << "Label2" << "QLabel" << QRect(24, 41, 26, 13) << "Host:" << false << plain << 11 << false;
-    QTest::newRow("LblHost") << "LblHost" << "QLabel" << QRect(56, 41, 53, 13) << "not given" << true << plain << 11 << false;
-    QTest::newRow("Label4") << "Label4" << "QLabel" << QRect(26, 60, 24, 13) << "Port:" << false << plain << 11 << false;
-    QTest::newRow("LblPort") << "LblPort" << "QLabel" << QRect(56, 60, 53, 13) << "not given" << true << plain << 11 << false;
-    QTest::newRow("LblState") << "LblState" << "QLabel" << QRect(350, 41, 58, 16) << "Unknown" << true << plain << 13 << true;
-    QTest::newRow("Label3") << "Label3" << "QLabel" << QRect(325, 2, 53, 13) << "ZEL Kernel:" << false << plain << 11 << true;
-    QTest::newRow("LblKernel") << "LblKernel" << "QLabel" << QRect(391, 2, 22, 13) << "0.00" << false << plain << 11 << true;
-    QTest::newRow("Label5") << "Label5" << "QLabel" << QRect(8, 86, 36, 13) << "Debug" << true << kMaroon << 11 << false;
-    QTest::newRow("ListView") << "ListView" << "QTableWidget" << QRect(8, 104, 405, 106) << "" << false << plain << 11 << false;
-    QTest::newRow("Memo") << "Memo" << "QPlainTextEdit" << QRect(9, 216, 405, 61) << "" << false << plain << 11 << false;
+    QTest::newRow("Label1") << "Label1"
+                            << "QLabel" << QRect(8, 13, 63, 13) << "Connection" << true << kMaroon << 11 << false;
+    QTest::newRow("Panel1") << "Panel1"
+                            << "QFrame" << QRect(8, 32, 405, 3) << "" << false << plain << 11 << false;
+    QTest::newRow("Label2") << "Label2"
+                            << "QLabel" << QRect(24, 41, 26, 13) << "Host:" << false << plain << 11 << false;
+    QTest::newRow("LblHost") << "LblHost"
+                             << "QLabel" << QRect(56, 41, 53, 13) << "not given" << true << plain << 11 << false;
+    QTest::newRow("Label4") << "Label4"
+                            << "QLabel" << QRect(26, 60, 24, 13) << "Port:" << false << plain << 11 << false;
+    QTest::newRow("LblPort") << "LblPort"
+                             << "QLabel" << QRect(56, 60, 53, 13) << "not given" << true << plain << 11 << false;
+    QTest::newRow("LblState") << "LblState"
+                              << "QLabel" << QRect(350, 41, 58, 16) << "Unknown" << true << plain << 13 << true;
+    QTest::newRow("Label3") << "Label3"
+                            << "QLabel" << QRect(325, 2, 53, 13) << "ZEL Kernel:" << false << plain << 11 << true;
+    QTest::newRow("LblKernel") << "LblKernel"
+                               << "QLabel" << QRect(391, 2, 22, 13) << "0.00" << false << plain << 11 << true;
+    QTest::newRow("Label5") << "Label5"
+                            << "QLabel" << QRect(8, 86, 36, 13) << "Debug" << true << kMaroon << 11 << false;
+    QTest::newRow("ListView") << "ListView"
+                              << "QTableWidget" << QRect(8, 104, 405, 106) << "" << false << plain << 11 << false;
+    QTest::newRow("Memo") << "Memo"
+                          << "QPlainTextEdit" << QRect(9, 216, 405, 61) << "" << false << plain << 11 << false;
   }
 
   void controlsAreThoseOfTheLayout() {
@@ -155,14 +167,18 @@ class TFrmDebugTest : public QObject {
     QTest::addColumn<QColor>("stateColor");
     QTest::addColumn<QString>("shownPort");
 
-    QTest::newRow("failed probe") << "0000" << false << "10.0.0.9" << 3773 << "0.00" << "Failed" << kMaroon << "3773";
-    QTest::newRow("kernel 516") << "0204" << true << "127.0.0.1" << 3773 << "2.04" << "Good" << kGreen << "3773";
-    QTest::newRow("kernel 4660") << "1234" << true << "kernel.example.org" << 80 << "12.34" << "Good" << kGreen
-                                 << "80";
-    QTest::newRow("hex major") << "0A0F" << true << "h" << 1 << "A.0F" << "Good" << kGreen << "1";
-    QTest::newRow("negative port") << "0000" << false << "-P" << -5 << "0.00" << "Failed" << kMaroon << "-5";
-    QTest::newRow("lowest port") << "0000" << false << "" << static_cast<int>(INT32_MIN) << "0.00" << "Failed"
-                                 << kMaroon << "-2147483648";
+    QTest::newRow("failed probe") << "0000" << false << "10.0.0.9" << 3773 << "0.00"
+                                  << "Failed" << kMaroon << "3773";
+    QTest::newRow("kernel 516") << "0204" << true << "127.0.0.1" << 3773 << "2.04"
+                                << "Good" << kGreen << "3773";
+    QTest::newRow("kernel 4660") << "1234" << true << "kernel.example.org" << 80 << "12.34"
+                                 << "Good" << kGreen << "80";
+    QTest::newRow("hex major") << "0A0F" << true << "h" << 1 << "A.0F"
+                               << "Good" << kGreen << "1";
+    QTest::newRow("negative port") << "0000" << false << "-P" << -5 << "0.00"
+                                   << "Failed" << kMaroon << "-5";
+    QTest::newRow("lowest port") << "0000" << false << "" << static_cast<int>(INT32_MIN) << "0.00"
+                                 << "Failed" << kMaroon << "-2147483648";
   }
 
   void operationsAndFormShowFillTheLabels() {

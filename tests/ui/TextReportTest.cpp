@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace zel::ui {
 namespace {
 
@@ -17,14 +16,18 @@ TEST_P(EscapeReportFieldTest, KeepsEveryRecordOnOneLine) {
   EXPECT_EQ(escapeReportField(GetParam().text), GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, EscapeReportFieldTest,
-    testing::Values(EscapeCase{"", ""}, EscapeCase{"plain text 123", "plain text 123"},
-                    EscapeCase{"a\\b", "a\\\\b"}, EscapeCase{"a\tb", "a\\tb"}, EscapeCase{"a\rb", "a\\rb"},
-                    EscapeCase{"line 1\nline 2\n", "line 1\\nline 2\\n"},
-                    EscapeCase{"\r\n\t\\", "\\r\\n\\t\\\\"},
-                    // Already escaped-looking text must stay tellable from the real thing.
-                    EscapeCase{"\\n", "\\\\n"}, EscapeCase{"K\xFC" "che", "K\xFC" "che"}));
+INSTANTIATE_TEST_SUITE_P(Fields, EscapeReportFieldTest,
+                         testing::Values(EscapeCase{"", ""}, EscapeCase{"plain text 123", "plain text 123"},
+                                         EscapeCase{"a\\b", "a\\\\b"}, EscapeCase{"a\tb", "a\\tb"},
+                                         EscapeCase{"a\rb", "a\\rb"},
+                                         EscapeCase{"line 1\nline 2\n", "line 1\\nline 2\\n"},
+                                         EscapeCase{"\r\n\t\\", "\\r\\n\\t\\\\"},
+                                         // Already escaped-looking text must stay tellable from the real thing.
+                                         EscapeCase{"\\n", "\\\\n"},
+                                         EscapeCase{"K\xFC"
+                                                    "che",
+                                                    "K\xFC"
+                                                    "che"}));
 
 DebugReport sampleReport() {
   auto list = std::make_shared<TDebugList>();
@@ -49,14 +52,14 @@ TEST(TextReportTest, WritesHeaderColumnsAndOneEscapedLinePerRecord) {
 
 TEST(TextReportTest, FailedProbeHasNoRows) {
   for (const bool withList : {false, true}) {
-    EXPECT_EQ(textReport({"10.1.2.3", 2147483647, "0000", false,
-                          withList ? std::make_shared<const TDebugList>() : nullptr}),
-              "ZELCommand - Debug\n"
-              "Host: 10.1.2.3\n"
-              "Port: 2147483647\n"
-              "State: Failed\n"
-              "ZEL Kernel: 0.00\n"
-              "Action\tParameter\tID\tFound\tMessage\n")
+    EXPECT_EQ(
+        textReport({"10.1.2.3", 2147483647, "0000", false, withList ? std::make_shared<const TDebugList>() : nullptr}),
+        "ZELCommand - Debug\n"
+        "Host: 10.1.2.3\n"
+        "Port: 2147483647\n"
+        "State: Failed\n"
+        "ZEL Kernel: 0.00\n"
+        "Action\tParameter\tID\tFound\tMessage\n")
         << "with list: " << withList;
   }
 }

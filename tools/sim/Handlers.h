@@ -13,7 +13,7 @@ void addScriptHandlers(Dispatcher& dispatch, KernelData& data);
 void addScriptEngineHandlers(Dispatcher& dispatch, KernelData& data);
 
 // Every group: a service the simulator answers is one more entry.
-inline constexpr void (*kHandlerGroups[])(Dispatcher&, KernelData&) = {
-    addSimpleKernelHandlers, addVariableHandlers, addScriptHandlers, addScriptEngineHandlers};
+inline constexpr void (*kHandlerGroups[])(Dispatcher&, KernelData&) = {addSimpleKernelHandlers, addVariableHandlers,
+                                                                       addScriptHandlers, addScriptEngineHandlers};
 
 }  // namespace zel::sim

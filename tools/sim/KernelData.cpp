@@ -24,11 +24,21 @@ std::unique_ptr<TZELVarValue> valueFromData(TZELVarType type, const Json& given,
   auto value = std::make_unique<TZELVarValue>();
   value->ValueType = type;
   switch (type) {
-    case vtBoolean: if (!given.is_null()) value->ValueBoolean = fromJson<bool>(given, path); break;
-    case vtInteger: if (!given.is_null()) value->ValueInteger = fromJson<std::int32_t>(given, path); break;
-    case vtFloat: if (!given.is_null()) value->ValueFloat = fromJson<double>(given, path); break;
-    case vtString: if (!given.is_null()) value->ValueString = fromJson<std::string>(given, path); break;
-    case vtVariant: value->ValueVariant = jsonToVariant(given, path); break;
+    case vtBoolean:
+      if (!given.is_null()) value->ValueBoolean = fromJson<bool>(given, path);
+      break;
+    case vtInteger:
+      if (!given.is_null()) value->ValueInteger = fromJson<std::int32_t>(given, path);
+      break;
+    case vtFloat:
+      if (!given.is_null()) value->ValueFloat = fromJson<double>(given, path);
+      break;
+    case vtString:
+      if (!given.is_null()) value->ValueString = fromJson<std::string>(given, path);
+      break;
+    case vtVariant:
+      value->ValueVariant = jsonToVariant(given, path);
+      break;
     case vtArray: {
       if (given.is_null()) break;
       if (!given.is_array()) throw ConversionError(path + ": expected an array of {\"index\", \"type\", \"value\"}");
@@ -95,8 +105,10 @@ void KernelData::load(const Json& data) {
     const auto type = fromJson<TZELVarType>(v.value("type", Json()), path + ".type");
     var.record->VariableValue = valueFromData(type, v.value("value", Json()), path + ".value");
     var.record->VariableIsBinary = fromJson<bool>(v.value("binary", Json(false)), path + ".binary");
-    var.record->VariableUpdated = v.contains("updated") ? fromJson<std::optional<DateTime>>(v["updated"], path + ".updated") : loaded;
-    var.record->VariableChanged = v.contains("changed") ? fromJson<std::optional<DateTime>>(v["changed"], path + ".changed") : loaded;
+    var.record->VariableUpdated =
+        v.contains("updated") ? fromJson<std::optional<DateTime>>(v["updated"], path + ".updated") : loaded;
+    var.record->VariableChanged =
+        v.contains("changed") ? fromJson<std::optional<DateTime>>(v["changed"], path + ".changed") : loaded;
     if (v.contains("profile")) {
       jsonToSlot(v["profile"], TZELVarProfile::soapType(), &var.record->VariableProfile, path + ".profile");
       var.useCustomProfile = var.record->VariableProfile != nullptr;

@@ -38,7 +38,8 @@ void addObjectHandlers(Dispatcher& dispatch, KernelData& data, ObjectTable<Objec
     objects.at(id);
     objects.erase(id);
   });
-  dispatch.on(ops.service, ops.exists, [&objects, ops](Call& c) { c.result(objects.contains(c.arg<ID>(ops.idParam))); });
+  dispatch.on(ops.service, ops.exists,
+              [&objects, ops](Call& c) { c.result(objects.contains(c.arg<ID>(ops.idParam))); });
   dispatch.on(ops.service, ops.check, [&objects, ops](Call& c) { objects.at(c.arg<ID>(ops.idParam)); });
   dispatch.on(ops.service, ops.get,
               [&objects, ops](Call& c) { c.result(copyOf(objects.at(c.arg<ID>(ops.idParam)).record)); });
@@ -52,10 +53,10 @@ void addObjectHandlers(Dispatcher& dispatch, KernelData& data, ObjectTable<Objec
     for (const auto& [id, object] : objects) ids.push_back(id);
     c.result(std::move(ids));
   });
-  dispatch.on(ops.service, ops.idOf, [&objects, ops](Call& c) { c.result(objects.named(c.arg<std::string>(ops.nameParam))); });
-  dispatch.on(ops.service, ops.idByName, [&objects](Call& c) {
-    c.result(objects.named(c.arg<std::string>("Name_"), c.arg<ID>("ParentID")));
-  });
+  dispatch.on(ops.service, ops.idOf,
+              [&objects, ops](Call& c) { c.result(objects.named(c.arg<std::string>(ops.nameParam))); });
+  dispatch.on(ops.service, ops.idByName,
+              [&objects](Call& c) { c.result(objects.named(c.arg<std::string>("Name_"), c.arg<ID>("ParentID"))); });
 }
 
 }  // namespace zel::sim

@@ -6,12 +6,21 @@
 namespace zel::sim {
 namespace {
 
-constexpr ObjectOperations kOperations{
-    .service = "IZELScriptManager",
-    .create = "CreateScript", .createEx = "CreateScriptEx", .remove = "DeleteScript",
-    .exists = "ScriptExists", .check = "CheckScript", .get = "GetScript", .getMany = "GetScripts",
-    .list = "GetScriptList", .idOf = "GetScriptID", .idByName = "GetScriptIDByName",
-    .typeParam = "ScriptType", .idParam = "ScriptID", .idsParam = "ScriptIDs", .nameParam = "ScriptName"};
+constexpr ObjectOperations kOperations{.service = "IZELScriptManager",
+                                       .create = "CreateScript",
+                                       .createEx = "CreateScriptEx",
+                                       .remove = "DeleteScript",
+                                       .exists = "ScriptExists",
+                                       .check = "CheckScript",
+                                       .get = "GetScript",
+                                       .getMany = "GetScripts",
+                                       .list = "GetScriptList",
+                                       .idOf = "GetScriptID",
+                                       .idByName = "GetScriptIDByName",
+                                       .typeParam = "ScriptType",
+                                       .idParam = "ScriptID",
+                                       .idsParam = "ScriptIDs",
+                                       .nameParam = "ScriptName"};
 
 }  // namespace
 

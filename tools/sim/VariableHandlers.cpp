@@ -45,12 +45,21 @@ Handler readOf(KernelData& data, TZELVarType type, T TZELVarValue::*field) {
   return [&data, type, field](Call& c) { c.result(typed(data, c.arg<ID>("VariableID"), type).*field); };
 }
 
-constexpr ObjectOperations kOperations{
-    .service = "IZELVariableManager",
-    .create = "CreateVariable", .createEx = "CreateVariableEx", .remove = "DeleteVariable",
-    .exists = "VariableExists", .check = "CheckVariable", .get = "GetVariable", .getMany = "GetVariables",
-    .list = "GetVariableList", .idOf = "GetVariableID", .idByName = "GetVariableIDByName",
-    .typeParam = "VarType", .idParam = "VariableID", .idsParam = "VariableIDs", .nameParam = "VarName"};
+constexpr ObjectOperations kOperations{.service = "IZELVariableManager",
+                                       .create = "CreateVariable",
+                                       .createEx = "CreateVariableEx",
+                                       .remove = "DeleteVariable",
+                                       .exists = "VariableExists",
+                                       .check = "CheckVariable",
+                                       .get = "GetVariable",
+                                       .getMany = "GetVariables",
+                                       .list = "GetVariableList",
+                                       .idOf = "GetVariableID",
+                                       .idByName = "GetVariableIDByName",
+                                       .typeParam = "VarType",
+                                       .idParam = "VariableID",
+                                       .idsParam = "VariableIDs",
+                                       .nameParam = "VarName"};
 
 }  // namespace
 

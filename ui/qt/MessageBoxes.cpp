@@ -6,8 +6,7 @@ namespace zel::ui {
 namespace {
 
 std::unique_ptr<QMessageBox> makeBox(const char* caption, const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromLatin1(caption), text,
-                                           QMessageBox::Ok);
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromLatin1(caption), text, QMessageBox::Ok);
   box->setTextFormat(Qt::PlainText);
   return box;
 }

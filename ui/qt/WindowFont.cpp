@@ -13,8 +13,7 @@ constexpr int kCharacterHeightPixels = 11;
 
 QFont debugWindowFont() {
   const QString tahoma = QStringLiteral("Tahoma");
-  QFont font(QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive) ? tahoma
-                                                                              : QStringLiteral("Sans Serif"));
+  QFont font(QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive) ? tahoma : QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(kCharacterHeightPixels);
   return font;
