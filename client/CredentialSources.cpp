@@ -62,7 +62,7 @@ CredentialPrompt promptFrom(std::vector<CredentialSource> sources, std::string u
   };
 }
 
-CredentialPrompt standardPrompt(std::string user) { return promptFrom({&fromTerminal, fromNetrc()}, std::move(user)); }
+CredentialPrompt standardPrompt(std::string user) { return promptFrom({fromNetrc(), &fromTerminal}, std::move(user)); }
 
 namespace {
 

@@ -37,7 +37,7 @@ CredentialSource fromNetrc(Warning warn = warnOnStderr);
 // for (for the server only: a proxy server's user is asked as usual).
 CredentialPrompt promptFrom(std::vector<CredentialSource> sources, std::string user = {});
 
-// The terminal, then ~/.netrc.
+// ~/.netrc (the user's explicit configuration), then the terminal.
 CredentialPrompt standardPrompt(std::string user = {});
 
 // The host part of a "host:port" target.

@@ -37,10 +37,16 @@ struct Credentials {
 using CredentialPrompt =
     std::function<std::optional<Credentials>(std::string_view target, std::string_view realm, bool proxy)>;
 
+// Credentials given during a run are kept for the process, per server and realm: every
+// connection sends them, and nobody is asked again unless the server refuses them (three
+// rounds per server at most). A decline is kept as well. This forgets all of it, so that the
+// next server that asks is asked anew.
+void forgetCredentials();
+
 // Asks on the controlling terminal, the password without echo; no terminal: declined.
 std::optional<Credentials> askOnTerminal(std::string_view target, std::string_view realm, bool proxy);
 
-// What every new connection asks: the terminal, then ~/.netrc (CredentialSources.h), unless
+// What every new connection asks: ~/.netrc, then the terminal (CredentialSources.h), unless
 // the program chose another. A connection takes the prompt chosen when it is made.
 void setDefaultCredentialPrompt(CredentialPrompt prompt);
 [[nodiscard]] CredentialPrompt defaultCredentialPrompt();

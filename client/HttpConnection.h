@@ -1,5 +1,5 @@
 // One kept-alive HTTP/1.1 connection to an endpoint, opened by the first exchange, reopened
-// after a failure or when the peer closed it between calls.
+// after a failure or when the peer closed it between calls. A request is never sent twice.
 #pragma once
 
 #include "ConnectionSettings.h"
@@ -28,7 +28,8 @@ class HttpConnection {
 
   // One POST exchange. waitsForWork chooses the first-byte limit (Timeouts). Throws
   // TransportError (status handling and network failures) or Cancelled; closes the connection
-  // whenever it fails.
+  // whenever it fails. A kept connection that the peer closed meanwhile is replaced before
+  // the request goes out; one lost after that ends the call, since the kernel may have acted.
   HttpResponse post(std::string_view soapAction, std::string_view body, bool waitsForWork = false);
 
   void close() noexcept;
@@ -46,6 +47,7 @@ class HttpConnection {
 
  private:
   struct Impl;
+  class Exchange;  // one post, step by step
   Endpoint endpoint_;
   Timeouts timeouts_;
   HttpLimits limits_;

@@ -105,6 +105,15 @@ void Socket::close() noexcept {
   moreWaiting_ = false;
 }
 
+bool Socket::isIdleAndOpen() const noexcept {
+  if (fd_ < 0) return false;
+  char next;
+  const ssize_t n = ::recv(fd_, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+  // Nothing to read is the one good answer: 0 is the peer's close, an error its reset, and
+  // a byte before the request would be taken for the start of its answer.
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
 Socket Socket::connect(const std::string& host, std::uint16_t port, Deadline deadline) {
   const AddressList addresses = resolve(host, port);
   int lastError = ECONNREFUSED;

@@ -65,6 +65,9 @@ class Socket {
 
   [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
   void close() noexcept;
+  // Whether a kept connection can carry the next request: one look without waiting, which
+  // sees a close or a reset that has already arrived, and bytes that nobody asked for.
+  [[nodiscard]] bool isIdleAndOpen() const noexcept;
 
   // Writes all pieces, in as few calls as the kernel's send buffer allows. Throws SocketError.
   void send(std::span<const std::string_view> pieces, Deadline deadline);

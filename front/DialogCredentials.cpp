@@ -19,6 +19,8 @@ SourceAnswer fromDialog(const CredentialRequest& request, Credentials& out) {
   return SourceAnswer::Unavailable;
 }
 
-CredentialPrompt toolPrompt() { return promptFrom({&fromTerminal, fromNetrc(), &fromDialog}); }
+// The user's own configuration first; then the terminal, for a run from a shell; the dialog
+// last, for a run from a shortcut.
+CredentialPrompt toolPrompt() { return promptFrom({fromNetrc(), &fromTerminal, &fromDialog}); }
 
 }  // namespace zel::front

@@ -7,7 +7,7 @@ namespace zel::front {
 
 SourceAnswer fromDialog(const CredentialRequest& request, Credentials& out);
 
-// What the tool asks when a server wants credentials: the terminal, ~/.netrc, the dialog.
+// What the tool asks when a server wants credentials: ~/.netrc, the terminal, the dialog.
 CredentialPrompt toolPrompt();
 
 }  // namespace zel::front

@@ -57,8 +57,8 @@ const cli::Option<Settings> kOptions[] = {
       "write each request and answer (status line, headers, body) to stderr as they go; credentials show as ***"},
      [](Settings& s, std::string_view) { s.trace = true; }},
     {{"user", 0, "NAME", ValueKind::Text,
-      "the user name to give when the kernel asks for credentials; the password comes from the terminal, else "
-      "from ~/.netrc, never from the command line"},
+      "the user name to give when the kernel asks for credentials; the password comes from ~/.netrc, else from "
+      "the terminal, never from the command line"},
      [](Settings& s, std::string_view v) {
        if (v.empty()) throw UsageError("--user needs a NAME");
        if (v.find(':') != std::string_view::npos)
@@ -170,11 +170,12 @@ constexpr cli::DocSection kSections[] = {
      "  zelcall --completion zsh > ~/.zfunc/_zelcall       # ~/.zfunc in fpath before compinit\n"
      "  zelcall --completion fish > ~/.config/fish/completions/zelcall.fish"},
     {"CREDENTIALS", "Credentials:",
-     "When the kernel (or a proxy server) asks for HTTP credentials, they are asked for on the terminal; without "
-     "one they come from ~/.netrc (\"machine HOST login NAME password SECRET\", or a \"default\" entry; quoted "
-     "tokens allowed), which is refused, with a message, when group or others can read it. With --user NAME "
-     "only the password is asked for, and only an entry with that login is used. With neither, the call ends "
-     "with exit code 3. Credentials never appear in a message or a trace."},
+     "When the kernel (or a proxy server) asks for HTTP credentials, they come from ~/.netrc (\"machine HOST "
+     "login NAME password SECRET\", or a \"default\" entry; quoted tokens allowed), which is refused, with a "
+     "message, when group or others can read it; without an entry there, they are asked for on the terminal. "
+     "They are asked once per run and server, and again only when the server refuses them (three rounds at "
+     "most). With --user NAME only the password is asked for, and only an entry with that login is used. With "
+     "neither, the call ends with exit code 3. Credentials never appear in a message or a trace."},
     {"EXAMPLES", "Examples:", "", kExamples},
     {"SEE ALSO", "", "ZELCommand(1), zel-kernel-sim(1)"},
 };

@@ -49,6 +49,15 @@ struct Settings {
   std::int32_t port_;
 };
 
+// Credentials are kept for the process: a test that gives some forgets them before and after,
+// so that a later test whose kernel happens to get the same port starts with none.
+struct ForgetCredentials {
+  ForgetCredentials() { zel::forgetCredentials(); }
+  ~ForgetCredentials() { zel::forgetCredentials(); }
+  ForgetCredentials(const ForgetCredentials&) = delete;
+  ForgetCredentials& operator=(const ForgetCredentials&) = delete;
+};
+
 // Short waits, so that a silent peer ends a call in a fraction of a second.
 inline void shortTimeouts(const zel::IService& s, std::chrono::milliseconds each = std::chrono::milliseconds(300)) {
   zel::Timeouts t;

@@ -3,6 +3,7 @@
 #include "ClientTestSupport.h"
 
 #include "api/UZELModule.h"
+#include "api/UZELScriptEngine.h"
 #include "api/UZELVariableManager.h"
 
 namespace zeltest {
@@ -60,51 +61,83 @@ TEST(Connection, PeerAnsweringConnectionCloseWorksCallAfterCall) {
   EXPECT_EQ(k.requestCount(), 5u) << "no request was sent twice";
 }
 
-TEST(Connection, PeerClosingIdleConnectionSilentlyIsReopened) {
-  // The kernel closes the kept connection between calls without announcing it.
-  TestKernel k;
-  k.setFallback([](const Request&) {
-    Reply r = versionReply(4);
-    r.closeAfter = true;
-    return r;
-  });
-  auto sk = bindTo<IZELSimpleKernel>(k);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(sk->GetKernelVersion(), 4);
-    ASSERT_TRUE(k.waitForClosed(i + 1));
+// The kernel closes (or resets) the kept connection between calls without announcing it: the
+// next call sees that before its request goes out and opens a new connection, so each request
+// reaches the kernel once.
+TEST(Connection, PeerClosingIdleConnectionIsReplacedBeforeTheRequest) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "closed");
+    TestKernel k;
+    k.setFallback([reset](const Request&) {
+      Reply r = versionReply(4);
+      r.closeAfter = true;
+      r.reset = reset;
+      return r;
+    });
+    auto sk = bindTo<IZELSimpleKernel>(k);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(sk->GetKernelVersion(), 4);
+      ASSERT_TRUE(k.waitForClosed(i + 1));
+    }
+    EXPECT_EQ(k.connectionsAccepted(), 4);
+    const auto rs = k.requests();
+    ASSERT_EQ(rs.size(), 4u) << "no request was sent twice";
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+      EXPECT_EQ(rs[i].connection, static_cast<int>(i + 1));
+      EXPECT_EQ(rs[i].indexOnConnection, 0);
+    }
   }
-  EXPECT_EQ(k.connectionsAccepted(), 4);
-  EXPECT_EQ(k.requestCount(), 4u) << "no request was sent twice";
 }
 
-// A kernel closing an idle kept connection just as the next request goes out: the request
-// was sent, the answer never starts. The call tries once more on a fresh connection and
-// succeeds; a second loss in a row, or a loss on a fresh connection, is the call's failure.
-TEST(Connection, ReusedConnectionLostBeforeTheAnswerIsRetriedOnce) {
+// A kernel that reads a request and then drops the kept connection: it may have acted (run the
+// script, written the value), so the call ends with the transport error and the request is
+// not sent again. The next call opens a new connection.
+TEST(Connection, RequestLostAfterItWentOutIsNeverSentAgain) {
+  const std::string engineNs = "urn:UZELTypes-IZELScriptEngine";
   const struct {
-    const char* name;
-    bool reset;  // an RST instead of an orderly close
-  } ways[] = {{"closed", false}, {"reset", true}};
-  for (const auto& way : ways) {
-    SCOPED_TRACE(way.name);
-    TestKernel k;
-    k.reply({versionReply(1), versionReply(2).cutAt(Cut::BeforeAnyByte, way.reset), versionReply(3)});
-    auto sk = bindTo<IZELSimpleKernel>(k);
-    EXPECT_EQ(sk->GetKernelVersion(), 1);
-    EXPECT_EQ(sk->GetKernelVersion(), 3) << "the lost request was sent again";
-    const auto rs = k.requests();
-    ASSERT_EQ(rs.size(), 3u);
-    EXPECT_EQ(rs[1].connection, 1) << "the kept connection was used first";
-    EXPECT_EQ(rs[2].connection, 2);
-    EXPECT_EQ(rs[2].body, rs[1].body);
-
-    // Lost twice in a row: one retry only, then the transport error.
-    k.reply({versionReply(4), versionReply(5).cutAt(Cut::BeforeAnyByte, way.reset),
-             versionReply(6).cutAt(Cut::BeforeAnyByte, way.reset), versionReply(7)});
-    EXPECT_EQ(sk->GetKernelVersion(), 4);
-    EXPECT_EQ(expectError<zel::TransportError>([&] { sk->GetKernelVersion(); }).status(), 0);
-    EXPECT_EQ(k.requestCount(), 6u);
-    EXPECT_EQ(sk->GetKernelVersion(), 7);
+    const char* operation;
+    std::string nameSpace;
+    std::string service;
+    std::string resultXml;
+    std::function<void(const TestKernel&)> call;  // the same proxy twice: the second call reuses its connection
+  } calls[] = {
+      {"GetKernelVersion", kSimpleKernelNs, "IZELSimpleKernel", "<return>1</return>",
+       [](const TestKernel& k) {
+         auto p = bindTo<IZELSimpleKernel>(k);
+         p->GetKernelVersion();
+         p->GetKernelVersion();
+       }},
+      {"ExecuteScript", engineNs, "IZELScriptEngine", "<return>done</return>",
+       [](const TestKernel& k) {
+         auto p = bindTo<IZELScriptEngine>(k);
+         p->ExecuteScript(12345, true);
+         p->ExecuteScript(12345, true);
+       }},
+      {"WriteVariableInteger", kVariableManagerNs, "IZELVariableManager", "",
+       [](const TestKernel& k) {
+         auto p = bindTo<IZELVariableManager>(k);
+         p->WriteVariableInteger(12345, 5);
+         p->WriteVariableInteger(12345, 5);
+       }},
+  };
+  for (const auto& c : calls) {
+    for (const bool reset : {false, true}) {
+      SCOPED_TRACE(std::string(c.operation) + (reset ? ", reset" : ", closed"));
+      TestKernel k;
+      const std::string response = soapResponse(std::string(c.operation) + "Response", c.resultXml, c.nameSpace);
+      k.reply({Reply::soap(response), Reply::soap(response).cutAt(Cut::BeforeAnyByte, reset)});
+      const auto e = expectError<zel::TransportError>([&] { c.call(k); });
+      EXPECT_EQ(e.status(), 0);
+      EXPECT_EQ(e.cause(), zel::TransportError::Cause::Lost);
+      const std::string url = k.url(c.service);
+      EXPECT_NE(std::string(e.what()).find(" - URL:" + url + " - SOAPAction:" + action(c.nameSpace, c.operation)),
+                std::string::npos)
+          << e.what();
+      const auto rs = k.requests();
+      ASSERT_EQ(rs.size(), 2u) << "the lost request reached the kernel once";
+      EXPECT_EQ(rs[1].connection, 1) << "the kept connection carried it";
+      EXPECT_EQ(k.connectionsAccepted(), 1);
+    }
   }
 }
 

@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 Reply unauthorized() { return Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""); }
 
 TEST(NetrcCredentials, SentAgainWithTheEntryOfTheHost) {
+  const ForgetCredentials forget;
   TempHome home;
   home.netrc("machine other login x password y\nmachine 127.0.0.1 login admin password \"s3 cret\"\n", 0600);
   TestKernel k;
@@ -37,6 +38,7 @@ TEST(NetrcCredentials, SentAgainWithTheEntryOfTheHost) {
 TEST(NetrcCredentials, AbsentOrRefusedFileCancelsTheCall) {
   for (const mode_t mode : {mode_t{0}, mode_t{0644}}) {
     SCOPED_TRACE(mode);
+    const ForgetCredentials forget;
     TempHome home;
     if (mode != 0) home.netrc("default login admin password pw\n", mode);
     TestKernel k;
@@ -54,6 +56,7 @@ TEST(NetrcCredentials, AbsentOrRefusedFileCancelsTheCall) {
 // A wrong password in the file is not asked again and again: after a few rounds the 401 is
 // the call's error.
 TEST(NetrcCredentials, WrongPasswordEndsWithTheStatus) {
+  const ForgetCredentials forget;
   TempHome home;
   home.netrc("default login admin password wrong\n", 0600);
   TestKernel k;

@@ -240,6 +240,7 @@ TEST(KernelFacade, ProxySettingsReachItsConnection) {
   EXPECT_EQ(seen.front(), zel::TraceEvent::RequestHead);
   EXPECT_EQ(seen.back(), zel::TraceEvent::ResponseBody);
 
+  const ForgetCredentials forget;
   int asked = 0;
   rio.setCredentialPrompt([&asked](std::string_view, std::string_view realm, bool) -> std::optional<zel::Credentials> {
     ++asked;

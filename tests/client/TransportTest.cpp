@@ -198,6 +198,7 @@ TEST(HostWords, UnresolvableNameSaysItWasNotFound) {
 // The trace sees every piece in order, the credentials masked; the bytes of the answer are
 // what the kernel sent.
 TEST(Trace, EveryPieceInOrderWithCredentialsMasked) {
+  const ForgetCredentials forget;
   TestKernel k;
   const std::string body = versionResponse(9);
   k.reply(Reply::http(401, "Unauthorized", "denied").header("WWW-Authenticate", "Basic realm=\"zel\""));
@@ -267,6 +268,7 @@ class ProxySettings {
 // Through the proxy server of the machine's settings: the whole URL as the target, the user
 // information of the setting as Proxy-Authorization, a 407 answered through the prompt.
 TEST(ProxyServer, CarriesTheCallAndAsksForItsCredentials) {
+  const ForgetCredentials forget;
   TestKernel proxy;
   proxy.reply(Reply::http(407, "Proxy Authentication Required").header("Proxy-Authenticate", "Basic realm=\"gw\""));
   proxy.reply(versionReply(4));
@@ -308,6 +310,7 @@ TEST(ProxyServer, BypassedForListedHostsAndLoopback) {
 }
 
 TEST(Credentials, DeclinedPromptCancelsTheCallSilently) {
+  const ForgetCredentials forget;
   TestKernel k;
   k.reply(Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
   k.reply(versionReply(8));

@@ -41,9 +41,12 @@ zel::Json kernelData() {
   return data;
 }
 
-// The simulator behind the scripted test kernel's HTTP server (a thread per connection).
-void serveSimulator(TestKernel& k, zel::sim::KernelSim& sim) {
-  k.setFallback([&sim](const Request& request) {
+// The simulator behind the scripted test kernel's HTTP server (a thread per connection); with
+// an authorization, every request without it is answered 401.
+void serveSimulator(TestKernel& k, zel::sim::KernelSim& sim, std::string authorization = {}) {
+  k.setFallback([&sim, authorization](const Request& request) {
+    if (!authorization.empty() && request.header("Authorization") != authorization)
+      return Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"sim\"");
     zel::sim::HttpReply answer = sim.handle(request.method, request.target, request.body, request.header("SOAPAction"));
     return Reply::http(answer.status, answer.status == 200 ? "OK" : "Internal Server Error", std::move(answer.body))
         .contentType(answer.contentType);
@@ -121,6 +124,30 @@ TEST(ParallelFacades, EachThreadWithItsOwnFacadeGetsItsOwnAnswers) {
   }
   const std::size_t expected = kThreads * (kRounds * 4 + 2 * ((kRounds + 9) / 10)) + 2 * kThreads;
   EXPECT_EQ(k.requests().size(), expected);
+}
+
+// Behind authentication, every thread's connections are refused at first, several at once:
+// one dialogue in the whole process, whose answer every connection then sends.
+TEST(ParallelFacades, BehindAuthenticationTheThreadsShareOneDialogue) {
+  zel::forgetCredentials();
+  zel::sim::KernelSim sim(kernelData());
+  TestKernel k;
+  serveSimulator(k, sim, "Basic YWRtaW46cHc=");  // admin:pw
+  std::atomic<int> asked{0};
+  zel::setDefaultCredentialPrompt([&asked](std::string_view, std::string_view realm, bool) {
+    ++asked;
+    return realm == "sim" ? std::optional<zel::Credentials>(zel::Credentials{"admin", "pw"}) : std::nullopt;
+  });
+  std::vector<std::string> failures(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&failures, t, port = k.port()] { failures[t] = runOneFacade(t, port); });
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
+  EXPECT_EQ(asked, 1);
+  zel::setDefaultCredentialPrompt(nullptr);
+  zel::forgetCredentials();
 }
 
 }  // namespace

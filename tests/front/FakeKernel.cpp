@@ -153,10 +153,13 @@ Reply FakeKernel::answer(const Request& request) {
     call += std::string(a.name()) + "=" + text(a);
   }
   call += ")";
+  std::size_t nthOfItsOperation = 0;
   {
     std::lock_guard lock(mutex_);
     calls_.push_back(call);
+    for (const std::string& earlier : calls_) nthOfItsOperation += earlier.starts_with(c.op + "(") ? 1 : 0;
   }
+  if (c.op == dropOperation && nthOfItsOperation == dropAtCall) return Reply::soap("").cutAt(Cut::BeforeAnyByte);
   if (goneAfterProbe && c.op != "GetKernelVersion") return Reply::soap("").cutAt(Cut::BeforeAnyByte, true);
   const auto handler = kHandlers.find(c.op);
   if (handler == kHandlers.end()) return Reply::fault("SOAP-ENV:Server", "operation '" + c.op + "' is not known here");

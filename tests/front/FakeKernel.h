@@ -35,6 +35,10 @@ class FakeKernel {
   std::map<std::uint16_t, FakeScript> scripts;
   std::set<std::uint16_t> refuseWrites;  // writes to these IDs answer a fault
   bool goneAfterProbe = false;           // every call after GetKernelVersion loses its connection
+  // The kernel acts on the dropAtCall-th call of dropOperation (counting from 1; it is recorded)
+  // and then drops the connection without an answer.
+  std::string dropOperation;
+  std::size_t dropAtCall = 0;
 
   [[nodiscard]] std::uint16_t port() const { return server_.port(); }
   [[nodiscard]] std::vector<std::string> calls() const;

@@ -297,6 +297,40 @@ TEST_F(Tool, AKernelGoneAfterTheProbeEndsTheRun) {
   EXPECT_EQ(r.out, "");  // no debug window after an uncaught error
 }
 
+// The kernel reads the second request, acts on it and drops the connection: the request is
+// not sent again (the script would run, the value be written, a third time). A run's failure
+// ends the run; a write's failure is the action's type mismatch.
+TEST_F(Tool, ARequestLostAfterItWentOutIsNotSentAgain) {
+  const struct {
+    std::vector<std::string> args;
+    const char* operation;
+    int exitCode;
+  } cases[] = {
+      {{"-Q", "-R", "23456", "-R", "23456"}, "ExecuteScript", 1},
+      {{"-D", "-S", "Counter", "5", "-S", "Counter", "6"}, "WriteVariableInteger", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    FakeKernel dropping;
+    dropping.variables = kernel.variables;
+    dropping.scripts = kernel.scripts;
+    dropping.dropOperation = c.operation;
+    dropping.dropAtCall = 2;
+    std::vector<std::string> args{"-P", std::to_string(dropping.port())};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = runTool(args, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(dropping.callCount(c.operation), 2u) << "each action's request reached the kernel once";
+    if (c.exitCode == 1) {
+      EXPECT_TRUE(r.err.starts_with("TransportError: ")) << r.err;
+    } else {
+      const auto rows = reportRows(r.out);
+      ASSERT_EQ(rows.size(), 2u) << r.out;
+      EXPECT_EQ(rows[1], "Set\tCounter\t12346\tFail\tVariable type mismatch.");
+    }
+  }
+}
+
 TEST_F(Tool, AllActionsFailingStillEndsWithZero) {
   const RunResult r = run({"-Q", "-R", "nosuch", "-S", "nosuch", "1"});
   EXPECT_EQ(r.exitCode, 0);

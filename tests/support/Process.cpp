@@ -1,6 +1,7 @@
 #include "Process.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -144,6 +145,58 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   std::vector<char*> args = cArgs(argv);
   // A failed exec shows as exit code 127, as from a shell.
   return runChild(options, [&](char** envp) { ::execve(args[0], args.data(), envp); });
+}
+
+RunResult runOnTerminal(const std::vector<std::string>& argv, const std::vector<TerminalAnswer>& answers,
+                        const RunOptions& options) {
+  const std::vector<std::string> envStrings = childEnvironment(options);
+  std::vector<char*> env = cArgs(envStrings);
+  std::vector<char*> args = cArgs(argv);
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
+  const std::string slaveName = ::ptsname(master);
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // A session leader without a terminal takes the first one it opens as its own.
+    ::setsid();
+    const int slave = ::open(slaveName.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(126);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(slave, fd);
+    if (slave > 2) ::close(slave);
+    ::execve(args[0], args.data(), env.data());
+    ::_exit(127);
+  }
+  RunResult result;
+  const auto deadline = Clock::now() + options.limit;
+  std::size_t answeredUpTo = 0;  // what the terminal showed before the last answer
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, remainingMs(deadline)) <= 0) break;
+    char buf[4096];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the child and everything it started closed the terminal
+    result.out.append(buf, static_cast<std::size_t>(n));
+    const std::string_view fresh = std::string_view(result.out).substr(answeredUpTo);
+    for (const TerminalAnswer& a : answers) {
+      if (!fresh.ends_with(a.prompt)) continue;
+      if (::write(master, a.typed.data(), a.typed.size()) < 0) break;
+      answeredUpTo = result.out.size();
+      break;
+    }
+  }
+  ::close(master);
+  int status = 0;
+  if (!waitUntil(pid, deadline, status)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return result;
+  }
+  result.exitCode = decodeStatus(status);
+  return result;
 }
 
 RunResult runInChild(const std::function<int()>& body, const RunOptions& options) {

@@ -40,6 +40,17 @@ struct RunOptions {
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
+// Runs argv[0] in a new session whose controlling terminal (and standard input, output and
+// error) is a pseudo-terminal, and types an answer whenever what the terminal shows ends with
+// one of the prompts; out is everything the terminal showed (line ends as a terminal writes
+// them, "\r\n"), err stays empty.
+struct TerminalAnswer {
+  std::string prompt;  // "User name: "
+  std::string typed;   // "admin\n"
+};
+RunResult runOnTerminal(const std::vector<std::string>& argv, const std::vector<TerminalAnswer>& answers,
+                        const RunOptions& options = {});
+
 // Runs body in a forked copy of the test process, whose exit code is what body returns, so
 // that environment changes and loaded libraries stay in the copy. An exception leaving body
 // is reported on the copy's stderr and ends it with 125.

@@ -1,5 +1,6 @@
-// Unattended runs against a kernel behind HTTP authentication: zelcall and ZELCommand with
-// no terminal (a new session) and HOME pointed at a directory of the test's own.
+// Runs against a kernel behind HTTP authentication, with HOME pointed at a directory of the
+// test's own: zelcall and ZELCommand with no terminal (a new session), and ZELCommand on a
+// pseudo-terminal that a user answers.
 #include "Process.h"
 #include "Simulator.h"
 #include "TempDir.h"
@@ -159,6 +160,51 @@ TEST_F(UnattendedCredentials, ZelcommandReachesTheKernelWithNetrc) {
   EXPECT_NE(r.out.find("ZEL Kernel: 2.04"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(calls(), 1u);
+}
+
+// On a terminal: a run whose calls go over four connections (one per service) asks once, and
+// not at all when ~/.netrc has the entry.
+class TerminalCredentials : public UnattendedCredentials {
+ protected:
+  [[nodiscard]] RunResult zelcommandOnTerminal(const std::string& password) const {
+    const std::vector<std::string> argv{ZELCOMMAND, "-P",   std::to_string(sim_.port()), "-Q", "-S", "Kitchen", "1",
+                                        "-R",       "23456"};
+    RunOptions o = unattended();
+    o.newSession = false;  // runOnTerminal makes the session with its terminal
+    return zeltest::runOnTerminal(argv, {{"User name: ", "admin\n"}, {"Password: ", password + "\n"}}, o);
+  }
+  static std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  }
+  static constexpr std::size_t kCallsOfTheRun = 7;  // probe, four for -S, two for -R
+};
+
+TEST_F(TerminalCredentials, AskedOnceForEveryConnectionOfTheRun) {
+  const RunResult r = zelcommandOnTerminal(kPassword);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(count(r.out, "User name: "), 1u) << r.out;
+  EXPECT_EQ(count(r.out, "Password: "), 1u) << r.out;
+  EXPECT_EQ(r.out.find("pass word"), std::string::npos) << "the password is not echoed";
+  EXPECT_EQ(calls(), kCallsOfTheRun);
+}
+
+TEST_F(TerminalCredentials, NetrcFirstSoNothingIsAsked) {
+  netrc(kNetrc, 0600);
+  const RunResult r = zelcommandOnTerminal(kPassword);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out.find("User name: "), std::string::npos) << r.out;
+  EXPECT_EQ(calls(), kCallsOfTheRun);
+}
+
+// A wrong password: asked again after each refusal, three rounds in the whole run; then the
+// probe has failed and nothing else is sent.
+TEST_F(TerminalCredentials, WrongPasswordIsAskedForThreeRoundsPerRun) {
+  const RunResult r = zelcommandOnTerminal("wrong");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(count(r.out, "Password: "), 3u) << r.out;
+  EXPECT_EQ(calls(), 0u);
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ class CredentialDialogTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Credentials given or declined are kept for the process: each case starts with none.
+  void init() { zel::forgetCredentials(); }
+
   void withoutADisplayNothingIsShown() {
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
@@ -132,6 +135,34 @@ class CredentialDialogTest : public QObject {
     QVERIFY(watcher.seen());
     QVERIFY(cancelled);
     QCOMPARE(k.requestCount(), std::size_t{1});
+  }
+
+  // Three connections to a kernel behind authentication: the dialog comes once, and every
+  // connection sends what it was given.
+  void askedOnceForSeveralConnections() {
+    qputenv("DISPLAY", ":0");
+    TestKernel k;
+    const std::string good = "Basic " + zel::base64Encode("admin:pw");
+    k.setFallback([good](const zeltest::Request& r) {
+      if (r.header("Authorization") == good) return Reply::soap(versionAnswer());
+      return Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\"");
+    });
+    int shown = 0;
+    QTimer filler;
+    filler.setInterval(10);
+    QObject::connect(&filler, &QTimer::timeout, [&shown] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      ++shown;
+      dialog->findChild<QLineEdit*>(QStringLiteral("User"))->setText(QStringLiteral("admin"));
+      dialog->findChild<QLineEdit*>(QStringLiteral("Password"))->setText(QStringLiteral("pw"));
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    filler.start();
+    for (int i = 0; i < 3; ++i) QCOMPARE(post(k), 200);
+    QCOMPARE(shown, 1);
+    QCOMPARE(k.connectionsAccepted(), 3);
+    QCOMPARE(k.requestCount(), std::size_t{4});  // one refusal, then three answers
   }
 };
 
