@@ -634,8 +634,8 @@ Variant Reader::readVariant(pugi::xml_node e, int depth) {
   }
   const SimpleKind* row = xsdType(e);
   const Variant::Kind kind = row != nullptr ? row->readAs : Variant::Kind::String;
-  // A variant typed xsd:string holds a string, white space and all; untyped text is no string
-  // until it has some other character.
+  // A variant typed xsd:string holds a string, white space and all; of any other type (or of
+  // none), white space alone leaves it unassigned.
   const Receiver receiver = row != nullptr && kind == Variant::Kind::String ? Receiver::String : Receiver::Other;
   if (content.empty(receiver) && scan.href == nullptr) return {};
   const std::string_view t = text(content, receiver);
