@@ -27,9 +27,9 @@ constexpr std::string_view kXsd1999Namespace = "http://www.w3.org/1999/XMLSchema
 // the reader looks at, href, id, xsi:type and xsi:nil, hold no white space worth normalising),
 // and with an element's leading text kept in the element itself instead of a child node of its
 // own: most elements of a response hold text only, and this saves a node apiece.
-// White-space-only text is kept where it is an element's only content: it is a string's whole
-// value there (" " must not read back as ""); elsewhere it is dropped, and content that is only
-// white space counts as no content at all.
+// White-space-only text is kept where it is an element's only content: it may be a string's
+// whole value there (" " must not read back as ""); elsewhere it is dropped. Where it is kept,
+// only a string sees it (visibleText below).
 constexpr unsigned kParseOptions =
     pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single;
 
@@ -84,17 +84,29 @@ bool textIs(const char* text, std::string_view word) {
   return *text == '\0';
 }
 
+// Text of nothing but white space, the one rule for it. Such text is insignificant in a SOAP
+// message (it never counts as a child node, a number or a name), and the parse keeps it only
+// where it is an element's whole content, because a string may be made of nothing else (" "
+// must read back " "). So it counts only where a string receives it: a declared string, or a
+// variant typed xsd:string. Every other reading sees no text there: numbers, booleans,
+// enumerations, date-times, absence and nil, the envelope's children, the parts of a fault and
+// the XML a message quotes.
+enum class Receiver : bool { Other, String };
+bool isBlank(const char* text) {
+  while (isXmlSpace(*text)) ++text;
+  return *text == '\0';
+}
+const char* visibleText(const char* text, Receiver receiver) {
+  return receiver == Receiver::String || !isBlank(text) ? text : "";
+}
+
 // What an element holds: its leading text, which the parse keeps in the element itself, and
-// its first child node. Text counts as a child node wherever the reading rules ask for them,
-// unless it is only white space.
+// its first child node. Text counts as a child node wherever the reading rules ask for them.
 struct Content {
   const char* text;  // "" when none
   pugi::xml_node firstChild;
-  [[nodiscard]] bool empty() const {
-    if (present(firstChild)) return false;
-    const char* p = text;
-    while (isXmlSpace(*p)) ++p;
-    return *p == '\0';
+  [[nodiscard]] bool empty(Receiver receiver = Receiver::Other) const {
+    return !present(firstChild) && *visibleText(text, receiver) == '\0';
   }
 };
 Content contentOf(pugi::xml_node e) { return {e.value(), e.first_child()}; }
@@ -272,9 +284,25 @@ bool isNil(pugi::xml_node e, Namespaces& namespaces) {
   return false;
 }
 
+// An element's XML as a message quotes it, without text of nothing but white space: printed
+// from a copy with such text emptied, which leaves the response as it was read.
 std::string outerXml(pugi::xml_node n) {
+  pugi::xml_document copy;
+  const pugi::xml_node root = copy.append_copy(n);
+  // Every element of the copy in document order, without recursion: the peer decides the depth.
+  for (pugi::xml_node e = root; present(e);) {
+    const char* text = e.value();
+    if (e.type() == pugi::node_element && *text != '\0' && *visibleText(text, Receiver::Other) == '\0')
+      e.text().set("");
+    if (present(e.first_child())) {
+      e = e.first_child();
+      continue;
+    }
+    while (!same(e, root) && !present(e.next_sibling())) e = e.parent();
+    e = same(e, root) ? pugi::xml_node() : e.next_sibling();
+  }
   std::ostringstream s;
-  n.print(s, "", pugi::format_raw);
+  root.print(s, "", pugi::format_raw);
   return s.str();
 }
 
@@ -309,12 +337,14 @@ class Reader {
  private:
   pugi::xml_node target(pugi::xml_node e, const char* href);
   pugi::xml_node findId(const char* id);
+  bool isNilMarked(pugi::xml_node e, const AttributeScan& scan);
   bool isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan);
-  std::string_view text(const Content& content);
+  std::string_view text(const Content& content, Receiver receiver);
   void readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool inField);
   void readRecord(pugi::xml_node e, const TypeInfo& declared, void* slot, int depth, bool inPlace);
   void readList(pugi::xml_node e, const TypeInfo& type, void* slot, int depth);
   Variant readVariant(pugi::xml_node e, int depth);
+  const SimpleKind* xsdType(pugi::xml_node e);
   void count() {
     if (++values_ > budget_)
       throw ResponseError("The response holds more values than the client reads (" + std::to_string(budget_) + ")");
@@ -394,17 +424,21 @@ pugi::xml_node Reader::findId(const char* id) {
   return {};
 }
 
-bool Reader::isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan) {
+bool Reader::isNilMarked(pugi::xml_node e, const AttributeScan& scan) {
   // The first nil attribute the scan found usually decides; only when its prefix is not the
   // XML Schema instance one are the others looked at.
-  const bool nil = present(scan.nil) && (isXsi(namespaces_.resolve(e, scan.nilPrefix)) ? isTrueText(scan.nil.value())
-                                                                                       : isNil(e, namespaces_));
-  return nil || (content.empty() && scan.href == nullptr);
+  return present(scan.nil) &&
+         (isXsi(namespaces_.resolve(e, scan.nilPrefix)) ? isTrueText(scan.nil.value()) : isNil(e, namespaces_));
 }
 
-std::string_view Reader::text(const Content& content) {
+bool Reader::isAbsent(pugi::xml_node e, const Content& content, const AttributeScan& scan) {
+  return isNilMarked(e, scan) || (content.empty() && scan.href == nullptr);
+}
+
+std::string_view Reader::text(const Content& content, Receiver receiver) {
   pugi::xml_node c = content.firstChild;
-  if (!present(c)) return checkedText(content.text);  // the usual case: text alone, or nothing
+  // The usual case: text alone, or nothing (text of nothing but white space is only ever alone).
+  if (!present(c)) return checkedText(visibleText(content.text, receiver));
   if (*content.text == '\0' && !present(c.next_sibling()) && isTextNode(c)) return checkedText(c.value());
   scratch_.assign(content.text);
   for (; present(c); c = c.next_sibling())
@@ -433,14 +467,15 @@ void Reader::readSimple(pugi::xml_node e, const TypeInfo& type, void* slot, bool
     if (isAbsent(e, content, scanAttributes(e)))
       dt.reset();
     else
-      dt = DateTime::parse(text(content));
+      dt = DateTime::parse(text(content, Receiver::Other));
     return;
   }
   // An element marked nil carries the zero value.
   // Only an empty element can be nil; checking its attributes costs more than this test.
   const Content content = contentOf(e);
   const bool nil = content.empty() && present(e.first_attribute()) && isNil(e, namespaces_);
-  const std::string_view t = nil ? std::string_view{} : text(content);
+  const std::string_view t =
+      nil ? std::string_view{} : text(content, type.kind == Kind::String ? Receiver::String : Receiver::Other);
   if (withSimpleValue(type.kind, [&]<class V>() { storeText<V>(slot, t, nil); })) return;
   if (type.kind == Kind::Enum) {
     const std::string_view v = trimXmlSpace(t);
@@ -571,10 +606,22 @@ void Reader::readList(pugi::xml_node e, const TypeInfo& type, void* slot, int de
   if (referenced) active_.pop_back();
 }
 
+// The row of the simple kinds an element's xsi:type names in the XML Schema namespace, or null
+// (no xsi:type, another namespace, an unknown type: the text is read as text).
+const SimpleKind* Reader::xsdType(pugi::xml_node e) {
+  const pugi::xml_attribute xt = xsiAttribute(e, "type", namespaces_);
+  if (!present(xt)) return nullptr;
+  const QName qname = splitName(xt.value());
+  const std::string_view ns = namespaces_.resolve(e, qname.prefix);
+  if (ns != kXsdNamespace && ns != kXsd1999Namespace) return nullptr;
+  return simpleKind(qname.local);
+}
+
 Variant Reader::readVariant(pugi::xml_node e, int depth) {
   count();
   const Content content = contentOf(e);
-  if (isAbsent(e, content, scanAttributes(e))) return {};
+  const AttributeScan scan = scanAttributes(e);
+  if (isNilMarked(e, scan)) return {};
   // Element children make a variant array (also a single "V", which a text reading would lose).
   if (hasElementChildren(e)) {
     Variant::Array items;
@@ -585,16 +632,15 @@ Variant Reader::readVariant(pugi::xml_node e, int depth) {
       }
     return items;
   }
-  const std::string_view t = text(content);
-  const pugi::xml_attribute xt = xsiAttribute(e, "type", namespaces_);
-  if (!present(xt)) return std::string(t);
-  const QName qname = splitName(xt.value());
-  const std::string_view ns = namespaces_.resolve(e, qname.prefix);
-  if (ns != kXsdNamespace && ns != kXsd1999Namespace) return std::string(t);
-  const SimpleKind* row = simpleKind(qname.local);
-  if (row == nullptr) return std::string(t);
+  const SimpleKind* row = xsdType(e);
+  const Variant::Kind kind = row != nullptr ? row->readAs : Variant::Kind::String;
+  // A variant typed xsd:string holds a string, white space and all; of any other type (or of
+  // none), white space alone leaves it unassigned.
+  const Receiver receiver = row != nullptr && kind == Variant::Kind::String ? Receiver::String : Receiver::Other;
+  if (content.empty(receiver) && scan.href == nullptr) return {};
+  const std::string_view t = text(content, receiver);
   Variant value;
-  withSimpleValue(*simpleKind(row->readAs), [&]<class V>() { value = parseWireText<V>(t); });
+  withSimpleValue(*simpleKind(kind), [&]<class V>() { value = parseWireText<V>(t); });
   return value;
 }
 
@@ -656,7 +702,8 @@ pugi::xml_node firstElement(pugi::xml_node n) {
     else if (equalsIgnoreCase(local, "detail"))
       detail = c;
   }
-  throw FaultError(str.child_value(), code.child_value(), actor.child_value(), detail ? outerXml(detail) : "");
+  auto part = [](pugi::xml_node e) { return visibleText(e.child_value(), Receiver::Other); };
+  throw FaultError(part(str), part(code), part(actor), detail ? outerXml(detail) : "");
 }
 
 }  // namespace

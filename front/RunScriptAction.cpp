@@ -2,6 +2,7 @@
 #include "UFunctions.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELScriptManager.h"
+#include "client/ValueText.h"
 
 namespace zel::front {
 
@@ -11,7 +12,9 @@ void RunScriptAction(RunState& run) {
   // Not guarded: a failing kernel ends the run through the last-resort report.
   if (run.Kernel->GetScriptManager()->ScriptExists(record.ID)) {
     const std::string output = run.Kernel->GetScriptEngine()->ExecuteScript(record.ID, true);
-    run.LastMessage = run.codeset.fromUtf8(output);
+    // Output of nothing but white space (spaces, tabs, line breaks) is no message: no box
+    // follows and the record's message is empty, as for a script that printed nothing.
+    run.LastMessage = trimXmlSpace(output).empty() ? std::string() : run.codeset.fromUtf8(output);
     record.Success = true;
   } else {
     run.LastMessage = "Script not found.";

@@ -28,12 +28,21 @@ enum class ValueKind : std::uint8_t {
   Shell,      // bash, zsh or fish
 };
 
+// Where an option stands in the synopsis: in brackets among the options of the main form
+// ("[-H HOST]"), or at the head of a form of its own ("--list [SERVICE]").
+struct SynopsisForm {
+  bool own = false;
+  std::string_view operands;  // what follows the option (and its value) in its own form
+};
+constexpr SynopsisForm ownForm(std::string_view operands = {}) { return {true, operands}; }
+
 struct OptionDoc {
   std::string_view longName;   // without the leading "--"
   char shortName = 0;          // 0: no short form
   std::string_view valueName;  // "HOST"; empty when the option takes no value
   ValueKind valueKind = ValueKind::None;
   std::string_view help;
+  SynopsisForm form = {};
 };
 
 // A table entry: the documentation and what the option does to a program's settings. A new

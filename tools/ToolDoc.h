@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zel::cli {
 
@@ -36,6 +37,13 @@ struct ToolDoc {
   std::string_view optionsText;          // before the options; may be empty
   std::span<const DocSection> sections;  // after the options
 };
+
+// The synopsis written from an option table: first the main form, every option of it in
+// brackets by its short name where it has one ("[-H HOST] [--timeout SECONDS]"), followed by
+// mainOperands; then each option of a form of its own, by its long name, with its value and
+// operands ("--list [SERVICE]"); last those that take nothing, as alternatives on one line
+// ("--help | --version").
+std::vector<std::string> synopsisForms(std::span<const OptionDoc> options, std::string_view mainOperands);
 
 // "usage: zelcall FORM\n       zelcall FORM\n..."
 std::string usageSynopsis(const ToolDoc& doc);

@@ -71,36 +71,35 @@ const cli::Option<Settings> kOptions[] = {
      [](Settings& s, std::string_view) { s.allowMissing = true; }},
     {{"list", 0, "", ValueKind::None,
       "print every operation with its parameter names and types, of all services or of the one SERVICE given; "
-      "\"inout\" marks in-out parameters, [wire X] a parameter that travels under another name"},
+      "\"inout\" marks in-out parameters, [wire X] a parameter that travels under another name",
+      cli::ownForm("[SERVICE]")},
      [](Settings& s, std::string_view) { setMode(s, Mode::List, "--list"); }},
     {{"describe", 0, "NAME", ValueKind::Described,
       "print what NAME is: an operation's signature (SERVICE.OPERATION, or OPERATION when one service has it), "
       "a record's fields with their types (inherited ones marked), an enumeration's enumerators, or a "
-      "service's operations"},
+      "service's operations",
+      cli::ownForm()},
      [](Settings& s, std::string_view v) {
        setMode(s, Mode::Describe, "--describe");
        s.describeName = std::string(v);
      }},
-    {{"completion", 0, "SHELL", ValueKind::Shell, "print the completion script for SHELL: bash, zsh or fish"},
+    {{"completion", 0, "SHELL", ValueKind::Shell, "print the completion script for SHELL: bash, zsh or fish",
+      cli::ownForm()},
      [](Settings& s, std::string_view v) {
        setMode(s, Mode::Completion, "--completion");
        s.shell = std::string(v);
      }},
-    {{"help", 'h', "", ValueKind::None, "print this text"},
+    {{"help", 'h', "", ValueKind::None, "print this text", cli::ownForm()},
      [](Settings& s, std::string_view) { setMode(s, Mode::Help, "--help"); }},
-    {{"version", 0, "", ValueKind::None, "print the version"},
+    {{"version", 0, "", ValueKind::None, "print the version", cli::ownForm()},
      [](Settings& s, std::string_view) { setMode(s, Mode::Version, "--version"); }},
 };
 
 const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
 
-constexpr std::string_view kSynopsis[] = {
-    "[-H host] [-P port] [--instance N] [--user NAME] [-v] SERVICE OPERATION [NAME=VALUE ...]",
-    "--list [SERVICE]",
-    "--describe NAME",
-    "--completion bash|zsh|fish",
-    "--help | --version",
-};
+// The synopsis, from the same table: its forms, and the views of them that the documentation holds.
+const std::vector<std::string> kSynopsisForms = cli::synopsisForms(kOptionDocs, "SERVICE OPERATION [NAME=VALUE ...]");
+const std::vector<std::string_view> kSynopsis(kSynopsisForms.begin(), kSynopsisForms.end());
 
 constexpr cli::DocItem kValueForms[] = {
     {"numbers, strings, booleans", "42, \"text\", true"},

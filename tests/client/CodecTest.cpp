@@ -18,16 +18,19 @@ const zel::ServiceInfo& variableService() { return IZELVariableManager::Service(
 
 // A service of the test's own with the shapes the catalogue lacks.
 const zel::ServiceInfo& testService() {
-  static const zel::ServiceInfo svc = zel::ServiceBuilder("ITestShapes")
-                                          .op<void>("TwoValues", zel::in<std::unique_ptr<TZELNamedValue>>("A"),
-                                                    zel::in<std::unique_ptr<TZELNamedValue>>("B"))
-                                          .op<void>("PutVariant", zel::in<zel::Variant>("V"))
-                                          .op<void>("PutValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
-                                          .op<zel::Variant>("GetVariant")
-                                          .op<TStringArray>("GetStrings")
-                                          .op<TZELVarType>("GetKind")
-                                          .op<void>("SwapKind", zel::inOut<TZELVarType>("Kind"))
-                                          .build();
+  static const zel::ServiceInfo svc =
+      zel::ServiceBuilder("ITestShapes")
+          .op<void>("TwoValues", zel::in<std::unique_ptr<TZELNamedValue>>("A"),
+                    zel::in<std::unique_ptr<TZELNamedValue>>("B"))
+          .op<void>("PutVariant", zel::in<zel::Variant>("V"))
+          .op<void>("PutValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
+          .op<zel::Variant>("GetVariant")
+          .op<TStringArray>("GetStrings")
+          .op<TZELVarType>("GetKind")
+          .op<void>("SwapKind", zel::inOut<TZELVarType>("Kind"))
+          .op<std::unique_ptr<TZELVarValue>>("EchoValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
+          .op<zel::Variant>("EchoVariant", zel::in<zel::Variant>("V"))
+          .build();
   return svc;
 }
 
@@ -204,6 +207,8 @@ TEST(Codec, TextPiecesAndChildNodesInAnyMix) {
       {"<v> a &amp; b </v>", " a & b "},
       {"<v>x\r\ny</v>", "x\ny"},
       {"<v/>", ""},
+      {"<v> </v>", " "},
+      {"<v>\t\n </v>", "\t\n "},
   };
   for (const TextCase& c : texts) {
     SCOPED_TRACE(c.xml);
@@ -222,6 +227,7 @@ TEST(Codec, TextPiecesAndChildNodesInAnyMix) {
       {"<v" + xsi + " xsi:nil=\"true\">text</v>", false},
       {"<v" + xsi + " xsi:nil=\"false\"/>", false},
       {"<v" + xsi + " xsi:nil=\"false\">text</v>", true},
+      {"<v> \n </v>", false},
   };
   for (const RecordCase& c : records) {
     SCOPED_TRACE(c.xml);
@@ -474,6 +480,15 @@ TEST(Codec, VariantReadByItsType) {
       {"<v" + xsi + " xmlns:u=\"urn:other\" xsi:type=\"u:int\">12</v>", std::string("12")},
       {"<v" + xsi + " xsi:nil=\"true\"/>", zel::Variant{}},
       {"<v/>", zel::Variant{}},
+      // White space alone is a string's value, and nothing for any other type.
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:string\"> </v>", std::string(" ")},
+      {"<v" + xsi + " xmlns:s=\"http://www.w3.org/1999/XMLSchema\" xsi:type=\"s:string\">\t\n</v>",
+       std::string("\t\n")},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:string\" xsi:nil=\"true\"> </v>", zel::Variant{}},
+      {"<v> </v>", zel::Variant{}},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:int\"> </v>", zel::Variant{}},
+      {"<v" + xsi + xsd + " xsi:type=\"xsd:double\">\n</v>", zel::Variant{}},
+      {"<v" + xsi + " xmlns:u=\"urn:other\" xsi:type=\"u:string\"> </v>", zel::Variant{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -482,6 +497,29 @@ TEST(Codec, VariantReadByItsType) {
     zel::readValueFromXml(xml, zel::serviceCatalogue(), zel::typeOf<zel::Variant>(), &got);
     EXPECT_EQ(got.kind(), c.expected.kind());
     EXPECT_TRUE(got == c.expected);
+  }
+}
+
+// A string of nothing but white space, declared or in a variant, comes back exactly as the
+// writer put it: the request is read back as the answer of an operation that echoes it.
+TEST(Codec, WhiteSpaceStringsRoundTrip) {
+  for (const std::string blank : {" ", "  ", "\t", "\n", "\r\n", " \t\r\n "}) {
+    SCOPED_TRACE(testing::PrintToString(blank));
+    TZELVarValue sent;
+    sent.ValueString = blank;
+    sent.ValueVariant = blank;
+    const auto value = read<std::unique_ptr<TZELVarValue>>(testService(), "EchoValue",
+                                                           write(testService(), "EchoValue", {{nullptr, &sent}}));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->ValueString, blank);
+    ASSERT_NE(value->ValueVariant.get<std::string>(), nullptr);
+    EXPECT_EQ(*value->ValueVariant.get<std::string>(), blank);
+
+    zel::Variant v = blank;
+    const auto back =
+        read<zel::Variant>(testService(), "EchoVariant", write(testService(), "EchoVariant", {{&v, nullptr}}));
+    ASSERT_NE(back.get<std::string>(), nullptr);
+    EXPECT_EQ(*back.get<std::string>(), blank);
   }
 }
 

@@ -4,6 +4,8 @@
 #include "api/UZELVariableManager.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace zeltest {
 namespace {
@@ -309,12 +311,8 @@ TEST(Response, NegativeZeroKeepsItsSign) {
   EXPECT_FALSE(std::signbit(vm->ReadVariableFloat(1)));
 }
 
-// A known fault, left to the reader's owner: the parser drops every text node that holds only
-// white space (so that such nodes never count as children), and with it a string made of
-// nothing else: " " reads as "". PHP's kernel peer sends such strings back as they were written.
-// The fix: keep a lone white-space text (pugixml's parse_ws_pcdata_single) and let the absence,
-// nil and empty-envelope checks look past it; this test then runs, the last two cases guarding
-// that absence and nil read as before.
+// A string of nothing but white space reads back as it was sent; an element holding only white
+// space is still absent as a record, and a nil one is nil.
 TEST(Response, WhiteSpaceOnlyStringsAreKept) {
   TestKernel k;
   auto vm = bindTo<IZELVariableManager>(k);
@@ -326,6 +324,127 @@ TEST(Response, WhiteSpaceOnlyStringsAreKept) {
   EXPECT_EQ(vm->GetVariable(1), nullptr);
   k.reply(Reply::soap(variableResponse("ReadVariableInteger", "<return xsi:nil=\"true\"> </return>")));
   EXPECT_EQ(vm->ReadVariableInteger(1), 0);
+}
+
+// Text of nothing but white space counts only where a string receives it: a declared string
+// (result or field) and a variant typed xsd:string keep it; every other receiver sees no text,
+// so the error texts carry nothing of it. Each case answers one call with the white space in
+// one place and shows what the call gave.
+TEST(Response, WhiteSpaceOnlyTextCountsForStringsAlone) {
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  auto vm = bindTo<IZELVariableManager>(k);
+  // A variable record with the white space as the text of one element.
+  auto variable = [](std::string_view element, std::string_view attributes = {}) {
+    return [=](const std::string& blank) {
+      const std::string inner = std::string("<") + std::string(element) + std::string(attributes) + ">" + blank + "</" +
+                                std::string(element) + ">";
+      const bool ofValue = element.starts_with("Value");
+      return variableResponse(
+          "GetVariable",
+          "<return xsi:type=\"NS2:TZELVariable\"><VariableID>7</VariableID>" +
+              (ofValue ? "<VariableValue xsi:type=\"NS2:TZELVarValue\">" + inner + "</VariableValue>" : inner) +
+              "</return>");
+    };
+  };
+  auto result = [](std::string_view operation) {
+    return [=](const std::string& blank) { return variableResponse(operation, "<return>" + blank + "</return>"); };
+  };
+  auto value = [&] {
+    auto v = vm->GetVariable(7);
+    if (v == nullptr || v->VariableValue == nullptr) throw std::runtime_error("no variable value");
+    return v;
+  };
+  auto variant = [](const zel::Variant& v) -> std::string {
+    if (v.kind() == zel::Variant::Kind::Unassigned) return "unassigned";
+    if (const auto* s = v.get<std::string>()) return "string '" + *s + "'";
+    return "another kind";
+  };
+  struct Case {
+    const char* receiver;
+    std::function<std::string(const std::string& blank)> response;
+    std::function<std::string()> call;  // what the call gave, as text
+    std::string expected;               // "{}" stands for the white space as a string holds it
+  };
+  const Case cases[] = {
+      {"string result", result("ReadVariableString"), [&] { return "'" + vm->ReadVariableString(7) + "'"; }, "'{}'"},
+      {"string field", variable("ValueString"), [&] { return "'" + value()->VariableValue->ValueString + "'"; },
+       "'{}'"},
+      {"variant typed xsd:string", variable("ValueVariant", " xsi:type=\"xsd:string\""),
+       [&] { return variant(value()->VariableValue->ValueVariant); }, "string '{}'"},
+      {"variant without type", variable("ValueVariant"), [&] { return variant(value()->VariableValue->ValueVariant); },
+       "unassigned"},
+      {"variant typed xsd:int", variable("ValueVariant", " xsi:type=\"xsd:int\""),
+       [&] { return variant(value()->VariableValue->ValueVariant); }, "unassigned"},
+      {"integer result", result("ReadVariableInteger"), [&] { return std::to_string(vm->ReadVariableInteger(7)); },
+       "'' ist kein gültiger Integerwert"},
+      {"integer field", variable("ValueInteger"), [&] { return std::to_string(value()->VariableValue->ValueInteger); },
+       "'' ist kein gültiger Integerwert"},
+      {"float result", result("ReadVariableFloat"), [&] { return std::to_string(vm->ReadVariableFloat(7)); },
+       "'' ist kein gültiger Gleitkommawert"},
+      {"boolean result", result("ReadVariableBoolean"), [&] { return vm->ReadVariableBoolean(7) ? "true" : "false"; },
+       "false"},
+      {"enumeration field", variable("ValueType"), [&] { return std::to_string(value()->VariableValue->ValueType); },
+       "Ungültiges Eigenschaftselement: "},
+      {"date-time field", variable("VariableUpdated"),
+       [&] {
+         auto v = vm->GetVariable(7);
+         return v && v->VariableUpdated ? "'" + v->VariableUpdated->text() + "'" : "none";
+       },
+       "none"},
+      {"fault parts",
+       [](const std::string& blank) {
+         return soapResponse("Fault",
+                             "<faultcode>" + blank + "</faultcode><faultstring>" + blank +
+                                 "</faultstring><faultactor>" + blank + "</faultactor><detail>" + blank + "</detail>",
+                             "http://schemas.xmlsoap.org/soap/envelope/");
+       },
+       [&] {
+         try {
+           vm->ReadVariableString(7);
+         } catch (const zel::FaultError& e) {
+           return "string '" + std::string(e.what()) + "' code '" + e.faultCode() + "' actor '" + e.faultActor() +
+                  "' detail '" + e.detail() + "'";
+         }
+         return std::string("no fault");
+       },
+       "string '' code '' actor '' detail '<detail/>'"},
+      {"missing result, the response element alone",
+       [](const std::string& blank) { return soapResponse("GetKernelVersionResponse", blank); },
+       [&] { return std::to_string(sk->GetKernelVersion()); },
+       "SOAP-Antwortpaket: Ergebniselement erwartet, \"<NS1:GetKernelVersionResponse "
+       "xmlns:NS1=\"urn:UZELTypes-IZELSimpleKernel\"/>\" gefunden"},
+      {"missing result, two children",
+       [](const std::string& blank) {
+         return soapResponse("GetKernelVersionResponse", "<a>" + blank + "</a><b>" + blank + "</b>");
+       },
+       [&] { return std::to_string(sk->GetKernelVersion()); },
+       "SOAP-Antwortpaket: Ergebniselement erwartet, \"<NS1:GetKernelVersionResponse "
+       "xmlns:NS1=\"urn:UZELTypes-IZELSimpleKernel\"><a/><b/></NS1:GetKernelVersionResponse>\" gefunden"},
+  };
+  struct Blank {
+    const char* xml;   // as sent
+    const char* text;  // as a string holds it
+  };
+  const Blank blanks[] = {{" ", " "}, {"\t\n  ", "\t\n  "}, {"&#13;\n", "\r\n"}, {"\n", "\n"}};
+  for (const Blank& blank : blanks) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.receiver) + " holding '" + blank.xml + "'");
+      k.reply(Reply::soap(c.response(blank.xml)));
+      std::string got;
+      try {
+        got = c.call();
+      } catch (const zel::FaultError& e) {
+        got = std::string("fault ") + e.what();
+      } catch (const zel::Error& e) {
+        got = e.what();
+      }
+      std::string expected = c.expected;
+      if (const auto at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, blank.text);
+      EXPECT_EQ(got, expected);
+    }
+  }
+  EXPECT_EQ(k.connectionsAccepted(), 2) << "one per proxy: reading errors keep the connection";
 }
 
 TEST(Response, FloatFieldReadsBack) {

@@ -163,6 +163,30 @@ TEST_F(Tool, TheLastRunGivesTheMessage) {
   EXPECT_EQ(r.err, "Script not found.\n");
 }
 
+// Output of nothing but white space is no message: no box, and the debug record's message is
+// empty. Output with anything else in it is the message as it stands, its white space included.
+TEST_F(Tool, WhiteSpaceOutputIsNoMessage) {
+  const struct {
+    const char* output;
+    std::string box;       // on stderr without a display
+    std::string reported;  // the record's message in the text report
+  } cases[] = {
+      {" ", "", ""}, {"\n", "", ""}, {"\r\n  ", "", ""}, {"\t \t", "", ""}, {" x \n", " x \n\n", " x \\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.output)));
+    kernel.scripts[23461] = {"Blank", c.output};
+    RunResult r = run({"-R", "Blank"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, c.box);
+    // The last -RUN decides: white space after a message leaves no box either.
+    r = run({"-R", "Hello", "-R", "Blank"});
+    EXPECT_EQ(r.err, c.box);
+    r = run({"-D", "-R", "Blank"});
+    EXPECT_EQ(reportRows(r.out), std::vector<std::string>{"Run\tBlank\t23461\tOkay\t" + c.reported});
+  }
+}
+
 // -RUN waits for the script: ExecuteScript is asked with DoWait true, so that the output
 // reported is the finished script's.
 TEST_F(Tool, RunAsksTheKernelToWaitForTheScript) {

@@ -1,13 +1,11 @@
 #include "PhpPeer.h"
 
 #include "FreePort.h"
-
-#include <unistd.h>
+#include "PeerCheck.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace zelinterop {
@@ -16,29 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path kPeerDir = ZEL_PHP_PEER_DIR;
-
-// The php program on PATH, or empty.
-std::string findPhp() {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir) / "php";
-    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
-
 }  // namespace
-
-std::string PhpPeer::whyNot() {
-  if (!fs::exists(kPeerDir / "start")) return "the PHP kernel peer is absent (" + kPeerDir.string() + ")";
-  const std::string php = findPhp();
-  if (php.empty()) return "php is not installed (scripts/setup installs php-cli and php-soap)";
-  const auto modules = zeltest::run({php, "-m"});
-  if (modules.out.find("\nsoap\n") == std::string::npos) return "php has no soap extension (install php-soap)";
-  return {};
-}
 
 PhpPeer::PhpPeer(const std::string& data, bool exactDoubles) : port_(zeltest::freePort()), exactDoubles_(exactDoubles) {
   start(data);
@@ -49,7 +25,7 @@ PhpPeer::~PhpPeer() = default;
 void PhpPeer::start(const std::string& data) {
   if (!data.empty()) dir_.write("data.json", data);
   const fs::path log = dir_.path() / ("log" + std::to_string(generation_));
-  std::vector<std::string> argv{"/bin/sh", (kPeerDir / "start").string(), std::to_string(port_),
+  std::vector<std::string> argv{"/bin/sh", (peerDir() / "start").string(), std::to_string(port_),
                                 (dir_.path() / "data.json").string(), log.string()};
   if (exactDoubles_) {
     // An ini file of ours after PHP's own (a leading ":" keeps the default directory).

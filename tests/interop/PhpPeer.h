@@ -1,5 +1,6 @@
 // The PHP kernel peer as a process of a test: started on a free port with a data file, its
-// call log read back, restarted when a test needs a fresh log or new data.
+// call log read back, restarted when a test needs a fresh log or new data. Whether it can run
+// here at all is PeerCheck.h's.
 #pragma once
 
 #include "Process.h"
@@ -16,9 +17,6 @@ namespace zelinterop {
 
 class PhpPeer {
  public:
-  // Why the peer cannot run here (no peer, no php, no soap extension); empty when it can.
-  static std::string whyNot();
-
   // Starts the peer with the data file's text; throws when it does not come up. With
   // exactDoubles PHP writes doubles with 17 significant digits instead of its default 14, so
   // that its answers lose nothing of what our requests carried.

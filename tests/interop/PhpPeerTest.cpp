@@ -2,6 +2,7 @@
 // client: what PHP decodes from our requests (its call log) must be what we meant, and we must
 // read what PHP answers (inline records, nil void results, Connection: close, faults).
 #include "ExpectError.h"
+#include "PeerCheck.h"
 #include "PhpPeer.h"
 #include "Process.h"
 
@@ -55,7 +56,9 @@ constexpr const char* kData = R"({
 class PhpPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string why = zelinterop::PhpPeer::whyNot(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+    const zelinterop::PeerVerdict verdict = zelinterop::peerVerdict();
+    if (verdict.action == zelinterop::PeerVerdict::Action::Fail) FAIL() << verdict.message;
+    if (verdict.action == zelinterop::PeerVerdict::Action::Skip) GTEST_SKIP() << verdict.message;
     peer_ = std::make_unique<zelinterop::PhpPeer>(kData);
     zel::Host = "127.0.0.1";
     zel::Port = peer_->port();

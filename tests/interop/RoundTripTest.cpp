@@ -6,6 +6,7 @@
 // The values are drawn at random with a fixed seed, after a fixed list of every type's limits.
 // ZEL_ROUNDTRIP_VALUES (how many random values; default 150) and ZEL_ROUNDTRIP_SEED pick a
 // longer or another run, e.g.  ZEL_ROUNDTRIP_VALUES=100000 zel_interop_tests --gtest_filter='RoundTrip*'
+#include "PeerCheck.h"
 #include "PhpPeer.h"
 #include "Process.h"
 
@@ -345,7 +346,9 @@ class ValueSource {
 class RoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string why = zelinterop::PhpPeer::whyNot(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+    const zelinterop::PeerVerdict verdict = zelinterop::peerVerdict();
+    if (verdict.action == zelinterop::PeerVerdict::Action::Fail) FAIL() << verdict.message;
+    if (verdict.action == zelinterop::PeerVerdict::Action::Skip) GTEST_SKIP() << verdict.message;
     peer_ = std::make_unique<zelinterop::PhpPeer>(dataFile(), true);
     zel::Host = "127.0.0.1";
     zel::Port = peer_->port();

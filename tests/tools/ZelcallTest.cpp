@@ -158,7 +158,7 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
     const RunResult r = zelcall(sim_.port(), c.args);
     EXPECT_EQ(r.exitCode, 2) << c.message;
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("usage: zelcall [-H host] [-P port]"), std::string::npos);
+    EXPECT_NE(r.err.find("usage: zelcall [-H HOST] [-P PORT]"), std::string::npos);
     EXPECT_TRUE(r.out.empty());
   }
   for (const char* port : {"0", "65536", "abc", "80x", ""}) {
@@ -333,8 +333,12 @@ TEST(Zelcall, ListsEveryOperationFromTheTables) {
 TEST(Zelcall, HelpDocumentsTheExitCodes) {
   const RunResult r = zeltest::run({ZELCALL, "--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* text : {"usage: zelcall [-H host] [-P port] [--instance N] [--user NAME] [-v] SERVICE OPERATION "
-                           "[NAME=VALUE ...]",
+  for (const char* text : {"usage: zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [-v] [--user NAME] "
+                           "[--allow-missing] SERVICE OPERATION [NAME=VALUE ...]\n"
+                           "       zelcall --list [SERVICE]\n"
+                           "       zelcall --describe NAME\n"
+                           "       zelcall --completion SHELL\n"
+                           "       zelcall --help | --version\n\n",
                            "  -v, --trace", "      --user NAME", "~/.netrc", "zelcall --list [SERVICE]", "  0  success",
                            "  1  the kernel answered with a fault", "  2  bad arguments", "  3  transport failure",
                            "  4  the kernel's answer could not be read", "default 127.0.0.1", "default 3773", "@FILE",
