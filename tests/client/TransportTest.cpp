@@ -77,6 +77,18 @@ TEST(FirstByteLimit, ChosenByTheOperationAndItsWaitFlag) {
   }
 }
 
+// The limit is for the whole head, not for each read of it: a kernel that drips its head one
+// byte at a time, each byte well within the limit, cannot hold a call for ever.
+TEST(FirstByteLimit, CoversTheWholeHeadNotEachByteOfIt) {
+  TestKernel k;
+  k.reply(versionReply(5).drip(50ms, 60));  // 3 s for the head's first 60 bytes
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  sk->Rio().connection().setTimeouts(firstByteLimits(400ms, 0ms));
+  const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+  EXPECT_EQ(std::string(e.what()), "Timed out after 0.4 s waiting for the answer" + networkSuffix(k));
+  EXPECT_EQ(e.cause(), zel::TransportError::Cause::TimedOut);
+}
+
 TEST(FirstByteLimit, TheWaitFlagsAreInTheOperationTable) {
   std::vector<std::string> waiting;
   for (const zel::OperationInfo& op : IZELScriptEngine::Service().operations)
