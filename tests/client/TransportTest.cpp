@@ -319,6 +319,33 @@ TEST(ProxyServer, BypassedForListedHostsAndLoopback) {
   EXPECT_EQ(proxy.requestCount(), 0u);
 }
 
+// An entry names a domain: the host itself and the names under it, not every name that ends in
+// the same letters.
+TEST(ProxyServer, BypassedOnlyAtADotBoundary) {
+  TestKernel proxy;
+  proxy.setFallback(versionReply(4));
+  ProxySettings settings("127.0.0.1:" + std::to_string(proxy.port()), "example.test");
+  const struct {
+    const char* host;
+    bool viaProxy;
+  } cases[] = {{"badexample.test", true}, {"example.test", false}, {"sub.example.test", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
+    rio->SetURL(std::string("http://") + c.host + ":3773/soap/IZELSimpleKernel");
+    auto sk = IZELSimpleKernel::Bind(rio);
+    if (c.viaProxy) {
+      EXPECT_EQ(sk->GetKernelVersion(), 4);
+    } else {
+      const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+      EXPECT_EQ(e.cause(), zel::TransportError::Cause::NameNotFound) << e.what();
+    }
+  }
+  const auto rs = proxy.requests();
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(rs[0].target, "http://badexample.test:3773/soap/IZELSimpleKernel");
+}
+
 TEST(Credentials, DeclinedPromptCancelsTheCallSilently) {
   TestKernel k;
   k.reply(Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
