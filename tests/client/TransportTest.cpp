@@ -346,6 +346,21 @@ TEST(ProxyServer, BypassedOnlyAtADotBoundary) {
   EXPECT_EQ(rs[0].target, "http://badexample.test:3773/soap/IZELSimpleKernel");
 }
 
+// An IPv6 address's zone means something on this machine only: the Host header leaves it out.
+// Through a proxy server, which records the head, so that no route to the address is needed.
+TEST(ProxyServer, HostHeaderOfAnIpv6AddressLeavesItsZoneOut) {
+  TestKernel proxy;
+  proxy.setFallback(versionReply(7));
+  ProxySettings proxySettings("127.0.0.1:" + std::to_string(proxy.port()), "");
+  Settings s("fe80::1%eth0", 3773);
+  zel::TZELKernel kernel;
+  EXPECT_EQ(kernel.GetSimpleKernel()->GetKernelVersion(), 7);
+  const auto rs = proxy.requests();
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(rs[0].target, "http://[fe80::1%25eth0]:3773/soap/IZELSimpleKernel");
+  EXPECT_EQ(rs[0].header("Host"), "[fe80::1]:3773");
+}
+
 TEST(Credentials, DeclinedPromptCancelsTheCallSilently) {
   TestKernel k;
   k.reply(Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
