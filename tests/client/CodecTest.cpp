@@ -475,6 +475,11 @@ TEST(Codec, VariantReadByItsType) {
       {"<v" + xsi + xsd + " xsi:type=\"xsd:float\">0.5</v>", 0.5},
       {"<v" + xsi + xsd + " xsi:type=\"xsd:double\">1E20</v>", 1E20},
       {"<v" + xsi + " xmlns:s=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"s:int\">3</v>", std::int32_t{3}},
+      // The schema of 1999, as older peers write it.
+      {"<v" + xsi + " xmlns:xsd=\"http://www.w3.org/1999/XMLSchema\" xsi:type=\"xsd:int\">3</v>", std::int32_t{3}},
+      {"<v xmlns:xsi=\"http://www.w3.org/1999/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/1999/XMLSchema\" "
+       "xsi:type=\"xsd:int\">4</v>",
+       std::int32_t{4}},
       {"<v>40000</v>", std::string("40000")},
       {"<v" + xsi + xsd + " xsi:type=\"xsd:string\">12</v>", std::string("12")},
       {"<v" + xsi + " xmlns:u=\"urn:other\" xsi:type=\"u:int\">12</v>", std::string("12")},

@@ -54,6 +54,8 @@ TEST(Netrc, FindsTheEntryByCurlsRules) {
       {"no user asked, no login given", "machine k password p\n", "k", "", P{"", "p"}},
       {"the default for a given user", "default login bob password q\n", "k", "bob", P{"bob", "q"}},
       {"CRLF line ends", "machine k\r\nlogin a\r\npassword p\r\n", "k", "", P{"a", "p"}},
+      {"CRLF line ends: the blank line ends a macro",
+       "macdef init\r\nmachine k login x password y\r\n\r\nmachine k login a password p\r\n", "k", "", P{"a", "p"}},
       {"empty file", "", "k", "", std::nullopt},
       {"a machine keyword without a name", "machine", "k", "", std::nullopt},
   };

@@ -461,5 +461,24 @@ TEST(Response, FloatFieldReadsBack) {
   EXPECT_EQ(v->VariableProfile->StepSize, 0.1f);
 }
 
+// A float too small to represent reads as zero, whatever the width of its receiver: it is no
+// malformed text.
+TEST(Response, FloatTooSmallToRepresentReadsAsZero) {
+  TestKernel k;
+  k.reply(Reply::soap(variableResponse("ReadVariableFloat", "<return>1E-400</return>")));
+  const std::string refs =
+      "<NS2:TZELVariable id=\"1\" xsi:type=\"NS2:TZELVariable\"><VariableID>7</VariableID>"
+      "<VariableProfile href=\"#2\"/></NS2:TZELVariable>"
+      "<NS2:TZELVarProfile id=\"2\" xsi:type=\"NS2:TZELVarProfile\"><StepSize>1E-400</StepSize>"
+      "</NS2:TZELVarProfile>";
+  k.reply(Reply::soap(variableResponse("GetVariable", "<return href=\"#1\"/>", refs)));
+  auto vm = bindTo<IZELVariableManager>(k);
+  EXPECT_EQ(vm->ReadVariableFloat(1), 0.0);  // 64 bits
+  const auto v = vm->GetVariable(7);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->VariableProfile, nullptr);
+  EXPECT_EQ(v->VariableProfile->StepSize, 0.0f);  // 32 bits
+}
+
 }  // namespace
 }  // namespace zeltest

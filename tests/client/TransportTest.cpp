@@ -77,6 +77,18 @@ TEST(FirstByteLimit, ChosenByTheOperationAndItsWaitFlag) {
   }
 }
 
+// The limit is for the whole head, not for each read of it: a kernel that drips its head one
+// byte at a time, each byte well within the limit, cannot hold a call for ever.
+TEST(FirstByteLimit, CoversTheWholeHeadNotEachByteOfIt) {
+  TestKernel k;
+  k.reply(versionReply(5).drip(50ms, 60));  // 3 s for the head's first 60 bytes
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  sk->Rio().connection().setTimeouts(firstByteLimits(400ms, 0ms));
+  const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+  EXPECT_EQ(std::string(e.what()), "Timed out after 0.4 s waiting for the answer" + networkSuffix(k));
+  EXPECT_EQ(e.cause(), zel::TransportError::Cause::TimedOut);
+}
+
 TEST(FirstByteLimit, TheWaitFlagsAreInTheOperationTable) {
   std::vector<std::string> waiting;
   for (const zel::OperationInfo& op : IZELScriptEngine::Service().operations)
@@ -307,6 +319,48 @@ TEST(ProxyServer, BypassedForListedHostsAndLoopback) {
   kernel.reply(versionReply(2));
   EXPECT_EQ(bindTo<IZELSimpleKernel>(kernel)->GetKernelVersion(), 2) << "loopback never goes through the proxy";
   EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+// An entry names a domain: the host itself and the names under it, not every name that ends in
+// the same letters.
+TEST(ProxyServer, BypassedOnlyAtADotBoundary) {
+  TestKernel proxy;
+  proxy.setFallback(versionReply(4));
+  ProxySettings settings("127.0.0.1:" + std::to_string(proxy.port()), "example.test");
+  const struct {
+    const char* host;
+    bool viaProxy;
+  } cases[] = {{"badexample.test", true}, {"example.test", false}, {"sub.example.test", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    auto rio = std::make_shared<zel::TZELRio>(&IZELSimpleKernel::Service, 0);
+    rio->SetURL(std::string("http://") + c.host + ":3773/soap/IZELSimpleKernel");
+    auto sk = IZELSimpleKernel::Bind(rio);
+    if (c.viaProxy) {
+      EXPECT_EQ(sk->GetKernelVersion(), 4);
+    } else {
+      const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+      EXPECT_EQ(e.cause(), zel::TransportError::Cause::NameNotFound) << e.what();
+    }
+  }
+  const auto rs = proxy.requests();
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(rs[0].target, "http://badexample.test:3773/soap/IZELSimpleKernel");
+}
+
+// An IPv6 address's zone means something on this machine only: the Host header leaves it out.
+// Through a proxy server, which records the head, so that no route to the address is needed.
+TEST(ProxyServer, HostHeaderOfAnIpv6AddressLeavesItsZoneOut) {
+  TestKernel proxy;
+  proxy.setFallback(versionReply(7));
+  ProxySettings proxySettings("127.0.0.1:" + std::to_string(proxy.port()), "");
+  Settings s("fe80::1%eth0", 3773);
+  zel::TZELKernel kernel;
+  EXPECT_EQ(kernel.GetSimpleKernel()->GetKernelVersion(), 7);
+  const auto rs = proxy.requests();
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(rs[0].target, "http://[fe80::1%25eth0]:3773/soap/IZELSimpleKernel");
+  EXPECT_EQ(rs[0].header("Host"), "[fe80::1]:3773");
 }
 
 TEST(Credentials, DeclinedPromptCancelsTheCallSilently) {

@@ -53,6 +53,19 @@ TEST(Codeset, Latin1RoundTripAndSubstitute) {
   EXPECT_EQ(latin1.fromUtf8("5 \xE2\x82\xAC \xE4\xB8\xAD!"), "5 ? ?!");
 }
 
+// The conversion goes through a buffer of its own: a word longer than it converts whole, each
+// way, with no "?" where the buffer filled.
+TEST(Codeset, AWordLongerThanTheConversionBufferConvertsWhole) {
+  const Codeset latin1("ISO-8859-1");
+  std::string latin, utf8;
+  for (int i = 0; i < 300; ++i) {  // "ü" in each
+    latin += '\xFC';
+    utf8 += "\xC3\xBC";
+  }
+  EXPECT_EQ(latin1.toUtf8(latin), utf8);
+  EXPECT_EQ(latin1.fromUtf8(utf8), latin);
+}
+
 TEST(Codeset, AsciiLocaleReadsAndWritesUtf8) {
   for (const char* name : {"ANSI_X3.4-1968", "ASCII", "us-ascii"}) {  // the C locale's codeset, and others' names
     const Codeset ascii(name);

@@ -529,7 +529,11 @@ TEST(KernelSimCredentials, AnswersUnauthorizedWithoutThemAndServesWithThem) {
     bool admitted;
   } cases[] = {
       {"no credentials", "", false},
-      {"a wrong password", "Basic " + zel::base64Encode("admin:s3cret"), false},
+      {"a wrong password, a prefix of the right one", "Basic " + zel::base64Encode("admin:s3cret"), false},
+      // Every byte counts: the first ones, and the length both ways.
+      {"a password wrong in its first bytes", "Basic " + zel::base64Encode("admin:S3CRet:with colon"), false},
+      {"a user wrong in its first byte", "Basic " + zel::base64Encode("Admin:s3cret:with colon"), false},
+      {"the password and more", "Basic " + zel::base64Encode("admin:s3cret:with colon and more"), false},
       {"a wrong user", "Basic " + zel::base64Encode("root:s3cret:with colon"), false},
       {"not Base64", "Basic !!!", false},
       {"another scheme", "Bearer " + zel::base64Encode("admin:s3cret:with colon"), false},
