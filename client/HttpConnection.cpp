@@ -256,15 +256,16 @@ class HttpConnection::Exchange {
   }
 
   // The final answer (interim 1xx answers are skipped). Its head must be complete within the
-  // first-byte limit, counted once for the whole head; after that, each pause may last up to
-  // the idle limit.
+  // first-byte limit, counted once from the end of the request to the end of the final head,
+  // interim answers included, so that neither a dripping head nor a stream of them can hold a
+  // call for ever; after that, each pause may last up to the idle limit.
   void readAnswer() {
+    const Deadline headDeadline = Deadline::afterOrNever(firstByteLimit_);
+    probeLongWaits();
     for (;;) {
       parser_.emplace(out_.body);
       parser_->header_limit(c_.limits_.maxHeaderBytes);
       parser_->body_limit(c_.limits_.maxBodyBytes);
-      const Deadline headDeadline = Deadline::afterOrNever(firstByteLimit_);
-      probeLongWaits();
       while (!parser_->is_done())
         if (!parsePending()) receive(headDeadline);
       const int status = parser_->status();

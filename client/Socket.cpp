@@ -132,8 +132,9 @@ Socket Socket::connect(const std::string& host, std::uint16_t port, Deadline dea
       lastError = errno;
       continue;
     }
-    // Writable without an error or a hang-up: connected, nothing more to ask.
-    if ((waitFor(s.fd_, POLLOUT, deadline) & (POLLERR | POLLHUP)) == 0) return s;
+    // Writable says only that the attempt ended; its pending error tells whether it connected
+    // (a refusal need not come with POLLERR everywhere).
+    waitFor(s.fd_, POLLOUT, deadline);
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(s.fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;

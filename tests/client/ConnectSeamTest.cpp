@@ -168,13 +168,7 @@ class ConnectSeam : public testing::Test {
 // Across a network the refusal comes after the wait: the socket turns writable, and only its
 // pending error tells that it did not connect. The user reads "Connection refused", not a
 // failure to send on a connection that never was.
-//
-// A known fault, left to the owner of client/Socket.cpp: Socket::connect takes a socket that
-// turns writable without POLLERR or POLLHUP as connected and never reads SO_ERROR, so the call
-// fails with "Broken pipe" at the send. Linux flags a refusal with POLLERR, other systems need
-// not. The fix: after the wait, read SO_ERROR whatever the events (one call per connection);
-// this test then runs.
-TEST_F(ConnectSeam, DISABLED_RefusalAfterTheWaitIsARefusal) {
+TEST_F(ConnectSeam, RefusalAfterTheWaitIsARefusal) {
   const std::string url = std::string("http://") + kSlowRefusal + ":3773/soap/IZELSimpleKernel";
   const auto e = expectError<zel::TransportError>([&] { kernelAt(url)->GetKernelVersion(); });
   EXPECT_EQ(std::string(e.what()),

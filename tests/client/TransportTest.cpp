@@ -89,6 +89,20 @@ TEST(FirstByteLimit, CoversTheWholeHeadNotEachByteOfIt) {
   EXPECT_EQ(e.cause(), zel::TransportError::Cause::TimedOut);
 }
 
+// Interim answers, each well within the limit, do not start it again: a kernel that keeps
+// sending them cannot hold an ordinary call for ever.
+TEST(FirstByteLimit, CoversInterimAnswersToo) {
+  TestKernel k;
+  std::string interim;
+  for (int i = 0; i < 12; ++i) interim += "HTTP/1.1 102 Processing\r\n\r\n";  // 28 bytes each
+  k.reply(Reply::bytes(interim + "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 0\r\n\r\n")
+              .drip(5ms, interim.size()));  // 140 ms for each, 1.7 s for all
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  sk->Rio().connection().setTimeouts(firstByteLimits(400ms, 0ms));
+  const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
+  EXPECT_EQ(std::string(e.what()), "Timed out after 0.4 s waiting for the answer" + networkSuffix(k));
+}
+
 TEST(FirstByteLimit, TheWaitFlagsAreInTheOperationTable) {
   std::vector<std::string> waiting;
   for (const zel::OperationInfo& op : IZELScriptEngine::Service().operations)
