@@ -50,6 +50,17 @@ std::vector<std::string> childEnvironment(const RunOptions& options) {
   return env;
 }
 
+// fork(), after flushing what the test process has buffered: the child must not write it a
+// second time.
+pid_t forkFlushed() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  return pid;
+}
+
 int decodeStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Waits for the child up to the deadline; true when it exited (status filled).
@@ -74,12 +85,7 @@ RunResult runChild(const RunOptions& options, InChild&& inChild) {
   int err[2];
   int in[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe(in) != 0) throw std::runtime_error("pipe failed");
-  // What the test process has buffered must not be written a second time by the child.
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
+  const pid_t pid = forkFlushed();
   if (pid == 0) {
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
@@ -155,11 +161,7 @@ RunResult runOnTerminal(const std::vector<std::string>& argv, const std::vector<
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
   const std::string slaveName = ::ptsname(master);
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
+  const pid_t pid = forkFlushed();
   if (pid == 0) {
     // A session leader without a terminal takes the first one it opens as its own.
     ::setsid();
