@@ -135,11 +135,11 @@ TEST(FreePort, NothingListensOnAFreePort) {
 
 TEST(FreePort, AListenerIsReachableUntilClosed) {
   std::uint16_t port = 0;
-  const int fd = listenOnLoopback(port);
-  ASSERT_GE(fd, 0);
+  const net::Handle fd = listenOnLoopback(port);
+  ASSERT_NE(fd, net::kNone);
   EXPECT_NE(port, 0);
   EXPECT_TRUE(waitForPort(port, 5s));
-  ::close(fd);
+  net::close(fd);
   EXPECT_FALSE(waitForPort(port, 50ms));
 }
 

@@ -1,12 +1,6 @@
 #include "TestKernel.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "TestSocket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -189,7 +183,7 @@ std::string soapResponse(std::string_view element, std::string_view inner, std::
 }
 
 struct TestKernel::Connection {
-  int fd = -1;
+  net::Handle fd = net::kNone;
   int id = 0;
   std::mutex mutex;  // guards fd against the shutdown from the stopping thread
 };
@@ -198,35 +192,8 @@ TestKernel::TestKernel() : TestKernel(Loopback::V4, 0) {}
 
 TestKernel::TestKernel(std::uint16_t port) : TestKernel(Loopback::V4, port) {}
 
-TestKernel::TestKernel(Loopback where, std::uint16_t port) : where_(where) {
-  const bool v6 = where == Loopback::V6;
-  listenFd_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) throw std::system_error(errno, std::generic_category(), "socket");
-  const int one = 1;
-  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_storage addr{};
-  socklen_t len = 0;
-  if (v6) {
-    auto& a6 = reinterpret_cast<sockaddr_in6&>(addr);
-    a6.sin6_family = AF_INET6;
-    a6.sin6_addr = in6addr_loopback;
-    a6.sin6_port = htons(port);
-    len = sizeof a6;
-  } else {
-    auto& a4 = reinterpret_cast<sockaddr_in&>(addr);
-    a4.sin_family = AF_INET;
-    a4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a4.sin_port = htons(port);
-    len = sizeof a4;
-  }
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listenFd_, 64) != 0) {
-    const int error = errno;
-    ::close(listenFd_);
-    throw std::system_error(error, std::generic_category(), "bind/listen");
-  }
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6&>(addr).sin6_port : reinterpret_cast<sockaddr_in&>(addr).sin_port);
-  if (::pipe2(wakePipe_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+TestKernel::TestKernel(Loopback where, std::uint16_t port)
+    : where_(where), listener_(net::listenOnLoopback(where == Loopback::V6, port)), port_(listener_.port) {
   fallback_ = [](const Request&) { return Reply::http(500, "No reply scripted"); };
   acceptThread_ = std::thread([this] { acceptLoop(); });
 }
@@ -237,18 +204,15 @@ TestKernel::~TestKernel() {
     stopping_ = true;
     for (auto& c : connections_) {
       std::lock_guard cl(c->mutex);
-      if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+      if (c->fd != net::kNone) net::shutdown(c->fd);
     }
   }
   changed_.notify_all();
-  const char byte = 0;
-  [[maybe_unused]] const auto n = ::write(wakePipe_[1], &byte, 1);
+  net::poke(port_, where_ == Loopback::V6);  // the accept thread sees that it is to stop
   acceptThread_.join();
   // Connection threads are only added by the accept thread, which has ended.
   for (auto& t : threads_) t.join();
-  ::close(listenFd_);
-  ::close(wakePipe_[0]);
-  ::close(wakePipe_[1]);
+  net::close(listener_.handle);
 }
 
 std::string TestKernel::url(std::string_view service) const {
@@ -333,22 +297,14 @@ Reply TestKernel::nextReply(const Request& r) {
 
 void TestKernel::acceptLoop() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const net::Handle fd = net::accept(listener_.handle);
+    if (fd == net::kNone) return;
     auto c = std::make_shared<Connection>();
     c->fd = fd;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) {
-        ::close(fd);
+        net::close(fd);
         return;
       }
       c->id = ++accepted_;
@@ -360,32 +316,24 @@ void TestKernel::acceptLoop() {
 }
 
 void TestKernel::serve(std::shared_ptr<Connection> c) {
-  const int fd = c->fd;
+  const net::Handle fd = c->fd;
   std::string in;
   bool resetOnClose = false;
 
   // Reads more bytes; false when the peer closed, the connection broke or the server stops.
   auto readMore = [&] {
     char buf[65536];
-    for (;;) {
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n > 0) {
-        in.append(buf, static_cast<std::size_t>(n));
-        return true;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      return false;
-    }
+    const long n = net::receive(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    in.append(buf, static_cast<std::size_t>(n));
+    return true;
   };
   std::size_t writeLimit = 0;  // the current reply's largest write, 0 for none
   auto sendAll = [&](std::string_view bytes) {
     while (!bytes.empty()) {
       const std::size_t size = writeLimit == 0 ? bytes.size() : std::min(writeLimit, bytes.size());
-      const ssize_t n = ::send(fd, bytes.data(), size, MSG_NOSIGNAL);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
+      const long n = net::send(fd, bytes.data(), size);
+      if (n < 0) return false;
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -540,12 +488,8 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
 
 done : {
   std::lock_guard cl(c->mutex);
-  if (resetOnClose) {
-    const linger abort{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-  }
-  ::close(fd);
-  c->fd = -1;
+  net::close(fd, resetOnClose);
+  c->fd = net::kNone;
 }
   {
     std::lock_guard lock(mutex_);

@@ -24,6 +24,8 @@
 // is cut short by it.
 #pragma once
 
+#include "TestSocket.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -168,9 +170,8 @@ class TestKernel {
   Reply nextReply(const Request& r);
   bool sleepFor(std::chrono::milliseconds d);  // false when the server stops meanwhile
 
-  int listenFd_ = -1;
   Loopback where_ = Loopback::V4;
-  int wakePipe_[2] = {-1, -1};
+  net::Listener listener_;
   std::uint16_t port_ = 0;
 
   mutable std::mutex mutex_;
