@@ -1,6 +1,7 @@
 // The transport's own rules: a first-byte limit chosen per operation, answers in writes of any
 // size, IPv6 and unresolvable host words, and the trace of what travels.
 #include "ClientTestSupport.h"
+#include "Environment.h"
 
 #include "api/UZELScriptEngine.h"
 #include "kernel/UZELKernel.h"
@@ -270,17 +271,17 @@ class ProxySettings {
     for (const char* name : kNames) {
       const char* v = std::getenv(name);
       saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-      ::unsetenv(name);
+      unsetEnv(name);
     }
-    ::setenv("http_proxy", proxy.c_str(), 1);
-    if (!bypass.empty()) ::setenv("no_proxy", bypass.c_str(), 1);
+    setEnv("http_proxy", proxy);
+    if (!bypass.empty()) setEnv("no_proxy", bypass);
   }
   ~ProxySettings() {
     for (const auto& [name, value] : saved_) {
       if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
+        setEnv(name, *value);
       else
-        ::unsetenv(name.c_str());
+        unsetEnv(name);
     }
   }
   ProxySettings(const ProxySettings&) = delete;
