@@ -1,6 +1,7 @@
 // A TCP connection made of plain synchronous calls, each bounded by a deadline. The operating
-// system's socket calls live behind this one narrow interface (Socket.cpp), so that another
-// platform's sockets can stand in without touching the HTTP exchange above it.
+// system's socket calls live behind this one narrow interface, one file per platform
+// (SocketPosix.cpp, SocketWindows.cpp, what they share in Socket.cpp), so that the HTTP exchange
+// above it is the same everywhere.
 #pragma once
 
 #include <chrono>
@@ -63,7 +64,7 @@ class Socket {
   // Throws SocketError.
   static Socket connect(const std::string& host, std::uint16_t port, Deadline deadline);
 
-  [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
+  [[nodiscard]] bool isOpen() const noexcept { return handle_ != kNoHandle; }
   void close() noexcept;
   // Whether a kept connection can carry the next request: one look without waiting, which
   // sees a close or a reset that has already arrived, and bytes that nobody asked for.
@@ -79,8 +80,13 @@ class Socket {
   void keepAliveProbes(int idle, int interval, int count) noexcept;
 
  private:
-  explicit Socket(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  // The system's handle of the socket: a descriptor on POSIX, a SOCKET on Windows (whose
+  // INVALID_SOCKET is -1 here too).
+  using Handle = std::intptr_t;
+  static constexpr Handle kNoHandle = -1;
+
+  explicit Socket(Handle handle) : handle_(handle) {}
+  Handle handle_ = kNoHandle;
   bool moreWaiting_ = false;  // the last read filled its space: more is probably there already
 };
 

@@ -6,43 +6,13 @@
 #include "client/Errors.h"
 #include "client/ValueText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace zel::sim {
 namespace {
 
-// Closes the descriptor whichever way reading ends.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-std::string readPassword(const std::string& file) {
-  const Descriptor d{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (d.fd < 0) throw cli::UsageError("cannot read the password file " + file + ": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw cli::UsageError("the password file " + file + " is not a regular file");
-  // As ssh does with keys: a password that others may read is no secret.
-  if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0)
-    throw cli::UsageError("the password file " + file + " can be read by others than its owner (chmod 600 it)");
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(d.fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw cli::UsageError("cannot read the password file " + file + ": " + std::strerror(errno));
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
+// The first line of the password file, without its line end.
+std::string passwordIn(std::string text, const std::string& file) {
   text = text.substr(0, text.find('\n'));
   if (!text.empty() && text.back() == '\r') text.pop_back();
   if (text.empty()) throw cli::UsageError("the password file " + file + " holds no password on its first line");
@@ -66,7 +36,8 @@ BasicAuth BasicAuth::fromArgument(std::string_view argument) {
   const std::size_t colon = argument.find(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == argument.size())
     throw cli::UsageError("--user takes NAME:PASSWORD-FILE, not '" + std::string(argument) + "'");
-  return BasicAuth(std::string(argument.substr(0, colon)), readPassword(std::string(argument.substr(colon + 1))));
+  const std::string file(argument.substr(colon + 1));
+  return BasicAuth(std::string(argument.substr(0, colon)), passwordIn(readPasswordFile(file), file));
 }
 
 bool BasicAuth::accepts(std::string_view authorization) const {

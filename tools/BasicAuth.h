@@ -24,6 +24,11 @@ class BasicAuth {
   [[nodiscard]] static std::string challenge();
 
  private:
+  // The password file's bytes, once it shows as a regular file that no one but its owner may
+  // read; one file per platform (BasicAuthPosix.cpp, BasicAuthWindows.cpp). Throws
+  // cli::UsageError.
+  static std::string readPasswordFile(const std::string& file);
+
   std::string expected_;  // "user:password", as Basic credentials decode
 };
 

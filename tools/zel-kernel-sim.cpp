@@ -5,6 +5,7 @@
 #include "BasicAuth.h"
 #include "KernelSim.h"
 #include "SimOptions.h"
+#include "sim/Serving.h"
 
 #include "zel/Version.h"
 
@@ -14,16 +15,13 @@
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <span>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,46 +32,7 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// The open connections, so that a stop can end the reads they are blocked in.
-class Connections {
- public:
-  bool add(int fd) {
-    const std::lock_guard lock(mutex_);
-    if (stopping_) return false;
-    fds_.insert(fd);
-    return true;
-  }
-  // Removes and closes under the lock, so that a stop never touches a reused descriptor.
-  void close(tcp::socket& socket) {
-    const std::lock_guard lock(mutex_);
-    fds_.erase(socket.native_handle());
-    boost::system::error_code ec;
-    socket.shutdown(tcp::socket::shutdown_both, ec);
-    socket.close(ec);
-  }
-  // Called once the connection's socket object is gone: nothing of it outlives a stop.
-  void finished() {
-    const std::lock_guard lock(mutex_);
-    if (--active_ == 0) done_.notify_all();
-  }
-  void started() {
-    const std::lock_guard lock(mutex_);
-    ++active_;
-  }
-  void stopAndWait() {
-    std::unique_lock lock(mutex_);
-    stopping_ = true;
-    for (const int fd : fds_) ::shutdown(fd, SHUT_RDWR);
-    done_.wait(lock, [&] { return active_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  std::set<int> fds_;
-  int active_ = 0;
-  bool stopping_ = false;
-};
+using zel::sim::Connections;
 
 // A request without the credentials that --user asks for is answered 401 and reaches nothing.
 http::response<http::string_body> unauthorized(unsigned version) {
@@ -208,7 +167,7 @@ int main(int argc, char** argv) {
   try {
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(settings.port));
     acceptor.open(endpoint.protocol());
-    acceptor.set_option(asio::socket_base::reuse_address(true));
+    zel::sim::setListeningOptions(acceptor);
     acceptor.bind(endpoint);
     acceptor.listen();
   } catch (const std::exception& e) {
@@ -223,7 +182,7 @@ int main(int argc, char** argv) {
     acceptor.close(ec);
     ioc.stop();
   });
-  std::signal(SIGPIPE, SIG_IGN);
+  zel::sim::ignoreBrokenPipes();
   accept(acceptor, *sim, auth ? &*auth : nullptr, connections);
   std::cout << "listening on " << hostPort(address, acceptor.local_endpoint().port()) << std::endl;
   ioc.run();
