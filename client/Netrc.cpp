@@ -155,7 +155,7 @@ NetrcLookup lookUpNetrc(const std::filesystem::path& file, std::string_view host
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
-      ::explicit_bzero(buffer, sizeof buffer);
+      wipeMemory(buffer, sizeof buffer);
       result.status = NetrcLookup::Status::Unreadable;
       return result;
     }
@@ -163,7 +163,7 @@ NetrcLookup lookUpNetrc(const std::filesystem::path& file, std::string_view host
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  ::explicit_bzero(buffer, sizeof buffer);
+  wipeMemory(buffer, sizeof buffer);
   if (auto found = findInNetrc(text, host, user)) {
     result.status = NetrcLookup::Status::Found;
     result.credentials = std::move(*found);
