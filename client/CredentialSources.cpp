@@ -1,15 +1,15 @@
 #include "CredentialSources.h"
 
+#include "ConsoleText.h"
 #include "Netrc.h"
+#include "ProgramName.h"
 
-#include <cerrno>
-#include <iostream>
 #include <mutex>
 
 namespace zel {
 
 void warnOnStderr(const std::string& sentence) {
-  std::cerr << program_invocation_short_name << ": " << sentence << '\n' << std::flush;
+  writeText(stderr, programName() + ": " + sentence + '\n', TextEncoding::Utf8);
 }
 
 std::string_view hostOf(std::string_view target) {

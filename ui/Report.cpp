@@ -2,6 +2,7 @@
 
 #include "PluginLoader.h"
 #include "TextReport.h"
+#include "client/ConsoleText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +12,7 @@ namespace {
 
 // stdio rather than iostream: the standard streams' start-up (eight stream objects and the
 // classic locale's facets) is a measurable share of a run that shows nothing.
-void writeAll(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
+void writeAll(std::FILE* stream, const std::string& text) { writeText(stream, text, TextEncoding::Locale); }
 
 bool nonEmptyVariable(const char* name) {
   const char* value = std::getenv(name);
