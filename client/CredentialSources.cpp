@@ -29,8 +29,8 @@ CredentialSource fromNetrc(Warning warn) {
         return SourceAnswer::Given;
       case NetrcLookup::Status::Refused:
         if (warn)
-          warn(file.string() + " can be read by others than its owner, so it is not used (chmod 600 " + file.string() +
-               ")");
+          warn(file.string() + " can be read by others than its owner, so it is not used (" +
+               netrc_system::remedy(file) + ")");
         return SourceAnswer::Unavailable;
       case NetrcLookup::Status::Unreadable:
         if (warn) warn(file.string() + " cannot be read, so it is not used");
