@@ -1,15 +1,15 @@
 #include "CredentialSources.h"
 
+#include "ConsoleText.h"
 #include "Netrc.h"
+#include "ProgramName.h"
 
-#include <cerrno>
-#include <iostream>
 #include <mutex>
 
 namespace zel {
 
 void warnOnStderr(const std::string& sentence) {
-  std::cerr << program_invocation_short_name << ": " << sentence << '\n' << std::flush;
+  writeText(stderr, programName() + ": " + sentence + '\n', TextEncoding::Utf8);
 }
 
 std::string_view hostOf(std::string_view target) {
@@ -29,8 +29,8 @@ CredentialSource fromNetrc(Warning warn) {
         return SourceAnswer::Given;
       case NetrcLookup::Status::Refused:
         if (warn)
-          warn(file.string() + " can be read by others than its owner, so it is not used (chmod 600 " + file.string() +
-               ")");
+          warn(file.string() + " can be read by others than its owner, so it is not used (" +
+               netrc_system::remedy(file) + ")");
         return SourceAnswer::Unavailable;
       case NetrcLookup::Status::Unreadable:
         if (warn) warn(file.string() + " cannot be read, so it is not used");

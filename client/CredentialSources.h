@@ -27,8 +27,10 @@ using CredentialSource = std::function<SourceAnswer(const CredentialRequest& req
 // user name or the end of input declines.
 SourceAnswer fromTerminal(const CredentialRequest& request, Credentials& out);
 
-// ~/.netrc (netrcPath()) by the target's host. A file that group or others can read is not
-// used: warn receives a sentence saying so (default: on stderr, after the program's name).
+// ~/.netrc (netrcPath(): $HOME/.netrc; on Windows _netrc or .netrc in %HOME% or
+// %USERPROFILE%) by the target's host. A file that others than its owner can read (group or
+// others by its mode; on Windows Everyone, Authenticated Users or Users by its access list) is
+// not used: warn receives a sentence saying so (default: on stderr, after the program's name).
 using Warning = std::function<void(const std::string& sentence)>;
 void warnOnStderr(const std::string& sentence);
 CredentialSource fromNetrc(Warning warn = warnOnStderr);

@@ -2,21 +2,21 @@
 // connection obtains them.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <string.h>  // explicit_bzero
-
 namespace zel {
 
-// Overwrites a text that held a secret, so that it stays in no freed memory (nor in a core
-// file); the compiler may not leave the writing out.
-inline void wipe(std::string& secret) noexcept {
-  if (!secret.empty()) ::explicit_bzero(secret.data(), secret.size());
-  secret.clear();
-}
+// Overwrites memory that held a secret, so that it stays in no freed memory (nor in a core
+// file); the compiler may not leave the writing out. The system's own call does it
+// (CredentialsPosix.cpp, CredentialsWindows.cpp).
+void wipeMemory(void* data, std::size_t size) noexcept;
+
+// Overwrites a text that held a secret, then empties it.
+void wipe(std::string& secret) noexcept;
 
 // Wipes a text when the scope that holds it ends, however it ends.
 struct WipeOnExit {

@@ -1,5 +1,6 @@
 #include "DateTime.h"
 
+#include "CalendarTime.h"
 #include "Errors.h"
 #include "ValueText.h"
 
@@ -183,10 +184,8 @@ DateTime DateTime::fromLocal(int year, int month, int day, int hour, int minute,
   tm.tm_min = minute;
   tm.tm_sec = second;
   tm.tm_isdst = -1;
-  const std::time_t when = std::mktime(&tm);
-  std::tm local{};
-  localtime_r(&when, &local);
-  const long offsetSeconds = local.tm_gmtoff;
+  const std::time_t when = momentOfLocal(tm);
+  const long offsetSeconds = utcOffsetSeconds(when);
 
   std::string zone = "Z";
   if (offsetSeconds != 0) {

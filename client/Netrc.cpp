@@ -2,13 +2,8 @@
 
 #include "ValueText.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
+#include <system_error>
 #include <vector>
 
 namespace zel {
@@ -130,42 +125,11 @@ std::optional<Credentials> findInNetrc(std::string_view text, std::string_view h
 
 NetrcLookup lookUpNetrc(const std::filesystem::path& file, std::string_view host, std::string_view user) {
   NetrcLookup result;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.status = errno == ENOENT || errno == ENOTDIR ? NetrcLookup::Status::Absent : NetrcLookup::Status::Unreadable;
-    return result;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    result.status = NetrcLookup::Status::Unreadable;
-    return result;
-  }
-  if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
-    ::close(fd);
-    result.status = NetrcLookup::Status::Refused;
-    return result;
-  }
   std::string text;
   const WipeOnExit wipeText{text};  // the passwords of other hosts too
-  text.reserve(static_cast<std::size_t>(st.st_size) + 1);
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      ::explicit_bzero(buffer, sizeof buffer);
-      result.status = NetrcLookup::Status::Unreadable;
-      return result;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  ::explicit_bzero(buffer, sizeof buffer);
+  result.status = netrc_system::readPrivateFile(file, text);
+  if (result.status != NetrcLookup::Status::Found) return result;
   if (auto found = findInNetrc(text, host, user)) {
-    result.status = NetrcLookup::Status::Found;
     result.credentials = std::move(*found);
   } else {
     result.status = NetrcLookup::Status::NoEntry;
@@ -173,22 +137,66 @@ NetrcLookup lookUpNetrc(const std::filesystem::path& file, std::string_view host
   return result;
 }
 
-std::filesystem::path netrcPath() {
-  const char* home = std::getenv("HOME");
-  // The re-entrant look-up: getpwuid's one buffer would be shared with other threads.
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer;
-  if (home == nullptr || *home == '\0') {
-    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    buffer.resize(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
-    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-           buffer.size() < (1u << 20))
-      buffer.resize(buffer.size() * 2);
-    home = found != nullptr ? found->pw_dir : nullptr;
+namespace {
+
+constexpr const char* kPosixHomeVariables[] = {"HOME"};
+constexpr const char* kPosixFileNames[] = {".netrc"};
+constexpr const char* kWindowsHomeVariables[] = {"HOME", "USERPROFILE"};
+constexpr const char* kWindowsFileNames[] = {"_netrc", ".netrc"};
+
+}  // namespace
+
+const NetrcPlaces kPosixNetrcPlaces{kPosixHomeVariables, kPosixFileNames};
+const NetrcPlaces kWindowsNetrcPlaces{kWindowsHomeVariables, kWindowsFileNames};
+
+std::vector<std::filesystem::path> netrcCandidates(const NetrcPlaces& places, const EnvironmentPath& environment,
+                                                   const std::function<std::filesystem::path()>& accountHome) {
+  std::vector<std::filesystem::path> homes;
+  for (const char* variable : places.homeVariables) {
+    std::filesystem::path home = environment(variable);
+    if (!home.empty() && std::find(homes.begin(), homes.end(), home) == homes.end()) homes.push_back(std::move(home));
   }
-  if (home == nullptr || *home == '\0') return {};
-  return std::filesystem::path(home) / ".netrc";
+  if (homes.empty()) {
+    if (std::filesystem::path home = accountHome(); !home.empty()) homes.push_back(std::move(home));
+  }
+  std::vector<std::filesystem::path> candidates;
+  for (const std::filesystem::path& home : homes)
+    for (const char* name : places.fileNames) candidates.push_back(home / name);
+  return candidates;
+}
+
+std::filesystem::path netrcPath() {
+  const std::vector<std::filesystem::path> candidates =
+      netrcCandidates(netrc_system::places(), netrc_system::environment, netrc_system::accountHome);
+  if (candidates.size() > 1) {
+    for (const std::filesystem::path& candidate : candidates) {
+      std::error_code ignored;
+      if (std::filesystem::exists(candidate, ignored)) return candidate;
+    }
+  }
+  return candidates.empty() ? std::filesystem::path{} : candidates.front();
+}
+
+bool othersMayRead(std::span<const AccessEntry> dacl) {
+  using T = AccessEntry::Trustee;
+  // The groups a member of each of the three is in: a user is an authenticated user, and
+  // everyone; an authenticated user is in Everyone.
+  constexpr struct {
+    T group;
+    bool inUsers, inAuthenticatedUsers;
+  } kMembers[] = {{T::Users, true, true}, {T::AuthenticatedUsers, false, true}, {T::Everyone, false, false}};
+  for (const auto& member : kMembers) {
+    auto appliesTo = [&](T trustee) {
+      return trustee == T::Everyone || (trustee == T::AuthenticatedUsers && member.inAuthenticatedUsers) ||
+             (trustee == T::Users && member.inUsers);
+    };
+    for (const AccessEntry& entry : dacl) {
+      if (entry.inheritOnly || !entry.read || !appliesTo(entry.trustee)) continue;
+      if (entry.kind == AccessEntry::Kind::Allow) return true;
+      break;  // denied to this member: the entries after it cannot grant it
+    }
+  }
+  return false;
 }
 
 }  // namespace zel

@@ -1,11 +1,8 @@
-// The credential prompt on the controlling terminal.
+// The credential prompt on the user's terminal.
 #include "CredentialSources.h"
+#include "Terminal.h"
 
 #include <mutex>
-
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace zel {
 
@@ -14,45 +11,26 @@ SourceAnswer fromTerminal(const CredentialRequest& request, Credentials& out) {
   // questions at once would mix their lines and their echo settings.
   static std::mutex terminal;
   const std::lock_guard lock(terminal);
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return SourceAnswer::Unavailable;
-  auto say = [fd](std::string_view s) { return ::write(fd, s.data(), s.size()) >= 0; };
-  auto readLine = [fd](std::string& line) {
-    char c;
-    line.clear();
-    line.reserve(256);  // a password typed in full moves nowhere else in memory
-    for (;;) {
-      const ssize_t n = ::read(fd, &c, 1);
-      if (n <= 0) return !line.empty();
-      if (c == '\n') return true;
-      if (c != '\r') line += c;
-    }
-  };
+  Terminal tty;
+  if (!tty.isOpen()) return SourceAnswer::Unavailable;
   std::string what = request.proxy ? "Proxy server " : "Server ";
   what += request.target;
   if (!request.realm.empty()) what += " (" + std::string(request.realm) + ")";
   Credentials c;
   bool ok = false;
   if (request.user.empty()) {
-    ok = say(what + " asks for credentials.\nUser name: ") && readLine(c.user) && !c.user.empty();
+    ok = tty.say(what + " asks for credentials.\nUser name: ") && tty.readLine(c.user) && !c.user.empty();
   } else {
     c.user = request.user;
-    ok = say(what + " asks for the password of " + c.user + ".\n");
+    ok = tty.say(what + " asks for the password of " + c.user + ".\n");
   }
   if (ok) {
-    termios saved{};
-    const bool isTty = ::tcgetattr(fd, &saved) == 0;
-    if (isTty) {
-      termios silent = saved;
-      silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-      ::tcsetattr(fd, TCSAFLUSH, &silent);
-    }
-    ok = say("Password: ");
-    if (ok) readLine(c.password);
-    if (isTty) ::tcsetattr(fd, TCSAFLUSH, &saved);
-    say("\n");
+    const bool silenced = tty.echoOff();
+    ok = tty.say("Password: ");
+    if (ok) tty.readLine(c.password);
+    if (silenced) tty.restoreEcho();
+    tty.say("\n");
   }
-  ::close(fd);
   if (!ok) return SourceAnswer::Declined;
   out = c;
   return SourceAnswer::Given;

@@ -1,16 +1,11 @@
 #include "Codeset.h"
 
-#include "client/Errors.h"
+#include "CharacterTable.h"
 #include "client/ValueText.h"
 #include "client/XmlText.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <memory>
 #include <span>
 
 namespace zel::front {
@@ -25,29 +20,8 @@ bool namedIn(std::string_view name, std::span<const std::string_view> names) {
   return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return equalsIgnoreCase(name, n); });
 }
 
-constexpr char kSubstitute = '?';
-
-struct IconvCloser {
-  void operator()(iconv_t cd) const noexcept { iconv_close(cd); }
-};
-using Iconv = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
-
-Iconv open(const std::string& to, const std::string& from) {
-  iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw ConversionError("No conversion from " + from + " to " + to);
-  return Iconv(cd);
-}
-
 bool isAscii(std::string_view text) noexcept {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Length of the well-formed UTF-8 character at the start of text; 0 when there is none.
-std::size_t utf8CharacterLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  if (lead < 0x80) return 1;
-  const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  return n != 0 && n <= text.size() && isValidUtf8(text.substr(0, n)) ? n : 0;
 }
 
 // UTF-8 kept as it is, each byte outside a well-formed character replaced.
@@ -68,32 +42,9 @@ std::string cleanUtf8(std::string_view text) {
   return out;
 }
 
-// Converts with iconv, substituting what does not convert. When the input is UTF-8, a
-// well-formed character the target lacks is skipped whole; anything else one byte at a time.
-std::string convert(const std::string& to, const std::string& from, std::string_view text, bool fromUtf8) {
-  const Iconv cd = open(to, from);
-  std::string out;
-  out.reserve(text.size() * (fromUtf8 ? 1 : 2));
-  char buffer[256];
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  while (inLeft > 0) {
-    char* o = buffer;
-    std::size_t outLeft = sizeof buffer;
-    const std::size_t r = iconv(cd.get(), &in, &inLeft, &o, &outLeft);
-    out.append(buffer, sizeof buffer - outLeft);
-    if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-    out += kSubstitute;
-    const std::size_t skip = fromUtf8 ? std::max<std::size_t>(1, utf8CharacterLength({in, inLeft})) : 1;
-    in += skip;
-    inLeft -= skip;
-  }
-  return out;
-}
-
 }  // namespace
 
-Codeset::Codeset() : Codeset(nl_langinfo(CODESET)) {}
+Codeset::Codeset() : Codeset(codeset_system::currentName()) {}
 
 Codeset::Codeset(std::string name)
     : name_(std::move(name)), utf8_(namedIn(name_, kUtf8Names) || namedIn(name_, kAsciiNames)) {}
@@ -103,13 +54,13 @@ std::string Codeset::toUtf8(std::string_view text) const {
   // common word.
   if (isAscii(text)) return std::string(text);
   if (utf8_) return cleanUtf8(text);
-  return convert("UTF-8", name_, text, false);
+  return codeset_system::toUtf8(name_, text);
 }
 
 std::string Codeset::fromUtf8(std::string_view text) const {
   if (isAscii(text)) return std::string(text);
   if (utf8_) return cleanUtf8(text);
-  return convert(name_, "UTF-8", text, true);
+  return codeset_system::fromUtf8(name_, text);
 }
 
 std::string Codeset::clean(std::string_view text) const {

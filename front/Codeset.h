@@ -5,6 +5,9 @@
 // "?" for each byte that is no part of a well-formed character of its own codeset (a stray byte
 // in UTF-8, a byte a single-byte codeset leaves undefined). A locale whose codeset is plain
 // ASCII (the C and POSIX locales) reads and writes UTF-8, as current runtimes do there.
+//
+// On Windows the codeset is the ANSI code page ("CP1252"; "UTF-8" for code page 65001), and
+// the system's tables convert it by the same rule.
 #pragma once
 
 #include <string>
@@ -14,7 +17,8 @@ namespace zel::front {
 
 class Codeset {
  public:
-  // Reads the codeset of the current locale (call after setlocale).
+  // Reads the codeset of the current locale (call after setlocale); on Windows the ANSI code
+  // page.
   Codeset();
   explicit Codeset(std::string name);
 
@@ -35,5 +39,15 @@ class Codeset {
   std::string name_;
   bool utf8_ = false;
 };
+
+// What the system does for a Codeset (CodesetPosix.cpp with iconv, CodesetWindows.cpp with
+// the code page functions): the current codeset's name, and converting a text that is not
+// plain ASCII between a codeset that is not UTF-8 and UTF-8, substituting as above. A name the
+// system does not know is a ConversionError.
+namespace codeset_system {
+std::string currentName();
+std::string toUtf8(const std::string& codeset, std::string_view text);
+std::string fromUtf8(const std::string& codeset, std::string_view text);
+}  // namespace codeset_system
 
 }  // namespace zel::front

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "client/ValueText.h"
+#include "ui/DisplayProbe.h"
 
 #include "zel/Version.h"
 
@@ -52,14 +53,15 @@ void printUsage(std::FILE* out) {
   std::fprintf(out,
                "\nAt the end the tool shows the last message (the last script's output, \"Script not found.\"\n"
                "or \"The ZEL server does not respond.\") in a message box, unless -QUIET or -DEBUG is given.\n\n"
-               "Without a display (DISPLAY and WAYLAND_DISPLAY unset or empty) the message box is written to\n"
+               "%.*s the message box is written to\n"
                "standard error and the debug window to standard output as a text report.\n\n"
                "Exit status:\n"
                "  0  the run ended normally, whatever the outcome of its actions\n"
                "  1  an error nothing caught ended the run (for example an invalid -PORT value, or the\n"
                "     kernel failing during -RUN or -SET); it is reported as \"<kind>: <text>\"\n\n"
                "  --help     show this text and exit (only as the one word of the command line)\n"
-               "  --version  show the version and exit (likewise)\n");
+               "  --version  show the version and exit (likewise)\n",
+               static_cast<int>(ui::withoutDisplay().size()), ui::withoutDisplay().data());
 }
 
 void printManPage(std::FILE* out) {

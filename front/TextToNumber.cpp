@@ -4,8 +4,10 @@
 #include "client/ValueText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -125,6 +127,22 @@ std::optional<DecimalNumber> readDecimal(std::string_view text, char decimalSepa
   return n;
 }
 
+// Digits with an exponent and no decimal point, so no locale involved.
+std::errc readScientific(const std::string& scientific, double& value) {
+  return std::from_chars(scientific.data(), scientific.data() + scientific.size(), value).ec;
+}
+// Some standard libraries read a long double through a double, losing its range (MinGW-w64's
+// from_chars refuses 1e400); strtold reads it whole everywhere. A value below the smallest
+// normal one is still a value; only zero or an infinity is out of range.
+std::errc readScientific(const std::string& scientific, long double& value) {
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtold(scientific.c_str(), &end);
+  if (end != scientific.c_str() + scientific.size()) return std::errc::invalid_argument;
+  if (errno == ERANGE && (value == 0 || std::isinf(value))) return std::errc::result_out_of_range;
+  return std::errc();
+}
+
 // The value in T: too large is an error, too small to represent reads as zero.
 template <class T>
 T valueOf(const DecimalNumber& n, std::string_view text) {
@@ -139,12 +157,12 @@ T valueOf(const DecimalNumber& n, std::string_view text) {
   scientific += 'e';
   scientific += std::to_string(n.exponent - static_cast<std::int64_t>(n.digits.size()) + 1);
   T value{};
-  const auto r = std::from_chars(scientific.data(), scientific.data() + scientific.size(), value);
-  if (r.ec == std::errc::result_out_of_range) {
+  const std::errc error = readScientific(scientific, value);
+  if (error == std::errc::result_out_of_range) {
     if (n.exponent > 0) notFloat(text);
     return zero;
   }
-  if (r.ec != std::errc() || !std::isfinite(value)) notFloat(text);
+  if (error != std::errc() || !std::isfinite(value)) notFloat(text);
   return value;
 }
 

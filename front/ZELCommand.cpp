@@ -1,15 +1,16 @@
 // ZELCommand: acts on a running ZEL kernel from the command line. Reads the options, probes
 // the kernel, runs each -RUN and -SET in order, and reports.
 #include "Actions.h"
+#include "CommandLineWords.h"
 #include "DialogCredentials.h"
 #include "Options.h"
+#include "RegionalSettings.h"
 #include "RunState.h"
 #include "TextToNumber.h"
 #include "api/UZELSimpleKernel.h"
 #include "client/Errors.h"
 #include "ui/Report.h"
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 
@@ -81,17 +82,10 @@ void report(const RunState& run) {
   }
 }
 
-char localeDecimalSeparator() {
-  const lconv* conv = std::localeconv();
-  return conv != nullptr && conv->decimal_point != nullptr && conv->decimal_point[0] != '\0' ? conv->decimal_point[0]
-                                                                                             : '.';
-}
-
 int run(int argc, char** argv) {
   RunState run;  // a fresh state: no records, no modes, no message
-  run.decimalSeparator = localeDecimalSeparator();
-  // Each word as the locale's codeset reads it: names, values and debug records all hold it so.
-  for (int i = 1; i < argc; ++i) run.words.push_back(run.codeset.clean(argv[i]));
+  run.decimalSeparator = decimalSeparator();
+  run.words = commandLineWords(argc, argv, run.codeset);
   Host = "127.0.0.1";
   Port = 3773;
 
@@ -109,12 +103,7 @@ int run(int argc, char** argv) {
 }  // namespace zel::front
 
 int main(int argc, char** argv) {
-  // Only what the run uses of the regional settings: the codeset of words and messages, the
-  // decimal separator, and the language of the system's error texts. Numbers on the wire never
-  // follow the locale (the codec does not use locale-aware formatting).
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_NUMERIC, "");
-  std::setlocale(LC_MESSAGES, "");
+  zel::front::adoptRegionalSettings();
   if (argc == 2) {
     const std::string_view only = argv[1];
     if (only == "--help") {

@@ -70,10 +70,10 @@ const char* readableByEverybody(const ACL* acl) {
   throw cli::UsageError("cannot read the password file " + file + ": " + systemMessage(error));
 }
 
-// The name comes from the command line, in the code page of main's arguments. The handle is not
+// The name comes from the command line, in UTF-8. The handle is not
 // inherited by child processes; a folder opens too, to be refused as one.
 FileHandle open(const std::string& file) {
-  const HANDLE h = ::CreateFileW(wideFrom(file, CP_ACP).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
+  const HANDLE h = ::CreateFileW(wideFrom(file).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) cannotRead(file, ::GetLastError());
   return FileHandle(h);

@@ -4,6 +4,7 @@
 // under a lock.
 #include "BasicAuth.h"
 #include "KernelSim.h"
+#include "ProgramArguments.h"
 #include "SimOptions.h"
 #include "sim/Serving.h"
 
@@ -109,7 +110,8 @@ std::string hostPort(const asio::ip::address& address, unsigned short port) {
 int main(int argc, char** argv) {
   zel::sim::Settings settings;
   try {
-    settings = zel::sim::parseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    std::vector<std::string> words = zel::cli::utf8Arguments(argc, argv);
+    settings = zel::sim::parseCommandLine(std::span<char* const>(zel::cli::argumentPointers(words)));
   } catch (const zel::cli::UsageError& e) {
     return usageError(e.what());
   }
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
     if (settings.dataFile.empty()) {
       data = zel::sim::KernelSim::sampleData();
     } else {
-      std::ifstream in(settings.dataFile);
+      std::ifstream in(zel::cli::argumentPath(settings.dataFile));
       if (!in) {
         std::cerr << "zel-kernel-sim: cannot read " << settings.dataFile << "\n";
         return 2;
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream log;
   if (!settings.logFile.empty()) {
-    log.open(settings.logFile, std::ios::out | std::ios::trunc);
+    log.open(zel::cli::argumentPath(settings.logFile), std::ios::out | std::ios::trunc);
     if (!log) {
       std::cerr << "zel-kernel-sim: cannot write " << settings.logFile << "\n";
       return 2;

@@ -6,6 +6,7 @@
 #include "TraceWriter.h"
 #include "ZelcallCompletion.h"
 #include "ZelcallExit.h"
+#include "ProgramArguments.h"
 #include "ZelcallOptions.h"
 
 #include "client/CredentialSources.h"
@@ -54,7 +55,7 @@ class ValueReader {
       stdinRead_ = true;
       return {std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()), true};
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(zel::cli::argumentPath(file), std::ios::binary);
     if (!in) throw UsageError("cannot read " + file);
     return {std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), true};
   }
@@ -245,9 +246,10 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
 }
 
 int run(int argc, char** argv) {
+  std::vector<std::string> words = zel::cli::utf8Arguments(argc, argv);
+  const std::vector<char*> arguments = zel::cli::argumentPointers(words);
   std::vector<std::string> operands;
-  const Settings settings =
-      parseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), operands);
+  const Settings settings = parseCommandLine(std::span<char* const>(arguments), operands);
   switch (settings.mode) {
     case Mode::Help:
       zel::cli::writeHelp(std::cout, toolDoc());

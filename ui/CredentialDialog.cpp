@@ -2,10 +2,9 @@
 
 #include "PluginLoader.h"
 #include "Report.h"
+#include "client/Credentials.h"
 
 #include <array>
-
-#include <string.h>  // explicit_bzero
 
 namespace zel::ui {
 
@@ -22,7 +21,7 @@ DialogAnswer askCredentialsInDialog(const std::string& target, const std::string
     user = userBuffer.data();
     password = passwordBuffer.data();
   }
-  ::explicit_bzero(passwordBuffer.data(), passwordBuffer.size());
+  wipeMemory(passwordBuffer.data(), passwordBuffer.size());
   if (answer == plugin::kShown) return DialogAnswer::Given;
   return answer == plugin::kDeclined ? DialogAnswer::Declined : DialogAnswer::NoGui;
 }

@@ -1,11 +1,22 @@
-// Whether the display that the environment names answers. A Qt platform plugin that cannot
-// connect ends the process, so the window plugin asks here first and falls back to text.
+// Whether there is a display to show windows on (DisplayProbePosix.cpp,
+// DisplayProbeWindows.cpp). A Qt platform plugin that cannot connect ends the process, so the
+// window plugin asks here first and falls back to text.
 #pragma once
 
 #include <string_view>
 
 namespace zel::ui {
 
+// Whether a window could be shown at all. POSIX systems: DISPLAY or WAYLAND_DISPLAY is set and
+// not empty. Windows: not yet (its windows are to be native ones), so every report takes its
+// text form there. When it is false the report calls load no window plugin.
+bool displayAvailable();
+
+// When the reports take their text forms, as the usage text says it: "Without a display
+// (DISPLAY and WAYLAND_DISPLAY unset or empty)" on POSIX systems.
+std::string_view withoutDisplay();
+
+// The display servers of POSIX systems; none answers on Windows.
 // display is an X11 DISPLAY value: [host]:number[.screen]; an empty or "unix" host means the
 // local socket /tmp/.X11-unix/X<number> (abstract or on disk), any other host TCP 6000+number.
 bool x11DisplayReachable(std::string_view display);

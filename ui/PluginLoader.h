@@ -1,5 +1,6 @@
 // Finding and opening the window plugin. Only the first window or box of a run opens it, so
-// runs that show nothing never map Qt.
+// runs that show nothing never map Qt. Where it is looked for and how it is opened is the
+// system's (PluginLoaderPosix.cpp, PluginLoaderWindows.cpp).
 #pragma once
 
 #include "PluginAbi.h"

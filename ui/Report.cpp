@@ -2,31 +2,21 @@
 
 #include "PluginLoader.h"
 #include "TextReport.h"
+#include "client/ConsoleText.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace zel::ui {
 namespace {
 
 // stdio rather than iostream: the standard streams' start-up (eight stream objects and the
 // classic locale's facets) is a measurable share of a run that shows nothing.
-void writeAll(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
-
-bool nonEmptyVariable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
+void writeAll(std::FILE* stream, const std::string& text) { writeText(stream, text, TextEncoding::Locale); }
 
 // The plugin, when a display is named and the plugin loads; nullptr means "use text".
 const UiPlugin* guiPlugin() { return displayAvailable() ? uiPlugin() : nullptr; }
 
 }  // namespace
-
-bool displayAvailable() { return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY"); }
 
 void showDebugWindow(const DebugReport& report) {
   if (const UiPlugin* gui = guiPlugin(); gui != nullptr && gui->showDebugWindow(&report) == plugin::kShown) {

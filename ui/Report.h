@@ -1,9 +1,11 @@
 // How a run ends on the screen: the debug window, the error box, the last-resort report.
 // Qt is loaded only inside these calls (a plugin opened on demand); without a display
-// each one falls back to text (stdout for the debug report, stderr for the boxes).
+// (displayAvailable(), DisplayProbe.h) each one falls back to text (stdout for the debug
+// report, stderr for the boxes) and loads no Qt.
 // All texts are in the locale's codeset, as the front end keeps them.
 #pragma once
 
+#include "DisplayProbe.h"
 #include "UDebug.h"
 
 #include <cstdint>
@@ -26,9 +28,5 @@ void showDebugWindow(const DebugReport& report);
 void showErrorBox(const std::string& message);
 // Last-resort report of an error nothing caught; headless: "<kind>: <text>" on stderr.
 void showFatalError(const std::string& kind, const std::string& text);
-
-// Whether a window could be shown at all: DISPLAY or WAYLAND_DISPLAY is set and not empty.
-// When it is false the three calls above go straight to their text forms and load no Qt.
-bool displayAvailable();
 
 }  // namespace zel::ui

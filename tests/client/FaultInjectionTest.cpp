@@ -1,6 +1,7 @@
 // A broken, overloaded or foreign peer: every case ends one call with a clean error of the
 // documented kind, and the same proxy's next call succeeds when the kernel answers again.
 #include "ClientTestSupport.h"
+#include "Environment.h"
 
 #include <set>
 
@@ -21,8 +22,10 @@ struct NetworkCase {
 std::vector<NetworkCase> networkCases() {
   const std::string okBody = versionResponse(1);
   std::vector<NetworkCase> cases;
-  const std::set<std::string> reset = {"Connection reset by peer"};
-  const std::set<std::string> lost = {"Connection reset by peer", "end of stream", "partial message"};
+  // Wine reads a reset as the end of the stream.
+  std::set<std::string> reset = {zeltest::net::resetText()};
+  if (zeltest::underWine()) reset.insert("end of stream");
+  const std::set<std::string> lost = {zeltest::net::resetText(), "end of stream", "partial message"};
   cases.push_back({"reset before any byte", Reply::soap(okBody).cutAt(Cut::BeforeAnyByte, true), reset});
   cases.push_back({"reset after the headers", Reply::soap(okBody).cutAt(Cut::AfterHeaders, true), lost});
   cases.push_back({"reset in the middle of the body", Reply::soap(okBody).cutAt(Cut::MidBody, true), lost});
@@ -122,8 +125,8 @@ TEST(FaultInjection, ConnectionRefusedThenKernelComesUp) {
   rio->SetURL(url);
   auto sk = IZELSimpleKernel::Bind(rio);
   const auto e = expectError<zel::TransportError>([&] { sk->GetKernelVersion(); });
-  EXPECT_EQ(std::string(e.what()),
-            "Connection refused - URL:" + url + " - SOAPAction:urn:UZELTypes-IZELSimpleKernel#GetKernelVersion");
+  EXPECT_EQ(std::string(e.what()), zeltest::net::refusedText() + " - URL:" + url +
+                                       " - SOAPAction:urn:UZELTypes-IZELSimpleKernel#GetKernelVersion");
   EXPECT_EQ(e.status(), 0);
   TestKernel k(port);
   k.reply(versionReply(12));

@@ -8,11 +8,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zeltest {
 namespace {
@@ -123,6 +126,116 @@ TEST(Netrc, SourceWarnsAboutAFileOthersCanReadAndGivesNothing) {
   home.netrc("machine ::1 login six password p6\n", 0600);
   EXPECT_EQ(source({"[::1]:3773", "", false, {}}, out), zel::SourceAnswer::Given);
   EXPECT_EQ(out.user, "six");
+}
+
+// Where the file is looked for, as a function of the environment: POSIX systems take $HOME (the
+// account's home directory without it), Windows %HOME% then %USERPROFILE%, _netrc before
+// .netrc in each.
+TEST(Netrc, CandidatesByEachSystemsPlaces) {
+  using Paths = std::vector<std::filesystem::path>;
+  const struct {
+    const char* what;
+    const zel::NetrcPlaces* places;
+    std::map<std::string, std::string> environment;
+    std::string accountHome;
+    Paths expected;
+  } cases[] = {
+      {"POSIX: HOME",
+       &zel::kPosixNetrcPlaces,
+       {{"HOME", "/home/ann"}, {"USERPROFILE", "/u/ann"}},
+       "/etc/ann",
+       Paths{"/home/ann/.netrc"}},
+      {"POSIX: HOME empty, the account's",
+       &zel::kPosixNetrcPlaces,
+       {{"HOME", ""}},
+       "/etc/ann",
+       Paths{"/etc/ann/.netrc"}},
+      {"POSIX: nothing at all", &zel::kPosixNetrcPlaces, {}, "", Paths{}},
+      {"Windows: both, _netrc first in each",
+       &zel::kWindowsNetrcPlaces,
+       {{"HOME", "/h"}, {"USERPROFILE", "/u"}},
+       "/never",
+       Paths{"/h/_netrc", "/h/.netrc", "/u/_netrc", "/u/.netrc"}},
+      {"Windows: USERPROFILE alone",
+       &zel::kWindowsNetrcPlaces,
+       {{"USERPROFILE", "/u"}},
+       "",
+       Paths{"/u/_netrc", "/u/.netrc"}},
+      {"Windows: an empty HOME is unset",
+       &zel::kWindowsNetrcPlaces,
+       {{"HOME", ""}, {"USERPROFILE", "/u"}},
+       "",
+       Paths{"/u/_netrc", "/u/.netrc"}},
+      {"Windows: one directory named twice",
+       &zel::kWindowsNetrcPlaces,
+       {{"HOME", "/u"}, {"USERPROFILE", "/u"}},
+       "",
+       Paths{"/u/_netrc", "/u/.netrc"}},
+      {"Windows: neither", &zel::kWindowsNetrcPlaces, {}, "", Paths{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool accountAsked = false;
+    const Paths found = zel::netrcCandidates(
+        *c.places,
+        [&](const char* name) {
+          const auto value = c.environment.find(name);
+          return value == c.environment.end() ? std::filesystem::path{} : std::filesystem::path(value->second);
+        },
+        [&] {
+          accountAsked = true;
+          return std::filesystem::path(c.accountHome);
+        });
+    EXPECT_EQ(found, c.expected);
+    // The account's directory only when no variable names a home.
+    const bool variableGivesHome = std::any_of(c.environment.begin(), c.environment.end(), [&](const auto& e) {
+      return !e.second.empty() && std::find(c.places->homeVariables.begin(), c.places->homeVariables.end(),
+                                            std::string_view(e.first)) != c.places->homeVariables.end();
+    });
+    EXPECT_EQ(accountAsked, !variableGivesHome);
+  }
+}
+
+// Who may read a file by its Windows access list: an entry for Everyone, Authenticated Users
+// or Users that allows reading, unless an entry before it denies reading to that member.
+TEST(Netrc, OthersMayReadByTheAccessList) {
+  using E = zel::AccessEntry;
+  using K = E::Kind;
+  using T = E::Trustee;
+  const E ownerFull{K::Allow, T::Other, true, false};
+  const struct {
+    const char* what;
+    std::vector<E> dacl;
+    bool othersMayRead;
+  } cases[] = {
+      {"the owner and SYSTEM only", {ownerFull, {K::Allow, T::Other, true, false}}, false},
+      {"an empty list", {}, false},
+      {"Everyone may read", {ownerFull, {K::Allow, T::Everyone, true, false}}, true},
+      {"Authenticated Users may read", {ownerFull, {K::Allow, T::AuthenticatedUsers, true, false}}, true},
+      {"Users may read", {{K::Allow, T::Users, true, false}, ownerFull}, true},
+      {"Users may do something else", {ownerFull, {K::Allow, T::Users, false, false}}, false},
+      {"inherited by children only", {ownerFull, {K::Allow, T::Everyone, true, true}}, false},
+      {"denied to Everyone before Users are allowed",
+       {{K::Deny, T::Everyone, true, false}, {K::Allow, T::Users, true, false}},
+       false},
+      {"denied to Users, Authenticated Users allowed",
+       {{K::Deny, T::Users, true, false}, {K::Allow, T::AuthenticatedUsers, true, false}},
+       true},
+      {"denied to Users, Everyone allowed",
+       {{K::Deny, T::Users, true, false}, {K::Allow, T::Everyone, true, false}},
+       true},
+      {"allowed to Users before a denial",
+       {{K::Allow, T::Users, true, false}, {K::Deny, T::Everyone, true, false}},
+       true},
+      {"a denial of something else first",
+       {{K::Deny, T::Everyone, false, false}, {K::Allow, T::Everyone, true, false}},
+       true},
+      {"a denial for children only first",
+       {{K::Deny, T::Everyone, true, true}, {K::Allow, T::Users, true, false}},
+       true},
+      {"no list at all: everyone may", {{K::Allow, T::Everyone, true, false}}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zel::othersMayRead(c.dacl), c.othersMayRead) << c.what;
 }
 
 // Each source in turn until one gives or declines; the given user reaches the server's

@@ -1,4 +1,5 @@
 // The real ZELCommand binary, headless, against a kernel that records what it was asked.
+#include "Environment.h"
 #include "FakeKernel.h"
 #include "FreePort.h"
 #include "Process.h"
@@ -7,6 +8,7 @@
 
 #include <clocale>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -237,10 +239,15 @@ struct Conversion {
   const char* written;  // nullptr: "Variable type mismatch." and no write
 };
 
+// Locales chosen by name in LC_ALL are a POSIX system's. A Windows program takes the ANSI code
+// page and the regional settings of the user, which a test cannot change for one program alone.
+constexpr const char* kLocalesByName = "locales by LC_ALL are a POSIX system's";
+
 class ToolConversions : public Tool, public testing::WithParamInterface<std::tuple<const char*, Conversion>> {};
 
 TEST_P(ToolConversions, ConvertsTheWordToTheVariablesType) {
   const auto& [locale, c] = GetParam();
+  if (zeltest::systemIsWindows() && std::string_view(locale) != "C.UTF-8") GTEST_SKIP() << kLocalesByName;
   const RunResult r = run({"-D", "-S", c.variable, c.word}, {std::string("LC_ALL=") + locale});
   const std::vector<std::string> rows = reportRows(r.out);
   ASSERT_EQ(rows.size(), 1u) << r.out << r.err;
@@ -368,6 +375,7 @@ TEST_F(Tool, MultiLineOutputStaysOnOneReportLine) {
 }
 
 TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
+  if (zeltest::systemIsWindows()) GTEST_SKIP() << kLocalesByName;
   kernel.scripts[23460] = {"Umlaut",
                            "K\xC3\xBC"
                            "che \xE2\x82\xAC \xF0\x9F\x98\x80"};
@@ -394,6 +402,7 @@ TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
 // a byte the codeset cannot read becomes "?" (one per byte), in the name sent, the value
 // written and the debug record alike.
 TEST_F(Tool, WordsInAnyLocaleReachTheKernel) {
+  if (zeltest::systemIsWindows()) GTEST_SKIP() << kLocalesByName;
   kernel.variables[12360] = {
       "K\xC3\xBC"
       "che",
@@ -470,6 +479,7 @@ TEST_F(Tool, WordsInAnyLocaleReachTheKernel) {
 
 // An uncaught error naming a word shows it in the locale's codeset.
 TEST(ToolErrors, NameTheWordInTheLocalesCodeset) {
+  if (zeltest::systemIsWindows()) GTEST_SKIP() << kLocalesByName;
   RunResult r = runTool({"-P",
                          "K\xFC"
                          "che"},
@@ -488,6 +498,7 @@ TEST(ToolErrors, NameTheWordInTheLocalesCodeset) {
 }
 
 TEST_F(Tool, WordsInALatin1LocaleReachTheKernelAsUtf8) {
+  if (zeltest::systemIsWindows()) GTEST_SKIP() << kLocalesByName;
   const RunResult r = run({"-Q", "-S", "Greeting",
                            "Gr\xFC\xDF"
                            "e"},

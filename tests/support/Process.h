@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,14 +72,18 @@ class Child {
   // Sends the signal and waits for the exit; the exit code, or -1 for a death by signal or
   // no exit within the limit.
   int stop(int signal, std::chrono::milliseconds limit = std::chrono::seconds(10));
-  [[nodiscard]] pid_t pid() const { return pid_; }
+  [[nodiscard]] pid_t pid() const;
   [[nodiscard]] bool running();
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  struct System;  // the system's handles of the running program
+  std::unique_ptr<System> system_;
   std::string pending_;
   bool exited_ = false;
 };
+
+// Whether a program here is stopped by a signal it can catch (POSIX), or only ended from
+// outside (Windows, where a console program shares no signal with a test that started it).
+bool stopsBySignal();
 
 }  // namespace zeltest

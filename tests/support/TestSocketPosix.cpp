@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace zeltest::net {
@@ -58,14 +60,30 @@ Handle accept(Handle listener) {
   }
 }
 
-bool poke(std::uint16_t port, bool v6) {
+Handle connectToLoopback(std::uint16_t port, bool v6) {
   const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return kNone;
   sockaddr_storage addr{};
   const socklen_t len = loopback(v6, port, addr);
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
-  ::close(fd);
-  return connected;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    ::close(fd);
+    return kNone;
+  }
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+bool poke(std::uint16_t port, bool v6) {
+  const Handle h = connectToLoopback(port, v6);
+  if (h == kNone) return false;
+  ::close(static_cast<int>(h));
+  return true;
+}
+
+bool readable(Handle h, std::chrono::milliseconds limit) {
+  pollfd p{static_cast<int>(h), POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
 }
 
 long receive(Handle h, char* into, std::size_t size) {
@@ -93,5 +111,8 @@ void close(Handle h, bool reset) {
   }
   ::close(static_cast<int>(h));
 }
+
+std::string refusedText() { return std::strerror(ECONNREFUSED); }
+std::string resetText() { return std::strerror(ECONNRESET); }
 
 }  // namespace zeltest::net

@@ -68,15 +68,31 @@ Handle accept(Handle listener) {
   }
 }
 
-bool poke(std::uint16_t port, bool v6) {
+Handle connectToLoopback(std::uint16_t port, bool v6) {
   startWinsock();
   const SOCKET s = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return false;
+  if (s == INVALID_SOCKET) return kNone;
   sockaddr_storage addr{};
   const int len = loopback(v6, port, addr);
-  const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0;
-  ::closesocket(s);
-  return connected;
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    ::closesocket(s);
+    return kNone;
+  }
+  const BOOL one = TRUE;
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+  return static_cast<Handle>(s);
+}
+
+bool poke(std::uint16_t port, bool v6) {
+  const Handle h = connectToLoopback(port, v6);
+  if (h == kNone) return false;
+  ::closesocket(sock(h));
+  return true;
+}
+
+bool readable(Handle h, std::chrono::milliseconds limit) {
+  WSAPOLLFD p{sock(h), POLLRDNORM, 0};
+  return ::WSAPoll(&p, 1, static_cast<INT>(limit.count())) > 0;
 }
 
 long receive(Handle h, char* into, std::size_t size) {
@@ -96,5 +112,28 @@ void close(Handle h, bool reset) {
   }
   ::closesocket(sock(h));
 }
+
+namespace {
+
+std::string systemText(int code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer, buffer != nullptr ? length : 0);
+  if (buffer != nullptr) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                         nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0)
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string refusedText() { return systemText(WSAECONNREFUSED); }
+std::string resetText() { return systemText(WSAECONNRESET); }
 
 }  // namespace zeltest::net

@@ -1,6 +1,8 @@
 // The kernel simulator as a separate process, driven through the library's own typed
 // interfaces and, for HTTP behaviour, raw sockets.
+#include "Environment.h"
 #include "ExpectError.h"
+#include "FileAccess.h"
 #include "FreePort.h"
 #include "Process.h"
 #include "Simulator.h"
@@ -20,13 +22,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <csignal>
 
 #include <functional>
 #include <set>
@@ -410,31 +406,26 @@ TEST_F(KernelSimTest, LogsEachCallWithItsArguments) {
 }
 
 // Raw HTTP for what the proxies never send.
-int connectTo(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "cannot connect";
-  return fd;
+zeltest::net::Handle connectTo(std::uint16_t port) {
+  const zeltest::net::Handle h = zeltest::net::connectToLoopback(port);
+  if (h == zeltest::net::kNone) ADD_FAILURE() << "cannot connect";
+  return h;
 }
 
 // Sends the bytes and reads until the server closes (or the limit passes).
 std::string exchange(std::uint16_t port, const std::string& bytes) {
-  const int fd = connectTo(port);
-  EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  const zeltest::net::Handle h = connectTo(port);
+  EXPECT_EQ(zeltest::net::send(h, bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
   std::string in;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
+    if (!zeltest::net::readable(h, 200ms)) continue;
     char buf[4096];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    const long n = zeltest::net::receive(h, buf, sizeof buf);
     if (n <= 0) break;
     in.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  zeltest::net::close(h);
   return in;
 }
 
@@ -466,17 +457,20 @@ TEST_F(KernelSimTest, KeepsConnectionsAliveAndServesThemAtOnce) {
   EXPECT_EQ(count(three, ">1234</return>"), 3u);
 
   // An idle open connection does not hold up another one.
-  const int idle = connectTo(sim_->port());
+  const zeltest::net::Handle idle = connectTo(sim_->port());
   const std::string partial = "POST /soap/IZELSimpleKernel HTTP/1.1\r\nHost: x\r\n";
-  ASSERT_EQ(::send(idle, partial.data(), partial.size(), 0), static_cast<ssize_t>(partial.size()));
+  ASSERT_EQ(zeltest::net::send(idle, partial.data(), partial.size()), static_cast<long>(partial.size()));
   EXPECT_EQ(kernel_->GetKernelVersion(), 1234);
   EXPECT_EQ(kernel_->GetKernelVersion(), 1234);
   // A stop ends it cleanly even with that connection open.
-  EXPECT_EQ(sim_->process().stop(SIGTERM, 5s), 0);
-  ::close(idle);
+  if (zeltest::stopsBySignal()) EXPECT_EQ(sim_->process().stop(SIGTERM, 5s), 0);
+  zeltest::net::close(idle);
 }
 
-TEST_F(KernelSimTest, StopsOnInterrupt) { EXPECT_EQ(sim_->process().stop(SIGINT, 5s), 0); }
+TEST_F(KernelSimTest, StopsOnInterrupt) {
+  if (!zeltest::stopsBySignal()) GTEST_SKIP() << "no signal reaches a program from its test here";
+  EXPECT_EQ(sim_->process().stop(SIGINT, 5s), 0);
+}
 
 TEST_F(KernelSimTest, HttpAnswersForOtherPathsMethodsAndRequests) {
   const std::string ok = versionRequest("urn:UZELTypes-IZELSimpleKernel");
@@ -512,10 +506,15 @@ TEST_F(KernelSimTest, HttpAnswersForOtherPathsMethodsAndRequests) {
 }
 
 // With --user, every request needs the Basic credentials; nothing else reaches the kernel.
+// Wine cannot take reading away from others on a file (its access list follows the Unix mode
+// bits, which a Windows program cannot set), so no password file passes the check there.
+constexpr const char* kNoOwnerOnlyFileUnderWine = "Wine makes no file readable by its owner alone";
+
 TEST(KernelSimCredentials, AnswersUnauthorizedWithoutThemAndServesWithThem) {
+  if (zeltest::underWine()) GTEST_SKIP() << kNoOwnerOnlyFileUnderWine;
   zeltest::TempDir dir;
   const auto passwordFile = dir.write("password", "s3cret:with colon\nsecond line is ignored\n");
-  ASSERT_EQ(::chmod(passwordFile.c_str(), 0600), 0);
+  zeltest::restrictToOwner(passwordFile);
   const Simulator sim({"--user", "admin:" + passwordFile.string(), "--log", (dir.path() / "calls.jsonl").string()});
   const std::string body = versionRequest("urn:UZELTypes-IZELSimpleKernel");
   const auto request = [&](const std::string& authorization) {
@@ -575,9 +574,9 @@ TEST(KernelSimStart, BuiltInSampleHasEveryTypeAndTwoScripts) {
 TEST(KernelSimStart, RefusesBadArgumentsAndData) {
   zeltest::TempDir dir;
   const auto readable = dir.write("readable", "pw\n");
-  ASSERT_EQ(::chmod(readable.c_str(), 0644), 0);
+  zeltest::openToEverybody(readable);
   const auto empty = dir.write("empty", "\nno password above\n");
-  ASSERT_EQ(::chmod(empty.c_str(), 0600), 0);
+  zeltest::restrictToOwner(empty);
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -602,11 +601,12 @@ TEST(KernelSimStart, RefusesBadArgumentsAndData) {
       {{"--bind", "localhost"}, "bad address 'localhost' (an IPv4 or IPv6 address)"},
       {{"--user", "admin"}, "--user takes NAME:PASSWORD-FILE, not 'admin'"},
       {{"--user", "admin:" + (dir.path() / "missing").string()}, "cannot read the password file"},
-      {{"--user", "admin:" + readable.string()}, "can be read by others than its owner (chmod 600 it)"},
+      {{"--user", "admin:" + readable.string()}, "can be read by others than its owner ("},
       {{"--user", "admin:" + empty.string()}, "holds no password on its first line"},
       {{"--port=1", "--help=x"}, "--help takes no value"},
   };
   for (const auto& c : cases) {
+    if (zeltest::underWine() && c.message == "holds no password on its first line") continue;  // see above
     std::vector<std::string> argv{ZEL_KERNEL_SIM};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const auto r = zeltest::run(argv);
@@ -640,15 +640,9 @@ TEST(KernelSimStart, ListensWhereBindSays) {
   }
   ASSERT_EQ(line.rfind("listening on [::1]:", 0), 0u) << line;
   const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(std::string("listening on [::1]:").size())));
-  const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
-  sockaddr_in6 a{};
-  a.sin6_family = AF_INET6;
-  a.sin6_addr = in6addr_loopback;
-  a.sin6_port = htons(port);
-  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ::close(fd);
+  EXPECT_TRUE(zeltest::net::poke(port, true));
   EXPECT_FALSE(zeltest::waitForPort(port, 200ms)) << "not on the IPv4 loopback";
-  EXPECT_EQ(ipv6.stop(SIGTERM), 0);
+  if (zeltest::stopsBySignal()) EXPECT_EQ(ipv6.stop(SIGTERM), 0);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -464,13 +463,13 @@ TEST(ZelcallJson, BrokenJsonFromAFileSaysWhere) {
 class SilentKernel {
  public:
   SilentKernel() { fd_ = zeltest::listenOnLoopback(port_); }
-  ~SilentKernel() { ::close(fd_); }
+  ~SilentKernel() { zeltest::net::close(fd_); }
   SilentKernel(const SilentKernel&) = delete;
   SilentKernel& operator=(const SilentKernel&) = delete;
   [[nodiscard]] std::uint16_t port() const { return port_; }
 
  private:
-  int fd_ = -1;
+  zeltest::net::Handle fd_ = zeltest::net::kNone;
   std::uint16_t port_ = 0;
 };
 

@@ -12,11 +12,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -205,7 +200,7 @@ TEST(Zelcall, TransportFailureExitsWithThree) {
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_TRUE(r.out.empty());
   EXPECT_EQ(r.err.rfind("zelcall: the kernel refused the connection (is it running on 127.0.0.1:" +
-                            std::to_string(port) + "?): Connection refused - URL:",
+                            std::to_string(port) + "?): " + zeltest::net::refusedText() + " - URL:",
                         0),
             0u)
       << r.err;
@@ -220,8 +215,8 @@ class CannedServer {
     fd_ = zeltest::listenOnLoopback(port_);
     thread_ = std::thread([this] {
       for (;;) {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
+        const zeltest::net::Handle c = zeltest::net::accept(fd_);
+        if (c == zeltest::net::kNone) return;
         std::string in;
         char buf[4096];
         // The whole request (headers and the Content-Length body) before the answer.
@@ -232,25 +227,27 @@ class CannedServer {
             const std::size_t length = cl == std::string::npos ? 0 : std::stoul(in.substr(cl + 16));
             if (in.size() >= end + 4 + length) break;
           }
-          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          const long n = zeltest::net::receive(c, buf, sizeof buf);
           if (n <= 0) break;
           in.append(buf, static_cast<std::size_t>(n));
         }
-        ::send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-        ::close(c);
+        zeltest::net::send(c, answer_.data(), answer_.size());
+        zeltest::net::close(c);
       }
     });
   }
   ~CannedServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
+    // Wakes the accept that waits, which then fails on the closed listener.
+    zeltest::net::shutdown(fd_);
+    zeltest::net::close(fd_);
+    zeltest::net::poke(port_);
     thread_.join();
   }
   [[nodiscard]] std::uint16_t port() const { return port_; }
 
  private:
   std::string answer_;
-  int fd_ = -1;
+  zeltest::net::Handle fd_ = zeltest::net::kNone;
   std::uint16_t port_ = 0;
   std::thread thread_;
 };

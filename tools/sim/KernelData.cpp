@@ -1,5 +1,6 @@
 #include "KernelData.h"
 
+#include "client/CalendarTime.h"
 #include "client/Errors.h"
 
 #include <nlohmann/json.hpp>
@@ -72,8 +73,7 @@ DateTime now() {
   const auto t = std::chrono::system_clock::now();
   const std::time_t secs = std::chrono::system_clock::to_time_t(t);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
+  const std::tm tm = utcCalendar(secs);
   char buf[96];  // room for any int the compiler imagines
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));

@@ -1,3 +1,4 @@
+// The display servers of POSIX systems: X11 and Wayland, by their sockets.
 #include "DisplayProbe.h"
 
 #include <netdb.h>
@@ -15,6 +16,11 @@ namespace zel::ui {
 namespace {
 
 constexpr int kX11TcpPortBase = 6000;
+
+bool nonEmptyVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
 
 class Socket {
  public:
@@ -67,6 +73,10 @@ bool tcpAnswers(const std::string& host, int port) {
 }
 
 }  // namespace
+
+bool displayAvailable() { return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY"); }
+
+std::string_view withoutDisplay() { return "Without a display (DISPLAY and WAYLAND_DISPLAY unset or empty)"; }
 
 bool x11DisplayReachable(std::string_view display) {
   const std::size_t colon = display.rfind(':');

@@ -220,13 +220,21 @@ RunResult runInChild(const std::function<int()>& body, const RunOptions& options
   });
 }
 
-Child::Child(const std::vector<std::string>& argv, bool captureStdout, const std::string& outputFile) {
+struct Child::System {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+bool stopsBySignal() { return true; }
+
+Child::Child(const std::vector<std::string>& argv, bool captureStdout, const std::string& outputFile)
+    : system_(std::make_unique<System>()) {
   std::vector<char*> args = cArgs(argv);
   int out[2] = {-1, -1};
   if (captureStdout && ::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
+  system_->pid = ::fork();
+  if (system_->pid < 0) throw std::runtime_error("fork failed");
+  if (system_->pid == 0) {
     if (captureStdout) {
       ::dup2(out[1], 1);
       ::close(out[0]);
@@ -246,19 +254,21 @@ Child::Child(const std::vector<std::string>& argv, bool captureStdout, const std
   }
   if (captureStdout) {
     ::close(out[1]);
-    out_ = out[0];
+    system_->out = out[0];
   }
 }
 
 Child::~Child() {
   if (!exited_) stop(SIGTERM, std::chrono::seconds(5));
-  if (out_ >= 0) ::close(out_);
+  if (system_->out >= 0) ::close(system_->out);
 }
+
+pid_t Child::pid() const { return system_->pid; }
 
 bool Child::running() {
   if (exited_) return false;
   int status = 0;
-  if (::waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+  if (::waitpid(system_->pid, &status, WNOHANG) == system_->pid) exited_ = true;
   return !exited_;
 }
 
@@ -270,10 +280,10 @@ std::string Child::readLine(std::chrono::milliseconds limit) {
       pending_.erase(0, nl + 1);
       return line;
     }
-    pollfd p{out_, POLLIN, 0};
-    if (out_ < 0 || ::poll(&p, 1, remainingMs(deadline)) <= 0) return {};
+    pollfd p{system_->out, POLLIN, 0};
+    if (system_->out < 0 || ::poll(&p, 1, remainingMs(deadline)) <= 0) return {};
     char buf[1024];
-    const ssize_t n = ::read(out_, buf, sizeof buf);
+    const ssize_t n = ::read(system_->out, buf, sizeof buf);
     if (n <= 0) return {};
     pending_.append(buf, static_cast<std::size_t>(n));
   }
@@ -281,18 +291,18 @@ std::string Child::readLine(std::chrono::milliseconds limit) {
 
 int Child::stop(int signal, std::chrono::milliseconds limit) {
   if (exited_) return -1;
-  ::kill(pid_, signal);
+  ::kill(system_->pid, signal);
   int status = 0;
-  if (!waitUntil(pid_, Clock::now() + limit, status)) {
-    ::kill(-pid_, SIGKILL);
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
+  if (!waitUntil(system_->pid, Clock::now() + limit, status)) {
+    ::kill(-system_->pid, SIGKILL);
+    ::kill(system_->pid, SIGKILL);
+    ::waitpid(system_->pid, &status, 0);
     exited_ = true;
     return -1;
   }
   exited_ = true;
   // A start script's server may run on in the child's group; it goes with it.
-  ::kill(-pid_, SIGTERM);
+  ::kill(-system_->pid, SIGTERM);
   return decodeStatus(status);
 }
 
