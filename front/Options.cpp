@@ -1,10 +1,13 @@
 #include "Options.h"
 
+#include "client/ConsoleText.h"
+
 #include "client/ValueText.h"
 #include "ui/DisplayProbe.h"
 
 #include "zel/Version.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -40,29 +43,36 @@ bool isOption(std::string_view word, Option option) noexcept {
 
 std::string_view version() { return kVersion; }
 
-void printUsage(std::FILE* out) {
-  std::fprintf(out,
-               "Usage: ZELCommand [OPTION]...\n"
-               "Acts on a running ZEL kernel: runs its scripts and sets its variables.\n\n"
-               "Options (in any letter case; repeated -RUN and -SET run in command-line order):\n");
+std::string usageText() {
+  std::string text =
+      "Usage: ZELCommand [OPTION]...\n"
+      "Acts on a running ZEL kernel: runs its scripts and sets its variables.\n\n"
+      "Options (in any letter case; repeated -RUN and -SET run in command-line order):\n";
   for (const OptionInfo& o : kOptions) {
     std::string forms = std::string(o.longForm) + ", " + std::string(o.shortForm);
     if (!o.argument.empty()) forms += " " + std::string(o.argument);
-    std::fprintf(out, "  %-24s %.*s\n", forms.c_str(), static_cast<int>(o.help.size()), o.help.data());
+    forms.resize(std::max<std::size_t>(forms.size(), 24), ' ');
+    text += "  " + forms + " " + std::string(o.help) + "\n";
   }
-  std::fprintf(out,
-               "\nAt the end the tool shows the last message (the last script's output, \"Script not found.\"\n"
-               "or \"The ZEL server does not respond.\") in a message box, unless -QUIET or -DEBUG is given.\n\n"
-               "%.*s the message box is written to\n"
-               "standard error and the debug window to standard output as a text report.\n\n"
-               "Exit status:\n"
-               "  0  the run ended normally, whatever the outcome of its actions\n"
-               "  1  an error nothing caught ended the run (for example an invalid -PORT value, or the\n"
-               "     kernel failing during -RUN or -SET); it is reported as \"<kind>: <text>\"\n\n"
-               "  --help     show this text and exit (only as the one word of the command line)\n"
-               "  --version  show the version and exit (likewise)\n",
-               static_cast<int>(ui::withoutDisplay().size()), ui::withoutDisplay().data());
+  text +=
+      "\nAt the end the tool shows the last message (the last script's output, \"Script not found.\"\n"
+      "or \"The ZEL server does not respond.\") in a message box, unless -QUIET or -DEBUG is given.\n\n";
+  text += ui::withoutDisplay();
+  text +=
+      " the message box is written to\n"
+      "standard error and the debug window to standard output as a text report.\n\n"
+      "Exit status:\n"
+      "  0  the run ended normally, whatever the outcome of its actions\n"
+      "  1  an error nothing caught ended the run (for example an invalid -PORT value, or the\n"
+      "     kernel failing during -RUN or -SET); it is reported as \"<kind>: <text>\"\n\n"
+      "  --help     show this text and exit (only as the one word of the command line)\n"
+      "  --version  show the version and exit (likewise)\n";
+  return text;
 }
+
+// Through the one message writer: on Windows it reaches the console ZELCommand, a program
+// without a console of its own, was started from.
+void printUsage(std::FILE* out) { writeText(out, usageText(), TextEncoding::Locale); }
 
 void printManPage(std::FILE* out) {
   std::fprintf(out,

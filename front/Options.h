@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zel::front {
@@ -25,6 +26,7 @@ bool isOption(std::string_view word, Option option) noexcept;
 
 // The usage text of --help; the man page is written from the same table.
 std::string_view version();
+std::string usageText();
 void printUsage(std::FILE* out);
 void printManPage(std::FILE* out);
 

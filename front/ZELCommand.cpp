@@ -8,6 +8,7 @@
 #include "RunState.h"
 #include "TextToNumber.h"
 #include "api/UZELSimpleKernel.h"
+#include "client/ConsoleText.h"
 #include "client/Errors.h"
 #include "ui/Report.h"
 
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (only == "--version") {
-      std::printf("ZELCommand %.*s\n", static_cast<int>(zel::front::version().size()), zel::front::version().data());
+      zel::writeText(stdout, "ZELCommand " + std::string(zel::front::version()) + "\n", zel::TextEncoding::Locale);
       return 0;
     }
   }

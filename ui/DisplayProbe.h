@@ -8,12 +8,13 @@
 namespace zel::ui {
 
 // Whether a window could be shown at all. POSIX systems: DISPLAY or WAYLAND_DISPLAY is set and
-// not empty. Windows: not yet (its windows are to be native ones), so every report takes its
-// text form there. When it is false the report calls load no window plugin.
+// not empty. Windows: the process runs on an interactive window station (not a service's).
+// When it is false the report calls open no window and load no window plugin.
 bool displayAvailable();
 
 // When the reports take their text forms, as the usage text says it: "Without a display
-// (DISPLAY and WAYLAND_DISPLAY unset or empty)" on POSIX systems.
+// (DISPLAY and WAYLAND_DISPLAY unset or empty)" on POSIX systems, "Without an interactive
+// desktop (as a service runs)" on Windows.
 std::string_view withoutDisplay();
 
 // The display servers of POSIX systems; none answers on Windows.

@@ -1,6 +1,7 @@
-// Finding and opening the window plugin. Only the first window or box of a run opens it, so
-// runs that show nothing never map Qt. Where it is looked for and how it is opened is the
-// system's (PluginLoaderPosix.cpp, PluginLoaderWindows.cpp).
+// The windows and boxes of a run, behind one set of entry points. On POSIX systems they are
+// the Qt plugin's, found and opened by the first window or box of a run, so that runs that
+// show nothing never map Qt (PluginLoaderPosix.cpp). On Windows they are native ones, linked
+// in (PluginLoaderWindows.cpp).
 #pragma once
 
 #include "PluginAbi.h"
@@ -18,7 +19,7 @@ struct UiPlugin {
   plugin::AskCredentialsFn askCredentials = nullptr;
 };
 
-// Where the plugin is looked for, in order: beside the executable, the installed library
+// POSIX systems: where the plugin is looked for, in order: beside the executable, the installed library
 // directory relative to it, then the build tree it was built in.
 std::vector<std::filesystem::path> pluginCandidates();
 
@@ -26,7 +27,8 @@ std::vector<std::filesystem::path> pluginCandidates();
 // ABI number. A loaded plugin stays loaded: unloading Qt mid-process is not safe.
 std::optional<UiPlugin> openPlugin(const std::filesystem::path& file);
 
-// The first candidate that opens, looked up once per process; nullptr when none does.
+// The entry points: on POSIX systems the first candidate that opens, looked up once per
+// process, nullptr when none does; on Windows the native windows.
 const UiPlugin* uiPlugin();
 
 }  // namespace zel::ui

@@ -61,4 +61,16 @@ std::optional<UiPlugin> openPlugin(const std::filesystem::path& file) {
   return loaded;
 }
 
+const UiPlugin* uiPlugin() {
+  static const std::optional<UiPlugin> loaded = [] {
+    for (const auto& candidate : pluginCandidates()) {
+      if (auto opened = openPlugin(candidate)) {
+        return opened;
+      }
+    }
+    return std::optional<UiPlugin>{};
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
 }  // namespace zel::ui

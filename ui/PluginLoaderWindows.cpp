@@ -1,13 +1,22 @@
-// The window plugin on Windows: there is none yet (no Qt there; the windows are to be native
-// ones), so no place is looked in and nothing opens, and every report takes its text form.
-// Native windows come in here: a plugin file to look for and open, or their entry points
-// handed out directly, with no change to the callers.
+// The windows of a run on Windows: native ones, linked into the program (no plugin file, no
+// Qt). The boxes are the system's message boxes; the debug window and the credentials dialog
+// are not native yet, so they answer that no window could be shown and the callers take the
+// text report and the terminal instead.
 #include "PluginLoader.h"
 
+#include "win/MessageBoxes.h"
+
 namespace zel::ui {
+namespace {
 
-std::vector<std::filesystem::path> pluginCandidates() { return {}; }
+int noDebugWindowYet(const DebugReport*) { return plugin::kNoGui; }
+int noCredentialDialogYet(const char*, const char*, int, char*, char*) { return plugin::kNoGui; }
 
-std::optional<UiPlugin> openPlugin(const std::filesystem::path&) { return std::nullopt; }
+}  // namespace
+
+const UiPlugin* uiPlugin() {
+  static const UiPlugin native{noDebugWindowYet, win::showErrorBox, win::showFatalError, noCredentialDialogYet};
+  return &native;
+}
 
 }  // namespace zel::ui

@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "BoxTexts.h"
 #include "PluginLoader.h"
 #include "TextReport.h"
 #include "client/ConsoleText.h"
@@ -37,7 +38,7 @@ void showFatalError(const std::string& kind, const std::string& text) {
       gui != nullptr && gui->showFatalError(kind.c_str(), text.c_str()) == plugin::kShown) {
     return;
   }
-  writeAll(stderr, kind + ": " + text + '\n');
+  writeAll(stderr, fatalErrorText(kind, text) + '\n');
 }
 
 }  // namespace zel::ui

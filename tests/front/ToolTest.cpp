@@ -3,10 +3,14 @@
 #include "FakeKernel.h"
 #include "FreePort.h"
 #include "Process.h"
+#include "front/Codeset.h"
+#include "front/RegionalSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -239,9 +243,11 @@ struct Conversion {
   const char* written;  // nullptr: "Variable type mismatch." and no write
 };
 
-// Locales chosen by name in LC_ALL are a POSIX system's. A Windows program takes the ANSI code
-// page and the regional settings of the user, which a test cannot change for one program alone.
-constexpr const char* kLocalesByName = "locales by LC_ALL are a POSIX system's";
+// Locales chosen by name in LC_ALL for one program are a POSIX system's. A Windows program
+// takes the ANSI code page and the regional settings of the user (which Wine takes from LC_ALL
+// once, when it starts the test program); WindowsTakesTheAnsiCodePage and
+// WindowsRegionalDecimalComma are its tests.
+constexpr const char* kLocalesByName = "locales chosen by LC_ALL for one program are a POSIX system's";
 
 class ToolConversions : public Tool, public testing::WithParamInterface<std::tuple<const char*, Conversion>> {};
 
@@ -398,6 +404,52 @@ TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
                                                         "che ? ?"});
 }
 
+// On Windows the words come from the UTF-16 command line into the ANSI code page of the user's
+// locale, and the output goes out in it. German's 1252 has "ü" and the euro sign but no CJK
+// character and no emoji: each becomes one "?", in the name sent, the value written, the box's
+// text and the debug record alike.
+TEST_F(Tool, WindowsTakesTheAnsiCodePage) {
+  if (!zeltest::systemIsWindows()) GTEST_SKIP() << "the ANSI code page is a Windows program's";
+  kernel.variables[12360] = {"K\xC3\xBC"
+                             "che \xE2\x82\xAC",
+                             "vtString", ""};
+  kernel.scripts[23460] = {"Umlaut",
+                           "K\xC3\xBC"
+                           "che \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80"};
+  if (zel::front::Codeset().name() != "CP1252")
+    GTEST_SKIP() << "the expectations are in code page 1252, this system's is " << zel::front::Codeset().name();
+  RunResult r = run({"-D", "-S",
+                     "K\xC3\xBC"
+                     "che \xE2\x82\xAC",
+                     "\xE4\xB8\xAD\xF0\x9F\x98\x80!", "-R", "Umlaut"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(kernel.variables[12360].value, "?\?!");
+  EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tK\xFC"
+                                                         "che \x80\t12360\tOkay\t",
+                                                         "Run\tUmlaut\t23460\tOkay\tK\xFC"
+                                                         "che \x80 ? ?"}));
+  // The box's text form.
+  r = run({"-R", "Umlaut"});
+  EXPECT_EQ(r.err,
+            "K\xFC"
+            "che \x80 ? ?\n");
+}
+
+// On Windows the decimal separator is the user's regional setting. scripts/test-windows runs this
+// again with German settings, which Wine takes from LC_ALL when it starts the test program;
+// under others it skips.
+TEST_F(Tool, WindowsRegionalDecimalComma) {
+  if (!zeltest::systemIsWindows()) GTEST_SKIP() << "regional settings are a Windows program's";
+  if (zel::front::decimalSeparator() != ',') GTEST_SKIP() << "the regional settings here have no decimal comma";
+  const RunResult r = run({"-D", "-S", "Temperature", "3,14", "-S", "Kitchen", "0,0", "-S", "Temperature", "2.5"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tTemperature\t12347\tOkay\t",
+                                                         "Set\tKitchen\t12345\tOkay\t",
+                                                         "Set\tTemperature\t12347\tFail\tVariable type mismatch."}));
+  EXPECT_EQ(kernel.variables[12347].value, "3.14");
+  EXPECT_EQ(kernel.variables[12345].value, "false");
+}
+
 // Words in any locale reach the kernel: in a plain ASCII locale they are read as UTF-8, and
 // a byte the codeset cannot read becomes "?" (one per byte), in the name sent, the value
 // written and the debug record alike.
@@ -523,6 +575,24 @@ TEST(ToolHelp, OnlyAsTheOneWord) {
   r = runTool({"--help", "-P", port});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "The ZEL server does not respond.\n");
+}
+
+// ZELCommand.exe is a GUI-subsystem program; a batch file still waits for it and reads its exit
+// code, and its text reaches the console or the redirection the batch file gave it.
+TEST(ToolFromABatchFile, IsWaitedForAndItsExitCodeSeen) {
+  if (!zeltest::systemIsWindows()) GTEST_SKIP() << "cmd.exe and GUI-subsystem programs are Windows'";
+  const char* systemRoot = std::getenv("SystemRoot");
+  const std::string cmd = std::string(systemRoot != nullptr ? systemRoot : "C:\\windows") + "\\system32\\cmd.exe";
+  const std::string tool = std::filesystem::absolute(kTool).make_preferred().string();
+  zeltest::RunOptions options;
+  options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  // An error nothing caught: the last-resort report, exit code 1, through cmd.
+  RunResult r = zeltest::run({cmd, "/c", tool, "-P", "port"}, options);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("'port'"), std::string::npos) << r.err;
+  r = zeltest::run({cmd, "/c", tool, "--version"}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("ZELCommand ")) << r.out;
 }
 
 }  // namespace

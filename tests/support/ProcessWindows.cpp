@@ -125,7 +125,12 @@ std::wstring environmentBlock(const RunOptions& options) {
     return entry.substr(0, entry.find(L'=', 1));
   };
   std::vector<std::wstring> changes;
-  for (const std::string& s : options.setEnv) changes.push_back(wide(s));
+  for (const std::string& s : options.setEnv) {
+    std::wstring change = wide(s);
+    // A name set twice keeps its first value, the one getenv finds on POSIX systems.
+    const auto sameAsChange = [&](const std::wstring& c) { return sameName(nameOf(c), nameOf(change)); };
+    if (std::none_of(changes.begin(), changes.end(), sameAsChange)) changes.push_back(std::move(change));
+  }
   const auto replaced = [&](std::wstring_view name) {
     for (const std::string& u : options.unsetEnv)
       if (sameName(wide(u), name)) return true;

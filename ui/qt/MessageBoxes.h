@@ -2,6 +2,8 @@
 // last-resort report of an error that nothing caught.
 #pragma once
 
+#include "BoxTexts.h"
+
 #include <QString>
 
 #include <memory>
@@ -9,9 +11,6 @@
 class QMessageBox;
 
 namespace zel::ui {
-
-inline constexpr const char* kErrorBoxCaption = "ZELCommand";
-inline constexpr const char* kFatalErrorBoxCaption = "ZELCommand - Error";
 
 // Error icon, the message, one OK button.
 std::unique_ptr<QMessageBox> makeErrorBox(const QString& message);
