@@ -103,7 +103,12 @@ long send(Handle h, const char* from, std::size_t size) {
   return ::send(sock(h), from, static_cast<int>(std::min<std::size_t>(size, 1 << 30)), 0);
 }
 
-void shutdown(Handle h) { ::shutdown(sock(h), SD_BOTH); }
+void shutdown(Handle h) {
+  ::shutdown(sock(h), SD_BOTH);
+  // A read that already waits on another thread is not woken by the shutdown everywhere (Wine
+  // leaves it waiting): its I/O is cancelled, and it returns with an error.
+  ::CancelIoEx(reinterpret_cast<HANDLE>(sock(h)), nullptr);
+}
 
 void close(Handle h, bool reset) {
   if (reset) {
