@@ -50,7 +50,7 @@ TEST(CalendarTime, UtcCalendarOfMoments) {
   } cases[] = {
       {0, 1970, 1, 1, 0, 0, 0, 4},
       {-2208988800, 1900, 1, 1, 0, 0, 0, 1},  // a century that is no leap year before it
-      {951782400, 2000, 2, 29, 0, 0, 0, 2},  // a century's leap day
+      {951782400, 2000, 2, 29, 0, 0, 0, 2},   // a century's leap day
       {1709251199, 2024, 2, 29, 23, 59, 59, 4},
       {-1, 1969, 12, 31, 23, 59, 59, 3},
   };

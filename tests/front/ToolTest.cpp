@@ -410,9 +410,10 @@ TEST_F(Tool, OutputIsConvertedToTheLocalesCodeset) {
 // text and the debug record alike.
 TEST_F(Tool, WindowsTakesTheAnsiCodePage) {
   if (!zeltest::systemIsWindows()) GTEST_SKIP() << "the ANSI code page is a Windows program's";
-  kernel.variables[12360] = {"K\xC3\xBC"
-                             "che \xE2\x82\xAC",
-                             "vtString", ""};
+  kernel.variables[12360] = {
+      "K\xC3\xBC"
+      "che \xE2\x82\xAC",
+      "vtString", ""};
   kernel.scripts[23460] = {"Umlaut",
                            "K\xC3\xBC"
                            "che \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80"};
@@ -443,9 +444,9 @@ TEST_F(Tool, WindowsRegionalDecimalComma) {
   if (zel::front::decimalSeparator() != ',') GTEST_SKIP() << "the regional settings here have no decimal comma";
   const RunResult r = run({"-D", "-S", "Temperature", "3,14", "-S", "Kitchen", "0,0", "-S", "Temperature", "2.5"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(reportRows(r.out), (std::vector<std::string>{"Set\tTemperature\t12347\tOkay\t",
-                                                         "Set\tKitchen\t12345\tOkay\t",
-                                                         "Set\tTemperature\t12347\tFail\tVariable type mismatch."}));
+  EXPECT_EQ(reportRows(r.out),
+            (std::vector<std::string>{"Set\tTemperature\t12347\tOkay\t", "Set\tKitchen\t12345\tOkay\t",
+                                      "Set\tTemperature\t12347\tFail\tVariable type mismatch."}));
   EXPECT_EQ(kernel.variables[12347].value, "3.14");
   EXPECT_EQ(kernel.variables[12345].value, "false");
 }

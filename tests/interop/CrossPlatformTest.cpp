@@ -67,7 +67,8 @@ std::vector<Json> logLines(const std::filesystem::path& file) {
 class CrossPlatform : public testing::Test {
  protected:
   void SetUp() override {
-    if (windowsBuild().empty()) GTEST_SKIP() << "ZEL_WINDOWS_BUILD names no Windows build (scripts/test-windows sets it)";
+    if (windowsBuild().empty())
+      GTEST_SKIP() << "ZEL_WINDOWS_BUILD names no Windows build (scripts/test-windows sets it)";
   }
   zeltest::TempDir dir_;
 };
@@ -112,9 +113,8 @@ TEST_F(CrossPlatform, WindowsToolsAgainstTheLinuxSimulator) {
 
 TEST_F(CrossPlatform, LinuxToolsAgainstTheWindowsSimulator) {
   const auto log = dir_.path() / "calls.jsonl";
-  zeltest::Child sim({"/usr/bin/wine", windowsBuild() + "/tools/zel-kernel-sim.exe", "--port", "0", "--log",
-                      log.string()},
-                     true);
+  zeltest::Child sim(
+      {"/usr/bin/wine", windowsBuild() + "/tools/zel-kernel-sim.exe", "--port", "0", "--log", log.string()}, true);
   const std::string line = sim.readLine(std::chrono::seconds(60));
   const std::string prefix = "listening on 127.0.0.1:";
   ASSERT_EQ(line.rfind(prefix, 0), 0u) << "the Windows simulator did not start: '" << line << "'";

@@ -45,9 +45,9 @@ void setAccess(const std::filesystem::path& file, bool everybodyReads) {
   if (::SetEntriesInAclW(everybodyReads ? 2 : 1, entries, nullptr, &acl) != ERROR_SUCCESS)
     throw std::runtime_error("cannot make an access list");
   std::wstring name = file.wstring();
-  const DWORD error =
-      ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                              nullptr, nullptr, acl, nullptr);
+  const DWORD error = ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, acl, nullptr);
   ::LocalFree(acl);
   if (error != ERROR_SUCCESS) throw std::runtime_error("cannot set the access list of " + file.string());
 }

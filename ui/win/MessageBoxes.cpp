@@ -23,6 +23,8 @@ int show(const char* caption, const std::string& text) {
 
 int showErrorBox(const char* message) { return show(kErrorBoxCaption, message); }
 
-int showFatalError(const char* kind, const char* text) { return show(kFatalErrorBoxCaption, fatalErrorText(kind, text)); }
+int showFatalError(const char* kind, const char* text) {
+  return show(kFatalErrorBoxCaption, fatalErrorText(kind, text));
+}
 
 }  // namespace zel::ui::win
