@@ -1,4 +1,5 @@
 // Records, lists and variants as the codec writes and reads them.
+#include "CommaLocale.h"
 #include "ClientTestSupport.h"
 
 #include "api/UZELVariableManager.h"
@@ -438,7 +439,7 @@ TEST(Codec, VariantWrittenByWhatItHolds) {
 }
 
 TEST(Codec, NumbersIgnoreACommaLocale) {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  if (zeltest::setCommaLocale() == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
   struct Restore {
     ~Restore() { std::setlocale(LC_ALL, "C"); }
   } restore;

@@ -1,5 +1,6 @@
 // What a call puts on the wire: the HTTP request and the SOAP envelope, checked by parsing
 // what the test kernel received.
+#include "CommaLocale.h"
 #include "ClientTestSupport.h"
 
 #include "api/UZELVariableManager.h"
@@ -212,7 +213,7 @@ TEST(Request, FloatTexts) {
 
 TEST(Request, FloatTextsFollowNoLocale) {
   // The decimal point is "." whatever the regional settings say.
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  if (zeltest::setCommaLocale() == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
   struct Restore {
     ~Restore() { std::setlocale(LC_ALL, "C"); }
   } restore;
