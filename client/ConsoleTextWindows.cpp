@@ -40,7 +40,7 @@ bool isConsole(HANDLE handle) {
   return ::GetConsoleMode(handle, &mode) != FALSE;
 }
 
-UINT codePageOf(TextEncoding encoding) { return encoding == TextEncoding::Utf8 ? CP_UTF8 : CP_ACP; }
+UINT codePageOf(TextEncoding encoding) { return encoding == TextEncoding::Locale ? CP_ACP : CP_UTF8; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "ProgramArguments.h"
 #include "ZelcallOptions.h"
 
+#include "client/ConsoleText.h"
 #include "client/CredentialSources.h"
 #include "client/Errors.h"
 #include "api/Registry.h"
@@ -33,9 +34,15 @@ namespace {
 using namespace zel::zelcall;
 using zel::cli::UsageError;
 
+// A message on stderr through the one message writer: readable on a Windows console too, and
+// UTF-8, as zelcall holds every text, wherever stderr is redirected.
+void tellUser(const std::string& message) {
+  zel::writeText(stderr, "zelcall: " + message + "\n", zel::TextEncoding::Utf8Kept);
+}
+
 int usageError(const std::string& message) {
   // The synopsis only; --help has the rest.
-  std::cerr << "zelcall: " << message << "\n\n" << zel::cli::usageSynopsis(toolDoc()) << "(zelcall --help for more)\n";
+  tellUser(message + "\n\n" + zel::cli::usageSynopsis(toolDoc()) + "(zelcall --help for more)");
   return kUsage;
 }
 
@@ -222,7 +229,7 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     trace.finish();
   } catch (const std::exception& e) {
     trace.finish();
-    std::cerr << "zelcall: " << callFailureReport(e, target.host, target.port, settings.user.has_value()) << '\n';
+    tellUser(callFailureReport(e, target.host, target.port, settings.user.has_value()));
     return exitCodeOf(e);
   }
 
@@ -285,7 +292,7 @@ int main(int argc, char** argv) {
     return usageError(e.what());
   } catch (const std::exception& e) {
     // Whatever else ends zelcall is its own or the library's mistake, never the kernel's.
-    std::cerr << "zelcall: internal error: " << e.what() << '\n';
+    tellUser(std::string("internal error: ") + e.what());
     return kInternal;
   }
 }

@@ -34,6 +34,15 @@ TEST(ConsoleText, ARedirectedStreamTakesTheAnsiCodePageAtOnce) {
   EXPECT_EQ(r.err, "gr\xFC\xDF ? ?\n");
 }
 
+// What a reader expects in UTF-8 (zelcall's messages) stays UTF-8 when redirected.
+TEST(ConsoleText, KeptUtf8StaysUtf8WhenRedirected) {
+  const auto r = runInChild([]() -> int {
+    zel::writeText(stderr, "gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD\n", zel::TextEncoding::Utf8Kept);
+    std::_Exit(0);
+  });
+  EXPECT_EQ(r.err, "gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD\n");
+}
+
 // The system's zone: the offset at a moment and the moment of the local time agree.
 TEST(CalendarTime, LocalTimeAndItsOffsetAgree) {
   for (const std::time_t moment : {std::time_t{1705320000}, std::time_t{1721044800}}) {  // January, July 2024
