@@ -1,8 +1,8 @@
-// The Windows programs against the Linux ones and the PHP peer, over the loopback: the Windows
-// zelcall and ZELCommand (under Wine) against the Linux simulator and against the peer, and the
-// Linux zelcall and ZELCommand against the Windows simulator. scripts/test-windows runs these
-// with ZEL_WINDOWS_BUILD naming the Windows build and one wineserver kept for the run; without
-// it they skip.
+// The Windows programs against each other, the Linux ones and the PHP peer, over the loopback:
+// the Windows zelcall and ZELCommand (under Wine) against the Windows and the Linux simulator
+// and against the peer, and the Linux zelcall and ZELCommand against the Windows simulator.
+// scripts/test-windows runs these with ZEL_WINDOWS_BUILD naming the Windows build and one
+// wineserver kept for the run; without it they skip.
 #include "PeerCheck.h"
 #include "PhpPeer.h"
 #include "Process.h"
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -101,31 +102,50 @@ void expectTypicalRuns(const std::function<RunResult(const std::string&, std::ve
   EXPECT_TRUE(wroteBoolean) << zeltest::readFile(log);
 }
 
+RunResult runWindowsTool(const std::string& tool, std::vector<std::string> args) {
+  return runWindows(tool == "zelcall" ? "tools/zelcall.exe" : "front/ZELCommand.exe", args);
+}
+
+RunResult runLinuxTool(const std::string& tool, std::vector<std::string> args) {
+  std::vector<std::string> argv{tool == "zelcall" ? ZELCALL : ZELCOMMAND};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return zeltest::run(argv, headless());
+}
+
+// The Windows simulator under Wine, on a port of its own choosing, logging to the file.
+class WindowsSimulator {
+ public:
+  explicit WindowsSimulator(const std::filesystem::path& log)
+      : child_({"/usr/bin/wine", windowsBuild() + "/tools/zel-kernel-sim.exe", "--port", "0", "--log", log.string()},
+               true) {
+    const std::string line = child_.readLine(std::chrono::seconds(60));
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0) throw std::runtime_error("the Windows simulator did not start: '" + line + "'");
+    port_ = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
+  }
+  [[nodiscard]] std::uint16_t port() const { return port_; }
+
+ private:
+  zeltest::Child child_;
+  std::uint16_t port_ = 0;
+};
+
 TEST_F(CrossPlatform, WindowsToolsAgainstTheLinuxSimulator) {
   const auto log = dir_.path() / "calls.jsonl";
   const zeltools::Simulator sim({"--log", log.string()});
-  expectTypicalRuns(
-      [](const std::string& tool, std::vector<std::string> args) {
-        return runWindows(tool == "zelcall" ? "tools/zelcall.exe" : "front/ZELCommand.exe", args);
-      },
-      sim.port(), log);
+  expectTypicalRuns(runWindowsTool, sim.port(), log);
+}
+
+TEST_F(CrossPlatform, WindowsToolsAgainstTheWindowsSimulator) {
+  const auto log = dir_.path() / "calls.jsonl";
+  const WindowsSimulator sim(log);
+  expectTypicalRuns(runWindowsTool, sim.port(), log);
 }
 
 TEST_F(CrossPlatform, LinuxToolsAgainstTheWindowsSimulator) {
   const auto log = dir_.path() / "calls.jsonl";
-  zeltest::Child sim(
-      {"/usr/bin/wine", windowsBuild() + "/tools/zel-kernel-sim.exe", "--port", "0", "--log", log.string()}, true);
-  const std::string line = sim.readLine(std::chrono::seconds(60));
-  const std::string prefix = "listening on 127.0.0.1:";
-  ASSERT_EQ(line.rfind(prefix, 0), 0u) << "the Windows simulator did not start: '" << line << "'";
-  const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
-  expectTypicalRuns(
-      [](const std::string& tool, std::vector<std::string> args) {
-        std::vector<std::string> argv{tool == "zelcall" ? ZELCALL : ZELCOMMAND};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return zeltest::run(argv, headless());
-      },
-      port, log);
+  const WindowsSimulator sim(log);
+  expectTypicalRuns(runLinuxTool, sim.port(), log);
 }
 
 // The PHP peer answers on PHP's own SOAP stack: the Windows tools must read it as the Linux
