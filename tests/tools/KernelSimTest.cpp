@@ -463,7 +463,9 @@ TEST_F(KernelSimTest, KeepsConnectionsAliveAndServesThemAtOnce) {
   EXPECT_EQ(kernel_->GetKernelVersion(), 1234);
   EXPECT_EQ(kernel_->GetKernelVersion(), 1234);
   // A stop ends it cleanly even with that connection open.
-  if (zeltest::stopsBySignal()) EXPECT_EQ(sim_->process().stop(SIGTERM, 5s), 0);
+  if (zeltest::stopsBySignal()) {
+    EXPECT_EQ(sim_->process().stop(SIGTERM, 5s), 0);
+  }
   zeltest::net::close(idle);
 }
 
@@ -642,7 +644,9 @@ TEST(KernelSimStart, ListensWhereBindSays) {
   const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(std::string("listening on [::1]:").size())));
   EXPECT_TRUE(zeltest::net::poke(port, true));
   EXPECT_FALSE(zeltest::waitForPort(port, 200ms)) << "not on the IPv4 loopback";
-  if (zeltest::stopsBySignal()) EXPECT_EQ(ipv6.stop(SIGTERM), 0);
+  if (zeltest::stopsBySignal()) {
+    EXPECT_EQ(ipv6.stop(SIGTERM), 0);
+  }
 }
 
 }  // namespace
