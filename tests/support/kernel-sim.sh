@@ -2,7 +2,10 @@
 # loopback port with its built-in sample, sets sim_port, and stops it when the script exits.
 start_kernel_sim() {
   local program=$1 out=$2
-  "$program" --port 0 >"$out" 2>&1 &
+  # Made here, not by the background job's redirection: a read before that job has run must find
+  # the file (a failed read ends a script that runs under set -e).
+  : >"$out"
+  "$program" --port 0 >>"$out" 2>&1 &
   sim_pid=$!
   trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
   sim_port=""
