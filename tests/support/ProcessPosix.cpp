@@ -141,12 +141,6 @@ RunResult runChild(const RunOptions& options, InChild&& inChild) {
 
 }  // namespace
 
-RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-  RunOptions options;
-  options.limit = limit;
-  return run(argv, options);
-}
-
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   std::vector<char*> args = cArgs(argv);
   // A failed exec shows as exit code 127, as from a shell.

@@ -300,12 +300,6 @@ bool cutAtMarker(std::string& text) {
 
 }  // namespace
 
-RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-  RunOptions options;
-  options.limit = limit;
-  return run(argv, options);
-}
-
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   return runProgram(commandLine(argv), options);
 }
