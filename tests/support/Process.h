@@ -57,6 +57,10 @@ RunResult runOnTerminal(const std::vector<std::string>& argv, const std::vector<
 // is reported on the copy's stderr and ends it with 125.
 RunResult runInChild(const std::function<int()>& body, const RunOptions& options = {});
 
+// For the runners: runs body in the child and flushes every stream; its exit code, or 125 when
+// an exception left it (reported on stderr).
+int runBody(const std::function<int()>& body);
+
 // A program running in the background; stopped (SIGTERM, then SIGKILL) when destroyed.
 class Child {
  public:

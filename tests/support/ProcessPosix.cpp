@@ -198,17 +198,7 @@ RunResult runOnTerminal(const std::vector<std::string>& argv, const std::vector<
 RunResult runInChild(const std::function<int()>& body, const RunOptions& options) {
   return runChild(options, [&](char** envp) {
     environ = envp;
-    int code = 125;
-    try {
-      code = body();
-    } catch (const std::exception& e) {
-      std::cerr << "exception in the child: " << e.what() << '\n';
-    } catch (...) {
-      std::cerr << "exception in the child\n";
-    }
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
+    const int code = runBody(body);
     // _exit: the copy must not run the test framework's exit handlers a second time.
     ::_exit(code);
   });

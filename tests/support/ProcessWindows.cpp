@@ -324,17 +324,7 @@ RunResult runInChild(const std::function<int()>& body, const RunOptions& options
     std::fwrite(kBodyBegins.data(), 1, kBodyBegins.size(), stdout);
     std::fwrite(kBodyBegins.data(), 1, kBodyBegins.size(), stderr);
     std::fflush(nullptr);
-    int code = 125;
-    try {
-      code = body();
-    } catch (const std::exception& e) {
-      std::cerr << "exception in the child: " << e.what() << '\n';
-    } catch (...) {
-      std::cerr << "exception in the child\n";
-    }
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
+    const int code = runBody(body);
     // Ended here: the test framework must not go on to report a test of its own.
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
   }
