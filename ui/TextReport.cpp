@@ -1,5 +1,6 @@
 #include "TextReport.h"
 
+#include "DebugWindowLayout.h"
 #include "KernelVersion.h"
 
 #include <string>
@@ -32,20 +33,23 @@ std::string escapeReportField(std::string_view text) {
 }
 
 std::string textReport(const DebugReport& report) {
-  std::string text = "ZELCommand - Debug\nHost: " + report.host + "\nPort: " + std::to_string(report.port) +
-                     "\nState: " + (report.connected ? "Good" : "Failed") +
-                     "\nZEL Kernel: " + formatKernelVersion(report.kernelVersion) +
-                     "\nAction\tParameter\tID\tFound\tMessage\n";
+  namespace window = debug_window;
+  std::string text = std::string(window::kCaption) + "\nHost: " + report.host +
+                     "\nPort: " + std::to_string(report.port) + "\nState: " + window::stateText(report.connected) +
+                     "\nZEL Kernel: " + formatKernelVersion(report.kernelVersion) + '\n';
+  for (const window::Column& column : window::kColumns) {
+    text += column.caption;
+    text += '\t';
+  }
+  text += "Message\n";
   if (!report.list) {
     return text;
   }
   for (const TDebug& record : *report.list) {
-    text += record.Action;
-    text += '\t';
-    text += escapeReportField(record.Parameter);
-    text += '\t';
-    text += std::to_string(record.ID);
-    text += record.Success ? "\tOkay\t" : "\tFail\t";
+    for (const std::string& cell : window::rowCells(record)) {
+      text += escapeReportField(cell);
+      text += '\t';
+    }
     text += escapeReportField(record.Message);
     text += '\n';
   }

@@ -379,7 +379,7 @@ class TFrmDebugTest : public QObject {
     QCOMPARE(find<QLabel>(form, "LblState")->y(), 41);
     QCOMPARE(find<QLabel>(form, "LblHost")->geometry(), host);
 
-    form.resize(TFrmDebug::kDesignClientSize);
+    form.resize(422, 285);
     QCOMPARE(find<QTableWidget>(form, "ListView")->geometry(), QRect(8, 104, 405, 106));
     QCOMPARE(find<QPlainTextEdit>(form, "Memo")->geometry(), QRect(9, 216, 405, 61));
   }

@@ -1,27 +1,16 @@
 #include "AnchorLayout.h"
 
+#include "AnchorPlacement.h"
+
 #include <QWidget>
 
 #include <algorithm>
 
 namespace zel::ui {
-namespace {
 
-// One axis: anchored at both ends the widget stretches, at the far end only it moves,
-// otherwise it stays where the layout put it.
-void placeAxis(int& start, int& length, int grown, bool nearAnchor, bool farAnchor) {
-  if (nearAnchor && farAnchor) {
-    length = std::max(0, length + grown);
-  } else if (farAnchor) {
-    start += grown;
-  }
-}
-
-}  // namespace
-
-void AnchorLayout::add(QWidget* widget, QRect designRect, unsigned anchors) {
+void AnchorLayout::add(QWidget* widget, debug_window::Rect designRect, unsigned anchors) {
   items_.push_back({widget, designRect, designRect, anchors});
-  widget->setGeometry(placed(items_.back()));
+  place(items_.back());
 }
 
 void AnchorLayout::fitWidth(QWidget* widget, int width) {
@@ -29,31 +18,20 @@ void AnchorLayout::fitWidth(QWidget* widget, int width) {
   if (item == items_.end()) {
     return;
   }
-  QRect rect = item->layoutRect;
-  rect.setWidth(std::max(rect.width(), width));
-  if ((item->anchors & (kAnchorLeft | kAnchorRight)) == kAnchorRight) {
-    rect.moveRight(item->layoutRect.right());
-  }
-  item->designRect = rect;
-  widget->setGeometry(placed(*item));
+  item->designRect = debug_window::widenedToFit(item->layoutRect, item->anchors, width);
+  place(*item);
 }
 
-void AnchorLayout::apply(QSize client) {
+void AnchorLayout::apply(debug_window::Size client) {
   client_ = client;
   for (const Item& item : items_) {
-    item.widget->setGeometry(placed(item));
+    place(item);
   }
 }
 
-QRect AnchorLayout::placed(const Item& item) const {
-  int x = item.designRect.x();
-  int y = item.designRect.y();
-  int width = item.designRect.width();
-  int height = item.designRect.height();
-  placeAxis(x, width, client_.width() - designClient_.width(), item.anchors & kAnchorLeft, item.anchors & kAnchorRight);
-  placeAxis(y, height, client_.height() - designClient_.height(), item.anchors & kAnchorTop,
-            item.anchors & kAnchorBottom);
-  return {x, y, width, height};
+void AnchorLayout::place(const Item& item) const {
+  const debug_window::Rect r = debug_window::anchoredRect(item.designRect, item.anchors, designClient_, client_);
+  item.widget->setGeometry(r.left, r.top, r.width, r.height);
 }
 
 }  // namespace zel::ui

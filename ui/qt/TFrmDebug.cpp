@@ -1,5 +1,6 @@
 #include "TFrmDebug.h"
 
+#include "DebugWindowLayout.h"
 #include "KernelVersion.h"
 #include "LocaleText.h"
 #include "WindowFont.h"
@@ -20,23 +21,11 @@
 namespace zel::ui {
 namespace {
 
-const QColor kMaroon(128, 0, 0);
-const QColor kGreen(0, 128, 0);
-constexpr int kStateFontPixels = 13;
+using debug_window::Column;
+using debug_window::ControlId;
+using debug_window::kColumns;
 
-struct Column {
-  const char* caption;
-  int width;
-  int minimumWidth;
-  int maximumWidth;  // 0: none
-};
-
-constexpr std::array<Column, 4> kColumns{{
-    {"Action", 60, 60, 0},
-    {"Parameter", 220, 220, 0},
-    {"ID", 50, 50, 0},
-    {"Found", 70, 70, 70},
-}};
+QColor qColor(debug_window::Rgb rgb) { return {rgb.red, rgb.green, rgb.blue}; }
 
 void setTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
@@ -72,67 +61,76 @@ TFrmDebug::TFrmDebug(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmDebug"));
-  setWindowTitle(QStringLiteral("ZELCommand - Debug"));
+  setWindowTitle(QString::fromLatin1(debug_window::kCaption));
   setFont(debugWindowFont());
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));
   setPalette(palette);
   setAutoFillBackground(true);
 
-  Label1 = addLabel("Label1", {8, 13, 63, 13}, kAnchorLeft | kAnchorTop, "Connection");
-  makeBold(Label1);
-  setTextColor(Label1, kMaroon);
-
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel1->setLineWidth(1);
-  layout_.add(Panel1, {8, 32, 405, 3}, kAnchorLeft | kAnchorTop | kAnchorRight);
-
-  Label2 = addLabel("Label2", {24, 41, 26, 13}, kAnchorLeft | kAnchorTop, "Host:");
-  LblHost = addLabel("LblHost", {56, 41, 53, 13}, kAnchorLeft | kAnchorTop, "not given");
-  makeBold(LblHost);
-  Label4 = addLabel("Label4", {26, 60, 24, 13}, kAnchorLeft | kAnchorTop, "Port:");
-  LblPort = addLabel("LblPort", {56, 60, 53, 13}, kAnchorLeft | kAnchorTop, "not given");
-  makeBold(LblPort);
-  LblState = addLabel("LblState", {350, 41, 58, 16}, kAnchorTop | kAnchorRight, "Unknown");
-  makeBold(LblState, kStateFontPixels);
-  Label3 = addLabel("Label3", {325, 2, 53, 13}, kAnchorTop | kAnchorRight, "ZEL Kernel:");
-  LblKernel = addLabel("LblKernel", {391, 2, 22, 13}, kAnchorTop | kAnchorRight, "0.00");
-  LblKernel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  Label5 = addLabel("Label5", {8, 86, 36, 13}, kAnchorLeft | kAnchorTop, "Debug");
-  makeBold(Label5);
-  setTextColor(Label5, kMaroon);
-
-  ListView = new QTableWidget(0, static_cast<int>(kColumns.size()), this);
-  ListView->setObjectName(QStringLiteral("ListView"));
-  setupListView();
-  layout_.add(ListView, {8, 104, 405, 106}, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom);
-
-  Memo = new QPlainTextEdit(this);
-  Memo->setObjectName(QStringLiteral("Memo"));
-  Memo->setReadOnly(true);
-  Memo->setEnabled(false);
-  useTooltipBackground(Memo);
-  layout_.add(Memo, {9, 216, 405, 61}, kAnchorLeft | kAnchorRight | kAnchorBottom);
-
-  // Bold texts are wider than the layout's labels allow for with a substitute font.
-  for (QLabel* label : {Label1, Label2, LblHost, Label4, LblPort, LblState, Label3, LblKernel, Label5}) {
-    setLabelText(label, label->text());
+  for (std::size_t i = 0; i < debug_window::kControls.size(); ++i) {
+    controls_[i] = addControl(debug_window::kControls[i]);
   }
+  LblHost = label(ControlId::LblHost);
+  LblPort = label(ControlId::LblPort);
+  LblState = label(ControlId::LblState);
+  LblKernel = label(ControlId::LblKernel);
+  ListView = static_cast<QTableWidget*>(controls_[static_cast<std::size_t>(ControlId::ListView)]);
+  Memo = static_cast<QPlainTextEdit*>(controls_[static_cast<std::size_t>(ControlId::Memo)]);
 
-  move(kDesignPosition);
-  resize(kDesignClientSize);
-  setMinimumSize(kMinimumClientSize);
+  move(debug_window::kDesignPosition.x, debug_window::kDesignPosition.y);
+  resize(debug_window::kDesignClientSize.width, debug_window::kDesignClientSize.height);
+  setMinimumSize(debug_window::kMinimumClientSize.width, debug_window::kMinimumClientSize.height);
 }
 
-QLabel* TFrmDebug::addLabel(const char* name, QRect rect, unsigned anchors, const char* text) {
-  auto* label = new QLabel(QString::fromLatin1(text), this);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setTextFormat(Qt::PlainText);
-  layout_.add(label, rect, anchors);
-  return label;
+QWidget* TFrmDebug::addControl(const debug_window::Control& control) {
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case debug_window::Kind::Label: {
+      auto* label = new QLabel(QString::fromLatin1(control.text), this);
+      label->setAlignment((control.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+      label->setTextFormat(Qt::PlainText);
+      widget = label;
+      break;
+    }
+    case debug_window::Kind::Separator: {
+      auto* panel = new QFrame(this);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      panel->setLineWidth(1);
+      widget = panel;
+      break;
+    }
+    case debug_window::Kind::List:
+      ListView = new QTableWidget(0, static_cast<int>(kColumns.size()), this);
+      setupListView();
+      widget = ListView;
+      break;
+    case debug_window::Kind::Memo: {
+      auto* memo = new QPlainTextEdit(QString::fromLatin1(control.text), this);
+      memo->setReadOnly(true);
+      memo->setEnabled(false);
+      useTooltipBackground(memo);
+      widget = memo;
+      break;
+    }
+  }
+  widget->setObjectName(QString::fromLatin1(control.name));
+  if (control.bold) {
+    makeBold(widget, control.fontPixels);
+  }
+  if (control.colour == debug_window::TextColour::Maroon) {
+    setTextColor(widget, qColor(debug_window::kMaroon));
+  }
+  layout_.add(widget, control.place, control.anchors);
+  // Bold texts are wider than the layout's labels allow for with a substitute font.
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    setLabelText(label, label->text());
+  }
+  return widget;
+}
+
+QLabel* TFrmDebug::label(ControlId id) const {
+  return static_cast<QLabel*>(controls_[static_cast<std::size_t>(id)]);
 }
 
 // Labels size themselves to their text, which a substitute font may make wider than the
@@ -205,8 +203,8 @@ void TFrmDebug::SetKernelVersion(const std::string& kernelVersion) {
 }
 
 void TFrmDebug::SetConnectionState(bool connected) {
-  setLabelText(LblState, connected ? QStringLiteral("Good") : QStringLiteral("Failed"));
-  setTextColor(LblState, connected ? kGreen : kMaroon);
+  setLabelText(LblState, QString::fromLatin1(debug_window::stateText(connected)));
+  setTextColor(LblState, qColor(connected ? debug_window::kGreen : debug_window::kMaroon));
 }
 
 void TFrmDebug::SetDebugList(std::shared_ptr<const TDebugList> debugList) {
@@ -217,10 +215,10 @@ void TFrmDebug::SetDebugList(std::shared_ptr<const TDebugList> debugList) {
   for (const TDebug& record : *debugList_) {
     const int row = ListView->rowCount();
     ListView->insertRow(row);
-    ListView->setItem(row, 0, readOnlyItem(localeText(record.Action)));
-    ListView->setItem(row, 1, readOnlyItem(localeText(record.Parameter)));
-    ListView->setItem(row, 2, readOnlyItem(QString::number(unsigned{record.ID})));
-    ListView->setItem(row, 3, readOnlyItem(record.Success ? QStringLiteral("Okay") : QStringLiteral("Fail")));
+    const auto cells = debug_window::rowCells(record);
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      ListView->setItem(row, static_cast<int>(column), readOnlyItem(localeText(cells[column])));
+    }
   }
 }
 
@@ -245,7 +243,7 @@ void TFrmDebug::showEvent(QShowEvent* event) {
 
 void TFrmDebug::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  layout_.apply(size());
+  layout_.apply({width(), height()});
 }
 
 void TFrmDebug::closeEvent(QCloseEvent* event) {
