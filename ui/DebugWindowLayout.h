@@ -80,7 +80,15 @@ enum class ControlId : std::size_t {
 };
 
 inline constexpr std::array<Control, 12> kControls{{
-    {"Label1", Kind::Label, {8, 13, 63, 13}, kAnchorLeft | kAnchorTop, "Connection", true, 0, false, TextColour::Maroon},
+    {"Label1",
+     Kind::Label,
+     {8, 13, 63, 13},
+     kAnchorLeft | kAnchorTop,
+     "Connection",
+     true,
+     0,
+     false,
+     TextColour::Maroon},
     {"Panel1", Kind::Separator, {8, 32, 405, 3}, kAnchorLeft | kAnchorTop | kAnchorRight, nullptr},
     {"Label2", Kind::Label, {24, 41, 26, 13}, kAnchorLeft | kAnchorTop, "Host:"},
     {"LblHost", Kind::Label, {56, 41, 53, 13}, kAnchorLeft | kAnchorTop, "not given", true},

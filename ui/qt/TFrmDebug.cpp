@@ -129,9 +129,7 @@ QWidget* TFrmDebug::addControl(const debug_window::Control& control) {
   return widget;
 }
 
-QLabel* TFrmDebug::label(ControlId id) const {
-  return static_cast<QLabel*>(controls_[static_cast<std::size_t>(id)]);
-}
+QLabel* TFrmDebug::label(ControlId id) const { return static_cast<QLabel*>(controls_[static_cast<std::size_t>(id)]); }
 
 // Labels size themselves to their text, which a substitute font may make wider than the
 // layout's; the ones at the right edge grow to the left so that they keep their gaps.
