@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace zel::ui::win {
+namespace zel::ui::win32 {
 namespace {
 
 int show(const char* caption, const std::string& text) {
@@ -27,4 +27,4 @@ int showFatalError(const char* kind, const char* text) {
   return show(kFatalErrorBoxCaption, fatalErrorText(kind, text));
 }
 
-}  // namespace zel::ui::win
+}  // namespace zel::ui::win32

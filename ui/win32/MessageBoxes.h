@@ -4,9 +4,9 @@
 // (no desktop to show it on), and the caller then writes the text form.
 #pragma once
 
-namespace zel::ui::win {
+namespace zel::ui::win32 {
 
 int showErrorBox(const char* message);
 int showFatalError(const char* kind, const char* text);
 
-}  // namespace zel::ui::win
+}  // namespace zel::ui::win32
