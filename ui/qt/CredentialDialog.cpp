@@ -32,10 +32,8 @@ CredentialDialog::CredentialDialog(const QString& target, const QString& realm, 
     : user_(new QLineEdit(user)), password_(new QLineEdit) {
   setWindowTitle(QString::fromLatin1(kCredentialDialogCaption));
   setModal(true);
-  QString what = (proxy ? QStringLiteral("The proxy server %1") : QStringLiteral("The server %1")).arg(target);
-  if (!realm.isEmpty()) what += QStringLiteral(" (%1)").arg(realm);
-  what += QStringLiteral(" asks for credentials.");
-  auto* text = new QLabel(what);
+  auto* text = new QLabel(
+      QString::fromStdString(credentialQuestion(target.toStdString(), realm.toStdString(), proxy)));
   text->setTextFormat(Qt::PlainText);  // a realm is the server's text, not markup
 
   user_->setObjectName(QStringLiteral("User"));
@@ -44,8 +42,8 @@ CredentialDialog::CredentialDialog(const QString& target, const QString& realm, 
   password_->setMaxLength(kCredentialMaxChars);
   password_->setEchoMode(QLineEdit::Password);
   auto* fields = new QFormLayout;
-  fields->addRow(QStringLiteral("&User name:"), user_);
-  fields->addRow(QStringLiteral("&Password:"), password_);
+  fields->addRow(QString::fromLatin1(kUserNameLabel), user_);
+  fields->addRow(QString::fromLatin1(kPasswordLabel), password_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -2,16 +2,14 @@
 // User name, masked password, OK and Cancel.
 #pragma once
 
+#include "CredentialDialogTexts.h"
+
 #include <QDialog>
 #include <QString>
 
 class QLineEdit;
 
 namespace zel::ui {
-
-inline constexpr const char* kCredentialDialogCaption = "ZELCommand";
-// Longest user name or password taken, in characters: what the caller's buffers hold in UTF-8.
-inline constexpr int kCredentialMaxChars = 255;
 
 class CredentialDialog final : public QDialog {
  public:

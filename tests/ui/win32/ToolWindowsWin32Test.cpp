@@ -1,11 +1,16 @@
 // Whole runs of ZELCommand.exe on a desktop, as a user sees them: the debug window of a run
 // against a recording kernel, read back through the window API and closed by its close
-// button; the error box of a run against a stopped kernel, closed by its OK button. Each run's
-// exit code is the one it has without a window.
+// button; the error box of a run against a stopped kernel, closed by its OK button; the
+// credentials dialog of a run against a kernel that asks for them, filled or cancelled. Each
+// run's exit code is the one it has without a window.
 #include "FakeKernel.h"
 #include "ForeignWindows.h"
 #include "FreePort.h"
 #include "Process.h"
+#include "TempDir.h"
+#include "TestKernel.h"
+#include "client/Base64.h"
+#include "win32/CredentialDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -26,22 +31,37 @@ using zeltest::RunResult;
 using zeltest::win32::ListViewReader;
 using zeltest::win32::textOf;
 
-// The run in the background, so that the test can work its windows meanwhile.
+// The run in the background, so that the test can work its windows meanwhile. Its home has
+// no .netrc, and it has no console: the dialog is the one credential source left.
 std::future<RunResult> startTool(std::vector<std::string> args) {
   args.insert(args.begin(), ZELCOMMAND_BINARY);
-  return std::async(std::launch::async, [args] { return zeltest::run(args, std::chrono::seconds(60)); });
+  return std::async(std::launch::async, [args] {
+    const zeltest::TempDir home;
+    zeltest::RunOptions options;
+    options.set("HOME", home.path().string()).set("USERPROFILE", home.path().string());
+    options.limit = std::chrono::seconds(60);
+    return zeltest::run(args, options);
+  });
 }
 
-// With ZEL_WINDOW_PICTURE set (by scripts/test-windows), the test says that the window is
-// ready for a picture by making that file, and waits until the picture is taken (the file is
-// gone again).
-void offerForAPicture() {
-  const char* marker = std::getenv("ZEL_WINDOW_PICTURE");
-  if (marker == nullptr || *marker == '\0') return;
-  {
-    std::FILE* f = std::fopen(marker, "w");
-    if (f != nullptr) std::fclose(f);
-  }
+std::string versionAnswer() {
+  return zeltest::soapResponse("GetKernelVersionResponse", "<return xsi:type=\"xsd:unsignedShort\">516</return>");
+}
+
+// A kernel that asks for credentials once, then answers the probe.
+void askThenAnswer(zeltest::TestKernel& kernel) {
+  kernel.reply(zeltest::Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
+  kernel.reply(zeltest::Reply::soap(versionAnswer()));
+}
+
+// With ZEL_WINDOW_PICTURES set to a folder (scripts/test-windows sets it), the test says that
+// a window is ready for a picture by making NAME.ready there, and waits until the picture
+// NAME.png is taken (the marker is gone again).
+void offerForAPicture(const std::string& name) {
+  const char* folder = std::getenv("ZEL_WINDOW_PICTURES");
+  if (folder == nullptr || *folder == '\0') return;
+  const std::filesystem::path marker = std::filesystem::path(folder) / (name + ".ready");
+  if (std::FILE* f = std::fopen(marker.string().c_str(), "w"); f != nullptr) std::fclose(f);
   for (int i = 0; i < 300 && std::filesystem::exists(marker); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -100,7 +120,7 @@ TEST(Win32Run, TheDebugWindowShowsTheRunAndClosingItEndsTheRun) {
   }
   EXPECT_EQ(shown, L"Hello world");
 
-  offerForAPicture();
+  offerForAPicture("debug-window");
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   const RunResult result = run.get();
   EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -118,12 +138,53 @@ TEST(Win32Run, TheErrorBoxOfAFailedRunIsClosedByItsOkButton) {
     text += textOf(child);
   }
   EXPECT_NE(text.find(L"The ZEL server does not respond."), std::wstring::npos) << testing::PrintToString(text);
+  offerForAPicture("error-box");
   HWND ok = ::GetDlgItem(box, IDOK);
   ASSERT_NE(ok, nullptr);
   ::PostMessageW(ok, BM_CLICK, 0, 0);
   const RunResult result = run.get();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");  // the box took the place of the text on stderr
+}
+
+TEST(Win32Run, TheCredentialsDialogAsksOnceAndItsAnswerGoesToTheKernel) {
+  zeltest::TestKernel kernel;
+  askThenAnswer(kernel);
+  auto run = startTool({"-Q", "-H", "127.0.0.1", "-P", std::to_string(kernel.port())});
+  HWND dialog = zeltest::win32::waitForWindow(L"#32770", L"ZELCommand");
+  ASSERT_NE(dialog, nullptr) << "no credentials dialog; the run said: " << run.get().err;
+  const std::wstring port = std::to_wstring(kernel.port());
+  EXPECT_EQ(textOf(::GetDlgItem(dialog, zel::ui::win32::kQuestionId)),
+            L"The server 127.0.0.1:" + port + L" (zel) asks for credentials.");
+  HWND user = ::GetDlgItem(dialog, zel::ui::win32::kUserId);
+  HWND password = ::GetDlgItem(dialog, zel::ui::win32::kPasswordId);
+  ASSERT_NE(user, nullptr);
+  ASSERT_NE(password, nullptr);
+  EXPECT_NE(::GetWindowLongW(password, GWL_STYLE) & ES_PASSWORD, 0);
+  ::SendMessageW(user, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
+  ::SendMessageW(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"s3cr\u00e9t"));
+  offerForAPicture("credentials-dialog");
+  ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+
+  const RunResult result = run.get();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const auto requests = kernel.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("Authorization"), "");
+  EXPECT_EQ(requests[1].header("Authorization"), "Basic " + zel::base64Encode("admin:s3cr\xc3\xa9t"));
+}
+
+TEST(Win32Run, ACancelledCredentialsDialogEndsTheCallWithoutAnotherRequest) {
+  zeltest::TestKernel kernel;
+  askThenAnswer(kernel);
+  auto run = startTool({"-Q", "-H", "127.0.0.1", "-P", std::to_string(kernel.port())});
+  HWND dialog = zeltest::win32::waitForWindow(L"#32770", L"ZELCommand");
+  ASSERT_NE(dialog, nullptr) << "no credentials dialog; the run said: " << run.get().err;
+  ::PostMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  const RunResult result = run.get();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(kernel.requests().size(), 1u);
+  EXPECT_EQ(zeltest::win32::waitForWindow(L"#32770", L"ZELCommand", std::chrono::milliseconds(0)), nullptr);
 }
 
 }  // namespace
