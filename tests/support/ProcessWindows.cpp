@@ -197,6 +197,8 @@ bool drain(HANDLE pipe, std::string& text) {
   }
 }
 
+constexpr DWORD kEndingLimitMs = 10000;
+
 DWORD remainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<DWORD>(left) : 0;
@@ -258,7 +260,8 @@ RunResult runProgram(const std::wstring& line, const RunOptions& options) {
     ended = ::WaitForSingleObject(child.process.get(), wait) == WAIT_OBJECT_0;
     if (!ended && Clock::now() >= deadline) {
       ::TerminateProcess(child.process.get(), 1);
-      ::WaitForSingleObject(child.process.get(), INFINITE);
+      // Bounded too: a program that does not end when told must not hold up the whole suite.
+      ::WaitForSingleObject(child.process.get(), kEndingLimitMs);
       drain(out.read.get(), result.out);
       drain(err.read.get(), result.err);
       readAsText(result.out);

@@ -32,8 +32,7 @@ CredentialDialog::CredentialDialog(const QString& target, const QString& realm, 
     : user_(new QLineEdit(user)), password_(new QLineEdit) {
   setWindowTitle(QString::fromLatin1(kCredentialDialogCaption));
   setModal(true);
-  auto* text = new QLabel(
-      QString::fromStdString(credentialQuestion(target.toStdString(), realm.toStdString(), proxy)));
+  auto* text = new QLabel(QString::fromStdString(credentialQuestion(target.toStdString(), realm.toStdString(), proxy)));
   text->setTextFormat(Qt::PlainText);  // a realm is the server's text, not markup
 
   user_->setObjectName(QStringLiteral("User"));
