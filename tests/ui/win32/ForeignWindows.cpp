@@ -115,6 +115,15 @@ std::wstring ListViewReader::cell(int row, int column) const {
   return text;
 }
 
+Rows ListViewReader::rows() const {
+  Rows all(static_cast<std::size_t>(rowCount()));
+  const int columns = columnCount();
+  for (std::size_t row = 0; row < all.size(); ++row) {
+    for (int column = 0; column < columns; ++column) all[row].push_back(cell(static_cast<int>(row), column));
+  }
+  return all;
+}
+
 std::wstring ListViewReader::caption(int column) const {
   constexpr std::size_t kTextOffset = 512;
   constexpr int kTextChars = 256;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zeltest::win32 {
 
@@ -43,6 +44,9 @@ bool pumpUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds
   }
 }
 
+// A list's cells, row by row.
+using Rows = std::vector<std::vector<std::wstring>>;
+
 // A report-style list view, read through memory in its own process.
 class ListViewReader {
  public:
@@ -54,6 +58,7 @@ class ListViewReader {
   [[nodiscard]] int rowCount() const;
   [[nodiscard]] int columnCount() const;
   [[nodiscard]] std::wstring cell(int row, int column) const;
+  [[nodiscard]] Rows rows() const;
   [[nodiscard]] std::wstring caption(int column) const;
   [[nodiscard]] int columnWidth(int column) const;
   [[nodiscard]] RECT rowRect(int row) const;

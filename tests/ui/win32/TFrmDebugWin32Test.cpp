@@ -223,15 +223,9 @@ TEST_F(Win32DebugWindow, RowsShowTheRecordsAndAClickShowsTheMessage) {
   ::ShowWindow(form->window(), SW_SHOWNOACTIVATE);
   HWND listWindow = control(ControlId::ListView);
   const ListViewReader list(listWindow);
-  ASSERT_EQ(list.rowCount(), 3);
-  const wchar_t* expected[3][4] = {{L"Set", L"Kitchen", L"12345", L"Okay"},
-                                   {L"Run", L"Hello", L"23456", L"Okay"},
-                                   {L"Set", L"Wrapped", L"65535", L"Fail"}};
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      EXPECT_EQ(list.cell(row, column), expected[row][column]) << row << "," << column;
-    }
-  }
+  ASSERT_EQ(list.rows(), (zeltest::win32::Rows{{L"Set", L"Kitchen", L"12345", L"Okay"},
+                                               {L"Run", L"Hello", L"23456", L"Okay"},
+                                               {L"Set", L"Wrapped", L"65535", L"Fail"}}));
 
   HWND memo = control(ControlId::Memo);
   const auto clickRow = [&](int row) {

@@ -48,12 +48,6 @@ std::string versionAnswer() {
   return zeltest::soapResponse("GetKernelVersionResponse", "<return xsi:type=\"xsd:unsignedShort\">516</return>");
 }
 
-// A kernel that asks for credentials once, then answers the probe.
-void askThenAnswer(zeltest::TestKernel& kernel) {
-  kernel.reply(zeltest::Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
-  kernel.reply(zeltest::Reply::soap(versionAnswer()));
-}
-
 // With ZEL_WINDOW_PICTURES set to a folder (scripts/test-windows sets it), the test says that
 // a window is ready for a picture by making NAME.ready there, and waits until the picture
 // NAME.png is taken (the marker is gone again).
@@ -90,15 +84,9 @@ TEST(Win32Run, TheDebugWindowShowsTheRunAndClosingItEndsTheRun) {
   ASSERT_EQ(rows.columnCount(), 4);
   EXPECT_EQ(rows.caption(0), L"Action");
   EXPECT_EQ(rows.caption(3), L"Found");
-  ASSERT_EQ(rows.rowCount(), 3);
-  const wchar_t* expected[3][4] = {{L"Run", L"Hello", L"23456", L"Okay"},
-                                   {L"Set", L"Kitchen", L"12345", L"Fail"},
-                                   {L"Run", L"Nowhere", L"0", L"Fail"}};
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      EXPECT_EQ(rows.cell(row, column), expected[row][column]) << row << "," << column;
-    }
-  }
+  EXPECT_EQ(rows.rows(), (zeltest::win32::Rows{{L"Run", L"Hello", L"23456", L"Okay"},
+                                               {L"Set", L"Kitchen", L"12345", L"Fail"},
+                                               {L"Run", L"Nowhere", L"0", L"Fail"}}));
   // The labels the show event and the operations filled.
   std::vector<std::wstring> labels;
   for (HWND child = ::FindWindowExW(window, nullptr, L"Static", nullptr); child != nullptr;
@@ -147,42 +135,53 @@ TEST(Win32Run, TheErrorBoxOfAFailedRunIsClosedByItsOkButton) {
   EXPECT_EQ(result.err, "");  // the box took the place of the text on stderr
 }
 
-TEST(Win32Run, TheCredentialsDialogAsksOnceAndItsAnswerGoesToTheKernel) {
+// A run against a kernel that asks for credentials once, then answers the probe; the test
+// finds the run's credentials dialog.
+class Win32CredentialsRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    kernel.reply(zeltest::Reply::http(401, "Unauthorized").header("WWW-Authenticate", "Basic realm=\"zel\""));
+    kernel.reply(zeltest::Reply::soap(versionAnswer()));
+    run = startTool({"-Q", "-H", "127.0.0.1", "-P", std::to_string(kernel.port())});
+    dialog = zeltest::win32::waitForWindow(L"#32770", L"ZELCommand");
+    ASSERT_NE(dialog, nullptr) << "no credentials dialog; the run said: " << run.get().err;
+  }
+
+  [[nodiscard]] HWND field(int id) const { return ::GetDlgItem(dialog, id); }
+
+  // Presses the button and waits for the run, which ends as a quiet run does: exit code 0.
+  void press(int button) {
+    ::PostMessageW(field(button), BM_CLICK, 0, 0);
+    const RunResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+  }
+
   zeltest::TestKernel kernel;
-  askThenAnswer(kernel);
-  auto run = startTool({"-Q", "-H", "127.0.0.1", "-P", std::to_string(kernel.port())});
-  HWND dialog = zeltest::win32::waitForWindow(L"#32770", L"ZELCommand");
-  ASSERT_NE(dialog, nullptr) << "no credentials dialog; the run said: " << run.get().err;
+  std::future<RunResult> run;
+  HWND dialog = nullptr;
+};
+
+TEST_F(Win32CredentialsRun, AsksOnceAndItsAnswerGoesToTheKernel) {
   const std::wstring port = std::to_wstring(kernel.port());
-  EXPECT_EQ(textOf(::GetDlgItem(dialog, zel::ui::win32::kQuestionId)),
+  EXPECT_EQ(textOf(field(zel::ui::win32::kQuestionId)),
             L"The server 127.0.0.1:" + port + L" (zel) asks for credentials.");
-  HWND user = ::GetDlgItem(dialog, zel::ui::win32::kUserId);
-  HWND password = ::GetDlgItem(dialog, zel::ui::win32::kPasswordId);
+  HWND user = field(zel::ui::win32::kUserId);
+  HWND password = field(zel::ui::win32::kPasswordId);
   ASSERT_NE(user, nullptr);
   ASSERT_NE(password, nullptr);
   EXPECT_NE(::GetWindowLongW(password, GWL_STYLE) & ES_PASSWORD, 0);
   ::SendMessageW(user, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
   ::SendMessageW(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"s3cr\u00e9t"));
   offerForAPicture("credentials-dialog");
-  ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-
-  const RunResult result = run.get();
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  press(IDOK);
   const auto requests = kernel.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].header("Authorization"), "");
   EXPECT_EQ(requests[1].header("Authorization"), "Basic " + zel::base64Encode("admin:s3cr\xc3\xa9t"));
 }
 
-TEST(Win32Run, ACancelledCredentialsDialogEndsTheCallWithoutAnotherRequest) {
-  zeltest::TestKernel kernel;
-  askThenAnswer(kernel);
-  auto run = startTool({"-Q", "-H", "127.0.0.1", "-P", std::to_string(kernel.port())});
-  HWND dialog = zeltest::win32::waitForWindow(L"#32770", L"ZELCommand");
-  ASSERT_NE(dialog, nullptr) << "no credentials dialog; the run said: " << run.get().err;
-  ::PostMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-  const RunResult result = run.get();
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+TEST_F(Win32CredentialsRun, CancelledItEndsTheCallWithoutAnotherRequest) {
+  press(IDCANCEL);
   EXPECT_EQ(kernel.requests().size(), 1u);
   EXPECT_EQ(zeltest::win32::waitForWindow(L"#32770", L"ZELCommand", std::chrono::milliseconds(0)), nullptr);
 }
