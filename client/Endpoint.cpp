@@ -1,5 +1,6 @@
 #include "Endpoint.h"
 
+#include "AsciiCase.h"
 #include "Errors.h"
 
 #include <charconv>
@@ -58,9 +59,7 @@ Endpoint parseEndpoint(std::string_view url) {
   ep.url.assign(url);
   const auto schemeEnd = url.find("://");
   if (schemeEnd == std::string_view::npos) invalid(url);
-  std::string scheme(url.substr(0, schemeEnd));
-  for (char& c : scheme)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string scheme = asciiLowered(url.substr(0, schemeEnd));
   if (scheme != "http" && scheme != "https") invalid(url);
   ep.scheme = scheme;
   ep.port = scheme == "https" ? 443 : 80;

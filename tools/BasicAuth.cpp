@@ -2,9 +2,9 @@
 
 #include "CommandLine.h"
 
+#include "client/AsciiCase.h"
 #include "client/Base64.h"
 #include "client/Errors.h"
-#include "client/ValueText.h"
 
 #include <vector>
 
