@@ -32,7 +32,7 @@
 namespace {
 
 using namespace zel::zelcall;
-using zel::cli::UsageError;
+using zel::cli::CommandLineError;
 
 // A message on stderr through the one message writer: readable on a Windows console too, and
 // UTF-8, as zelcall holds every text, wherever stderr is redirected.
@@ -58,12 +58,12 @@ class ValueReader {
     if (!given.starts_with("@")) return {given, false};
     const std::string file = given.substr(1);
     if (file == "-") {
-      if (stdinRead_) throw UsageError("standard input (@-) can be read only once");
+      if (stdinRead_) throw CommandLineError("standard input (@-) can be read only once");
       stdinRead_ = true;
       return {std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()), true};
     }
     std::ifstream in(zel::cli::argumentPath(file), std::ios::binary);
-    if (!in) throw UsageError("cannot read " + file);
+    if (!in) throw CommandLineError("cannot read " + file);
     return {std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), true};
   }
 
@@ -102,7 +102,7 @@ zel::Json valueJson(const ValueText& value, const zel::TypeInfo& type, const std
   const std::size_t first = value.text.find_first_not_of(" \t\r\n");
   const bool looksLikeJson =
       first != std::string::npos && std::string_view("{[\"").find(value.text[first]) != std::string_view::npos;
-  if (value.fromFile || looksLikeJson) throw UsageError(name + ": bad JSON at " + whereJsonBroke(value.text));
+  if (value.fromFile || looksLikeJson) throw CommandLineError(name + ": bad JSON at " + whereJsonBroke(value.text));
   return zel::Json(value.text);  // a bare word: an enumerator name, or a text the mapping refuses
 }
 
@@ -115,12 +115,12 @@ std::size_t findParam(const zel::OperationInfo& op, const std::string& name) {
 }
 
 void printList(const std::vector<std::string>& operands) {
-  if (operands.size() > 1) throw UsageError("--list takes at most one SERVICE");
+  if (operands.size() > 1) throw CommandLineError("--list takes at most one SERVICE");
   if (operands.size() == 1) {
     const zel::ServiceInfo* s = zel::findService(operands[0]);
     if (s == nullptr)
-      throw UsageError("no service '" + operands[0] + "' (zelcall --describe " + operands[0] +
-                       " tells what else it may be)");
+      throw CommandLineError("no service '" + operands[0] + "' (zelcall --describe " + operands[0] +
+                             " tells what else it may be)");
     listService(std::cout, *s);
     return;
   }
@@ -133,15 +133,15 @@ void printList(const std::vector<std::string>& operands) {
 }
 
 int call(const Settings& settings, const std::vector<std::string>& operands) {
-  if (operands.size() < 2) throw UsageError("SERVICE and OPERATION are needed");
+  if (operands.size() < 2) throw CommandLineError("SERVICE and OPERATION are needed");
   const std::string& serviceName = operands[0];
   const std::string& operationName = operands[1];
   const zel::ServiceInfo* service = zel::findService(serviceName);
-  if (service == nullptr) throw UsageError("no service '" + serviceName + "' (zelcall --list shows them)");
+  if (service == nullptr) throw CommandLineError("no service '" + serviceName + "' (zelcall --list shows them)");
   const zel::OperationInfo* op = service->find(operationName);
   if (op == nullptr)
-    throw UsageError("no operation '" + operationName + "' in " + serviceName + " (zelcall --list " + serviceName +
-                     " shows them)");
+    throw CommandLineError("no operation '" + operationName + "' in " + serviceName + " (zelcall --list " +
+                           serviceName + " shows them)");
 
   // One slot per parameter at its zero value; the arguments fill them.
   std::vector<zel::AnyValue> values;
@@ -151,23 +151,23 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
   for (std::size_t k = 2; k < operands.size(); ++k) {
     const std::string& arg = operands[k];
     const std::size_t eq = arg.find('=');
-    if (eq == std::string::npos || eq == 0) throw UsageError("'" + arg + "' is not NAME=VALUE");
+    if (eq == std::string::npos || eq == 0) throw CommandLineError("'" + arg + "' is not NAME=VALUE");
     const std::string name = arg.substr(0, eq);
     const std::size_t index = findParam(*op, name);
     if (index == op->params.size()) {
       std::string names;
       for (const zel::ParamInfo& p : op->params) names += (names.empty() ? "" : ", ") + std::string(p.name);
-      throw UsageError(operationName + " has no parameter '" + name +
-                       "' (its parameters: " + (names.empty() ? "none" : names) + ")");
+      throw CommandLineError(operationName + " has no parameter '" + name +
+                             "' (its parameters: " + (names.empty() ? "none" : names) + ")");
     }
-    if (given[index]) throw UsageError("parameter '" + name + "' is given twice");
+    if (given[index]) throw CommandLineError("parameter '" + name + "' is given twice");
     given[index] = true;
     const zel::ParamInfo& p = op->params[index];
     try {
       zel::jsonToSlot(valueJson(reader.read(arg.substr(eq + 1)), p.type(), name), p.type(), values[index].slot(),
                       std::string(p.name));
     } catch (const zel::ConversionError& e) {
-      throw UsageError(e.what());
+      throw CommandLineError(e.what());
     }
   }
   if (!settings.allowMissing) {
@@ -182,8 +182,8 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
         ++count;
       }
     if (count > 0)
-      throw UsageError(std::string(count == 1 ? "missing parameter " : "missing parameters ") + missing + " of " +
-                       operationName + " (give each as NAME=VALUE, or --allow-missing to send zero values)");
+      throw CommandLineError(std::string(count == 1 ? "missing parameter " : "missing parameters ") + missing + " of " +
+                             operationName + " (give each as NAME=VALUE, or --allow-missing to send zero values)");
   }
 
   // Input records go by the record itself; everything else by its slot.
@@ -205,7 +205,7 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
   try {
     proxy = zel::CreateServiceProxy(serviceName, settings.instance);
   } catch (const std::exception& e) {
-    throw UsageError(e.what());
+    throw CommandLineError(e.what());
   }
   if (settings.timeout) {
     zel::Timeouts t = proxy->connection().timeouts();
@@ -222,7 +222,7 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
   try {
     (void)zel::writeRequest(proxy->service(), *op, args);
   } catch (const zel::ConversionError& e) {
-    throw UsageError(e.what());
+    throw CommandLineError(e.what());
   }
   try {
     proxy->invoke(*op, args, result ? result->slot() : nullptr);
@@ -268,12 +268,12 @@ int run(int argc, char** argv) {
       printList(operands);
       return kOk;
     case Mode::Describe:
-      if (!operands.empty()) throw UsageError("--describe takes one NAME and no other words");
+      if (!operands.empty()) throw CommandLineError("--describe takes one NAME and no other words");
       describe(std::cout, settings.describeName);
       return kOk;
     case Mode::Completion: {
       const auto shell = shellNamed(settings.shell);
-      if (!shell) throw UsageError("no completion for the shell '" + settings.shell + "' (bash, zsh or fish)");
+      if (!shell) throw CommandLineError("no completion for the shell '" + settings.shell + "' (bash, zsh or fish)");
       writeCompletion(std::cout, *shell, optionDocs());
       return kOk;
     }
@@ -288,7 +288,7 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return run(argc, argv);
-  } catch (const UsageError& e) {
+  } catch (const CommandLineError& e) {
     return usageError(e.what());
   } catch (const std::exception& e) {
     // Whatever else ends zelcall is its own or the library's mistake, never the kernel's.
