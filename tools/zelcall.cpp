@@ -25,7 +25,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,7 +134,13 @@ void printList(const std::vector<std::string>& operands) {
   }
 }
 
-int call(const Settings& settings, const std::vector<std::string>& operands) {
+// The service and the operation the first two operands name.
+struct NamedOperation {
+  const std::string& serviceName;
+  const zel::OperationInfo& op;
+};
+
+NamedOperation namedOperation(const std::vector<std::string>& operands) {
   if (operands.size() < 2) throw CommandLineError("SERVICE and OPERATION are needed");
   const std::string& serviceName = operands[0];
   const std::string& operationName = operands[1];
@@ -142,27 +150,47 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
   if (op == nullptr)
     throw CommandLineError("no operation '" + operationName + "' in " + serviceName + " (zelcall --list " +
                            serviceName + " shows them)");
+  return {serviceName, *op};
+}
 
-  // One slot per parameter at its zero value; the arguments fill them.
+// Throws a CommandLineError that names the parameters not given, if any.
+void requireAllGiven(const zel::OperationInfo& op, const std::vector<bool>& given) {
+  std::string missing;
+  std::size_t count = 0;
+  for (std::size_t p = 0; p < op.params.size(); ++p)
+    if (!given[p]) {
+      if (!missing.empty()) missing += ", ";
+      missing += '\'';
+      missing += op.params[p].name;
+      missing += '\'';
+      ++count;
+    }
+  if (count > 0)
+    throw CommandLineError(std::string(count == 1 ? "missing parameter " : "missing parameters ") + missing + " of " +
+                           std::string(op.name) + " (give each as NAME=VALUE, or --allow-missing to send zero values)");
+}
+
+// One value per parameter: its zero value, filled from the NAME=VALUE words.
+std::vector<zel::AnyValue> argumentValues(const zel::OperationInfo& op, std::span<const std::string> words,
+                                          bool allowMissing) {
   std::vector<zel::AnyValue> values;
-  for (const zel::ParamInfo& p : op->params) values.emplace_back(p.type());
-  std::vector<bool> given(op->params.size(), false);
+  for (const zel::ParamInfo& p : op.params) values.emplace_back(p.type());
+  std::vector<bool> given(op.params.size(), false);
   ValueReader reader;
-  for (std::size_t k = 2; k < operands.size(); ++k) {
-    const std::string& arg = operands[k];
+  for (const std::string& arg : words) {
     const std::size_t eq = arg.find('=');
     if (eq == std::string::npos || eq == 0) throw CommandLineError("'" + arg + "' is not NAME=VALUE");
     const std::string name = arg.substr(0, eq);
-    const std::size_t index = findParam(*op, name);
-    if (index == op->params.size()) {
+    const std::size_t index = findParam(op, name);
+    if (index == op.params.size()) {
       std::string names;
-      for (const zel::ParamInfo& p : op->params) names += (names.empty() ? "" : ", ") + std::string(p.name);
-      throw CommandLineError(operationName + " has no parameter '" + name +
+      for (const zel::ParamInfo& p : op.params) names += (names.empty() ? "" : ", ") + std::string(p.name);
+      throw CommandLineError(std::string(op.name) + " has no parameter '" + name +
                              "' (its parameters: " + (names.empty() ? "none" : names) + ")");
     }
     if (given[index]) throw CommandLineError("parameter '" + name + "' is given twice");
     given[index] = true;
-    const zel::ParamInfo& p = op->params[index];
+    const zel::ParamInfo& p = op.params[index];
     try {
       zel::jsonToSlot(valueJson(reader.read(arg.substr(eq + 1)), p.type(), name), p.type(), values[index].slot(),
                       std::string(p.name));
@@ -170,35 +198,27 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
       throw CommandLineError(e.what());
     }
   }
-  if (!settings.allowMissing) {
-    std::string missing;
-    std::size_t count = 0;
-    for (std::size_t p = 0; p < op->params.size(); ++p)
-      if (!given[p]) {
-        if (!missing.empty()) missing += ", ";
-        missing += '\'';
-        missing += op->params[p].name;
-        missing += '\'';
-        ++count;
-      }
-    if (count > 0)
-      throw CommandLineError(std::string(count == 1 ? "missing parameter " : "missing parameters ") + missing + " of " +
-                             operationName + " (give each as NAME=VALUE, or --allow-missing to send zero values)");
-  }
+  if (!allowMissing) requireAllGiven(op, given);
+  return values;
+}
 
-  // Input records go by the record itself; everything else by its slot.
+// The call's arguments: input records go by the record itself, everything else by its slot.
+std::vector<zel::Argument> callArguments(const zel::OperationInfo& op, std::vector<zel::AnyValue>& values) {
   std::vector<zel::Argument> args;
-  for (std::size_t p = 0; p < op->params.size(); ++p) {
-    const zel::TypeInfo& t = op->params[p].type();
-    if (t.kind == zel::Kind::Record && !op->params[p].inOut)
+  for (std::size_t p = 0; p < op.params.size(); ++p) {
+    const zel::TypeInfo& t = op.params[p].type();
+    if (t.kind == zel::Kind::Record && !op.params[p].inOut)
       args.push_back({nullptr, t.recordInfo->slotGet(values[p].slot())});
     else
       args.push_back({values[p].slot(), nullptr});
   }
-  std::optional<zel::AnyValue> result;
-  if (op->result != nullptr) result.emplace(op->result());
+  return args;
+}
 
-  const Target target = resolveTarget(settings, std::getenv("ZEL_HOST"), std::getenv("ZEL_PORT"));
+// The proxy of the service at the target, with the time-out and the credentials' prompt the
+// options ask for.
+std::shared_ptr<zel::TZELRio> serviceProxy(const Settings& settings, const Target& target,
+                                           const std::string& serviceName) {
   zel::Host = target.host;
   zel::Port = target.port;
   std::shared_ptr<zel::TZELRio> proxy;
@@ -208,32 +228,29 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     throw CommandLineError(e.what());
   }
   if (settings.timeout) {
-    zel::Timeouts t = proxy->connection().timeouts();
+    zel::Timeouts t = proxy->timeouts();
     t.firstByte = t.firstByteWaiting = *settings.timeout;  // ExecuteScript with DoWait included
-    proxy->connection().setTimeouts(t);
+    proxy->setTimeouts(t);
   }
-  if (settings.user) proxy->connection().setCredentialPrompt(zel::standardPrompt(*settings.user));
-  TraceWriter trace(std::cerr);
-  if (settings.trace)
-    proxy->connection().setTrace(
-        [&trace](zel::TraceEvent event, std::string_view bytes) { trace.write(event, bytes); });
-  // A value that cannot be written (text XML cannot carry) is a bad argument, found before
-  // anything is sent; the call's own conversion errors would read as a bad answer.
+  if (settings.user) proxy->setCredentialPrompt(zel::standardPrompt(*settings.user));
+  return proxy;
+}
+
+// A value that cannot be written (text XML cannot carry) is a bad argument, found before
+// anything is sent; the call's own conversion errors would read as a bad answer.
+void requireWritable(const zel::ServiceInfo& service, const zel::OperationInfo& op,
+                     const std::vector<zel::Argument>& args) {
   try {
-    (void)zel::writeRequest(proxy->service(), *op, args);
+    (void)zel::writeRequest(service, op, args);
   } catch (const zel::ConversionError& e) {
     throw CommandLineError(e.what());
   }
-  try {
-    proxy->invoke(*op, args, result ? result->slot() : nullptr);
-    trace.finish();
-  } catch (const std::exception& e) {
-    trace.finish();
-    tellUser(callFailureReport(e, target.host, target.port, settings.user.has_value()));
-    return exitCodeOf(e);
-  }
+}
 
-  // Written as it is walked: no second copy of a large answer.
+// The answer as one JSON object on stdout: the result, then each in-out value by its name.
+// Written as it is walked: no second copy of a large answer.
+void printAnswer(const zel::OperationInfo& op, const std::optional<zel::AnyValue>& result,
+                 const std::vector<zel::AnyValue>& values) {
   zel::JsonWriter out(stdout);
   out.beginObject();
   out.key("result");
@@ -241,14 +258,38 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     zel::emitSlot(out, result->type(), result->slot());
   else
     out.null();
-  for (std::size_t p = 0; p < op->params.size(); ++p) {
-    if (!op->params[p].inOut) continue;
-    out.key(op->params[p].name);
-    zel::emitSlot(out, op->params[p].type(), values[p].slot());
+  for (std::size_t p = 0; p < op.params.size(); ++p) {
+    if (!op.params[p].inOut) continue;
+    out.key(op.params[p].name);
+    zel::emitSlot(out, op.params[p].type(), values[p].slot());
   }
   out.endObject();
   out.raw("\n");
   out.flush();
+}
+
+int call(const Settings& settings, const std::vector<std::string>& operands) {
+  const auto [serviceName, op] = namedOperation(operands);
+  std::vector<zel::AnyValue> values = argumentValues(op, std::span(operands).subspan(2), settings.allowMissing);
+  const std::vector<zel::Argument> args = callArguments(op, values);
+  std::optional<zel::AnyValue> result;
+  if (op.result != nullptr) result.emplace(op.result());
+
+  const Target target = resolveTarget(settings, std::getenv("ZEL_HOST"), std::getenv("ZEL_PORT"));
+  const std::shared_ptr<zel::TZELRio> proxy = serviceProxy(settings, target, serviceName);
+  TraceWriter trace(std::cerr);
+  if (settings.trace)
+    proxy->setTrace([&trace](zel::TraceEvent event, std::string_view bytes) { trace.write(event, bytes); });
+  requireWritable(proxy->service(), op, args);
+  try {
+    proxy->invoke(op, args, result ? result->slot() : nullptr);
+    trace.finish();
+  } catch (const std::exception& e) {
+    trace.finish();
+    tellUser(callFailureReport(e, target.host, target.port, settings.user.has_value()));
+    return exitCodeOf(e);
+  }
+  printAnswer(op, result, values);
   return kOk;
 }
 
