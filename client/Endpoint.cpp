@@ -1,6 +1,8 @@
 #include "Endpoint.h"
 
+#include "AsciiCase.h"
 #include "Errors.h"
+#include "Socket.h"
 
 #include <charconv>
 
@@ -53,14 +55,34 @@ bool decodeZone(std::string_view encoded, std::string& zone) {
 
 }  // namespace
 
+std::string urlHost(std::string_view host) {
+  std::string_view bare = host;
+  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+  if (!isIpv6Address(bare)) return std::string(host);
+  const auto percent = bare.find('%');
+  std::string out = "[" + std::string(bare.substr(0, percent));
+  if (percent != std::string_view::npos) {
+    out += "%25";
+    for (const char c : bare.substr(percent + 1)) {
+      if (isUnreserved(c)) {
+        out += c;
+      } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += '%';
+        out += kHex[static_cast<unsigned char>(c) >> 4];
+        out += kHex[static_cast<unsigned char>(c) & 0xF];
+      }
+    }
+  }
+  return out + "]";
+}
+
 Endpoint parseEndpoint(std::string_view url) {
   Endpoint ep;
   ep.url.assign(url);
   const auto schemeEnd = url.find("://");
   if (schemeEnd == std::string_view::npos) invalid(url);
-  std::string scheme(url.substr(0, schemeEnd));
-  for (char& c : scheme)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string scheme = asciiLowered(url.substr(0, schemeEnd));
   if (scheme != "http" && scheme != "https") invalid(url);
   ep.scheme = scheme;
   ep.port = scheme == "https" ? 443 : 80;

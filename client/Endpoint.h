@@ -21,4 +21,9 @@ struct Endpoint {
 // "Ungültige URL '%s' - unterstützt nur Schemata 'http' und 'https'" with status 0.
 Endpoint parseEndpoint(std::string_view url);
 
+// A host word as a URL writes it: an IPv6 address (bracketed or not, with an optional "%zone")
+// in brackets, its zone after "%25" and percent-encoded where a URL needs it; any other word
+// as it is. parseEndpoint reads such a URL's host back as the address with its plain zone.
+std::string urlHost(std::string_view host);
+
 }  // namespace zel

@@ -91,4 +91,16 @@ class Cancelled final : public Error {
   [[nodiscard]] const char* kind() const noexcept override { return "Cancelled"; }
 };
 
+// A list of error classes; With<...> is the list with more at its end.
+template <class... Kinds>
+struct ErrorList {
+  template <class... More>
+  using With = ErrorList<Kinds..., More...>;
+};
+
+// Every concrete error class of the library, so that a program can give each kind its own
+// handling and be told by its compiler when a kind comes or goes. A new error class belongs
+// here; one derived from another stands before it.
+using ErrorKinds = ErrorList<FaultError, TransportError, ConversionError, ResponseError, UsageError, Cancelled>;
+
 }  // namespace zel

@@ -1,5 +1,6 @@
 #include "HttpConnection.h"
 
+#include "AsciiCase.h"
 #include "CredentialStore.h"
 #include "Errors.h"
 #include "ProxySettings.h"
@@ -28,13 +29,6 @@ constexpr std::string_view kTimedOut = "The socket was closed due to a timeout";
 constexpr int kProbeIdleSeconds = 30, kProbeIntervalSeconds = 10, kProbeCount = 3;
 // A bound on authentication rounds within one call, whatever the store answers.
 constexpr int kMaxAuthRounds = 2 * CredentialStore::kMaxAsked + 2;
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
 
 // "30 s", "0.4 s": a time-out as its message gives it.
 std::string seconds(std::chrono::milliseconds limit) {
@@ -76,7 +70,7 @@ NetworkFailure failureOf(const SocketError& e) {
 
 // The realm of a Basic challenge, for the prompt.
 std::string realmOf(std::string_view challenge) {
-  const auto p = lower(challenge).find("realm=");
+  const auto p = asciiLowered(challenge).find("realm=");
   if (p == std::string::npos) return {};
   std::string_view r = challenge.substr(p + 6);
   if (!r.empty() && r.front() == '"') {
@@ -368,7 +362,7 @@ class HttpConnection::Exchange {
       throw TransportError(out_.reason + " (" + std::to_string(status) + ") - '" + c_.endpoint_.url + "'", status,
                            TransportError::Cause::HttpStatus);
     }
-    const std::string ct = lower(out_.contentType);
+    const std::string ct = asciiLowered(out_.contentType);
     if (ct == "text/plain" || ct == "text/html") {
       c_.close();
       throw TransportError("Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: " + out_.contentType +

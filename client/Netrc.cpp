@@ -1,6 +1,6 @@
 #include "Netrc.h"
 
-#include "ValueText.h"
+#include "AsciiCase.h"
 
 #include <algorithm>
 #include <system_error>

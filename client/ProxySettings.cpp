@@ -1,5 +1,6 @@
 #include "ProxySettings.h"
 
+#include "AsciiCase.h"
 #include "Base64.h"
 
 #include <algorithm>
@@ -7,13 +8,6 @@
 
 namespace zel {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
 
 bool isLoopback(std::string_view host) { return host == "localhost" || host.starts_with("127.") || host == "::1"; }
 
@@ -25,10 +19,10 @@ const char* setting(const char* name, const char* upperName) {
 // Whether no_proxy names host: "*", the host itself, or a domain it lies in (".example.com"
 // and "example.com" alike, at a dot boundary only); a port after an entry is ignored.
 bool bypassed(std::string_view host, std::string_view list) {
-  const std::string h = lower(host);
+  const std::string h = asciiLowered(host);
   while (!list.empty()) {
     const auto comma = list.find(',');
-    std::string entry = lower(list.substr(0, comma));
+    std::string entry = asciiLowered(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
     while (!entry.empty() && entry.front() == ' ') entry.erase(0, 1);
     while (!entry.empty() && entry.back() == ' ') entry.pop_back();
@@ -104,11 +98,11 @@ bool matchesWildcards(std::string_view text, std::string_view pattern) {
 // Whether a system setting's bypass list names host: "<local>" every name without a dot (an
 // address is no name), any other entry by its wildcards, without regard to letter case.
 bool bypassedBySystem(std::string_view host, std::string_view list) {
-  const std::string h = lower(host);
+  const std::string h = asciiLowered(host);
   const bool localName = h.find_first_of(".:") == std::string::npos;
   bool found = false;
   forEachEntry(list, [&](std::string_view entry) {
-    std::string e = lower(entry);
+    std::string e = asciiLowered(entry);
     if (e == "<local>") {
       found = localName;
     } else {
@@ -129,7 +123,7 @@ std::optional<ProxyServer> proxyFromSystemSetting(std::string_view host, const S
     const auto equals = entry.find('=');
     if (equals == std::string_view::npos) {
       if (!forAll) forAll = entry;
-    } else if (lower(entry.substr(0, equals)) == "http") {
+    } else if (asciiLowered(entry.substr(0, equals)) == "http") {
       forHttp = entry.substr(equals + 1);
     }
     return !forHttp;

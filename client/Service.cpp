@@ -12,7 +12,7 @@ const OperationInfo* ServiceInfo::find(std::string_view operation) const noexcep
 
 ServiceBuilder::ServiceBuilder(std::string_view name) {
   info_.name = name;
-  info_.nameSpace = "urn:UZELTypes-" + std::string(name);
+  info_.nameSpace = std::string(kTypesNamespace) + "-" + std::string(name);
   info_.soapActionPrefix = info_.nameSpace + "#";
   info_.resultNames = {"Result", "Return"};
 }

@@ -12,8 +12,6 @@
 
 namespace zel {
 
-class TZELRio;
-
 struct ParamInfo {
   std::string_view name;      // declared name; in-out values in a response are matched by it
   std::string_view wireName;  // the element name in a request

@@ -272,8 +272,6 @@ AttributeScan scanAttributes(pugi::xml_node e, std::string_view declaredType = {
   return scan;
 }
 
-bool isTrueText(std::string_view v) { return v == "1" || equalsIgnoreCase(v, "true"); }
-
 // xsi:nil (or xsi:null, xsi:NULL): the first such attribute decides.
 bool isNil(pugi::xml_node e, Namespaces& namespaces) {
   for (pugi::xml_attribute a = e.first_attribute(); present(a); a = a.next_attribute()) {

@@ -29,7 +29,7 @@ class ValueWriter {
   explicit ValueWriter(int firstPrefix) : nextPrefix_(firstPrefix) {}
 
   std::string newPrefix() { return "NS" + std::to_string(nextPrefix_++); }
-  // The prefix of "urn:UZELTypes", made the first time a value needs it (declared on the Body).
+  // The prefix of kTypesNamespace, made the first time a value needs it (declared on the Body).
   const std::string& typesPrefix() {
     if (typesPrefix_.empty()) typesPrefix_ = newPrefix();
     return typesPrefix_;
@@ -288,7 +288,9 @@ void writeEnvelopeBody(std::string& out, ValueWriter& values, std::string& conte
   if (values.usedTypesPrefix()) {
     out += " xmlns:";
     out += values.typesPrefix();
-    out += "=\"urn:UZELTypes\"";
+    out += "=\"";
+    out += kTypesNamespace;
+    out += '"';
   }
   out += ">\n";
   out += content;

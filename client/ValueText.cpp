@@ -9,17 +9,6 @@
 
 namespace zel {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view trimXmlSpace(std::string_view s) noexcept {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -102,12 +91,6 @@ void appendFloat(std::string& out, double value) {
     out += 'E';
     out += std::to_string(exponent);
   }
-}
-
-std::string formatFloat(double value) {
-  std::string s;
-  appendFloat(s, value);
-  return s;
 }
 
 namespace {
@@ -215,9 +198,8 @@ double parseWireFloat(std::string_view text) {
   return v;
 }
 
-bool parseWireBoolean(std::string_view text) {
-  const std::string_view s = trimXmlSpace(text);
-  return equalsIgnoreCase(s, "true") || s == "1";
-}
+bool isTrueText(std::string_view text) noexcept { return text == "1" || equalsIgnoreCase(text, "true"); }
+
+bool parseWireBoolean(std::string_view text) { return isTrueText(trimXmlSpace(text)); }
 
 }  // namespace zel

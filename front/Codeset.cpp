@@ -1,7 +1,7 @@
 #include "Codeset.h"
 
 #include "CharacterTable.h"
-#include "client/ValueText.h"
+#include "client/AsciiCase.h"
 #include "client/XmlText.h"
 
 #include <algorithm>

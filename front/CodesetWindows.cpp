@@ -3,12 +3,12 @@
 // lacks becomes "?" by the same rule as elsewhere, never a best-fit look-alike.
 #include "CharacterTable.h"
 #include "Codeset.h"
+#include "client/AsciiCase.h"
 #include "client/Errors.h"
 #include "client/WindowsText.h"
 
 #include <windows.h>
 
-#include <cctype>
 #include <charconv>
 
 namespace zel::front::codeset_system {
@@ -65,8 +65,7 @@ class CodePage final : public CharacterTable {
 // The number after a prefix of the name (in any case); 0 for none.
 UINT numberAfter(std::string_view name, std::string_view prefix) {
   if (name.size() <= prefix.size()) return 0;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(name[i])) != prefix[i]) return 0;
+  if (!equalsIgnoreCase(name.substr(0, prefix.size()), prefix)) return 0;
   UINT number = 0;
   const auto [end, error] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), number);
   return error == std::errc{} && end == name.data() + name.size() ? number : 0;

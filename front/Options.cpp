@@ -1,8 +1,8 @@
 #include "Options.h"
 
+#include "client/AsciiCase.h"
 #include "client/ConsoleText.h"
 
-#include "client/ValueText.h"
 #include "ui/DisplayProbe.h"
 
 #include "zel/Version.h"

@@ -1,7 +1,7 @@
 #include "TextToNumber.h"
 
+#include "client/AsciiCase.h"
 #include "client/Errors.h"
-#include "client/ValueText.h"
 
 #include <algorithm>
 #include <cerrno>

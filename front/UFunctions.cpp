@@ -1,13 +1,12 @@
 #include "UFunctions.h"
 
 #include "TextToNumber.h"
+#include "client/AsciiCase.h"
 #include "api/UZELScriptManager.h"
 #include "api/UZELVariableManager.h"
 
 namespace zel::front {
 namespace {
-
-char upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isFiveDigits(std::string_view word) noexcept { return word.size() == 5 && IsNumeric(word); }
 
@@ -25,7 +24,7 @@ std::int32_t resolve(std::string_view word, const Codeset& codeset, Lookup&& loo
 
 bool CharInList(char c, std::string_view list, bool CaseSensitive) noexcept {
   for (const char l : list)
-    if (CaseSensitive ? l == c : upper(l) == upper(c)) return true;
+    if (CaseSensitive ? l == c : asciiUpper(l) == asciiUpper(c)) return true;
   return false;
 }
 

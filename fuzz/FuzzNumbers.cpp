@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   attempt([&] {
     // What the writer makes of a value it read must read back as the same value.
     const double v = zel::parseWireFloat(text);
-    const double back = zel::parseWireFloat(zel::formatFloat(v));
+    std::string written;
+    zel::appendFloat(written, v);
+    const double back = zel::parseWireFloat(written);
     if (!std::isnan(v) && std::abs(back - v) > std::abs(v) * 1e-14) std::abort();
   });
   attempt([&] { (void)zel::DateTime::parse(text); });

@@ -1,7 +1,6 @@
 #include "UZELKernel.h"
 
 #include "api/Registry.h"
-#include "client/Socket.h"
 #include "api/UZELDataHandler.h"
 #include "api/UZELEventManager.h"
 #include "api/UZELInstanceManager.h"
@@ -14,41 +13,12 @@
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELTimerPool.h"
 #include "api/UZELVariableManager.h"
+#include "client/Endpoint.h"
 
 #include <stdexcept>
 #include <utility>
 
 namespace zel {
-
-namespace {
-
-// An IPv6 address goes into a URL in brackets, its zone after "%25" with anything but the
-// characters a URL leaves as they are percent-encoded. Other host words stay as they are.
-std::string urlHost(std::string_view host) {
-  std::string_view bare = host;
-  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
-  if (!isIpv6Address(bare)) return std::string(host);
-  const auto percent = bare.find('%');
-  std::string out = "[" + std::string(bare.substr(0, percent));
-  if (percent != std::string_view::npos) {
-    out += "%25";
-    for (const char c : bare.substr(percent + 1)) {
-      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                         c == '.' || c == '_' || c == '~';
-      if (plain) {
-        out += c;
-      } else {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        out += '%';
-        out += kHex[static_cast<unsigned char>(c) >> 4];
-        out += kHex[static_cast<unsigned char>(c) & 0xF];
-      }
-    }
-  }
-  return out + "]";
-}
-
-}  // namespace
 
 std::string EndpointURL(std::string_view serviceName) { return EndpointURL(Host, Port, serviceName); }
 

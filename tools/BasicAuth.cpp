@@ -2,9 +2,9 @@
 
 #include "CommandLine.h"
 
+#include "client/AsciiCase.h"
 #include "client/Base64.h"
 #include "client/Errors.h"
-#include "client/ValueText.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace {
 std::string passwordIn(std::string text, const std::string& file) {
   text = text.substr(0, text.find('\n'));
   if (!text.empty() && text.back() == '\r') text.pop_back();
-  if (text.empty()) throw cli::UsageError("the password file " + file + " holds no password on its first line");
+  if (text.empty()) throw cli::CommandLineError("the password file " + file + " holds no password on its first line");
   return text;
 }
 
@@ -35,7 +35,7 @@ BasicAuth::BasicAuth(std::string user, std::string password) : expected_(std::mo
 BasicAuth BasicAuth::fromArgument(std::string_view argument) {
   const std::size_t colon = argument.find(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == argument.size())
-    throw cli::UsageError("--user takes NAME:PASSWORD-FILE, not '" + std::string(argument) + "'");
+    throw cli::CommandLineError("--user takes NAME:PASSWORD-FILE, not '" + std::string(argument) + "'");
   const std::string file(argument.substr(colon + 1));
   return BasicAuth(std::string(argument.substr(0, colon)), passwordIn(readPasswordFile(file), file));
 }

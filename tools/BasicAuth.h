@@ -14,7 +14,7 @@ class BasicAuth {
   BasicAuth(std::string user, std::string password);
 
   // "NAME:PASSWORD-FILE": the password is the file's first line without its line end. Throws
-  // cli::UsageError naming what is wrong: no NAME, a file that cannot be read, a file that
+  // cli::CommandLineError naming what is wrong: no NAME, a file that cannot be read, a file that
   // others than its owner may read, an empty password.
   static BasicAuth fromArgument(std::string_view argument);
 
@@ -26,7 +26,7 @@ class BasicAuth {
  private:
   // The password file's bytes, once it shows as a regular file that no one but its owner may
   // read; one file per platform (BasicAuthPosix.cpp, BasicAuthWindows.cpp). Throws
-  // cli::UsageError.
+  // cli::CommandLineError.
   static std::string readPasswordFile(const std::string& file);
 
   std::string expected_;  // "user:password", as Basic credentials decode

@@ -67,7 +67,7 @@ const char* readableByEverybody(const ACL* acl) {
 }
 
 [[noreturn]] void cannotRead(const std::string& file, DWORD error) {
-  throw cli::UsageError("cannot read the password file " + file + ": " + systemMessage(error));
+  throw cli::CommandLineError("cannot read the password file " + file + ": " + systemMessage(error));
 }
 
 // The name comes from the command line, in UTF-8. The handle is not
@@ -86,7 +86,7 @@ std::string BasicAuth::readPasswordFile(const std::string& file) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(handle.get()) != FILE_TYPE_DISK || ::GetFileInformationByHandle(handle.get(), &info) == FALSE ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    throw cli::UsageError("the password file " + file + " is not a regular file");
+    throw cli::CommandLineError("the password file " + file + " is not a regular file");
 
   PACL acl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -97,8 +97,8 @@ std::string BasicAuth::readPasswordFile(const std::string& file) {
   const std::unique_ptr<void, LocalFreer> ownedDescriptor(descriptor);
   // As ssh does with keys: a password that others may read is no secret.
   if (const char* group = readableByEverybody(acl))
-    throw cli::UsageError("the password file " + file + " can be read by others than its owner (" + group +
-                          " may read it; icacls \"" + file + "\" /inheritance:r /grant:r %USERNAME%:F)");
+    throw cli::CommandLineError("the password file " + file + " can be read by others than its owner (" + group +
+                                " may read it; icacls \"" + file + "\" /inheritance:r /grant:r %USERNAME%:F)");
 
   std::string text;
   char buf[4096];

@@ -41,7 +41,7 @@ ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* 
       spelled = std::string(word.substr(0, eq));
       option = findLong(options, std::string_view(spelled).substr(2), index);
       if (eq != std::string_view::npos) joined = std::string(word.substr(eq + 1));
-      if (option != nullptr && joined && option->valueName.empty()) throw UsageError(spelled + " takes no value");
+      if (option != nullptr && joined && option->valueName.empty()) throw CommandLineError(spelled + " takes no value");
     } else {
       spelled = std::string(word.substr(0, 2));
       option = findShort(options, word[1], index);
@@ -53,13 +53,13 @@ ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* 
           joined = std::string(word.substr(2));
       }
     }
-    if (option == nullptr) throw UsageError("unknown option '" + std::string(word) + "'");
+    if (option == nullptr) throw CommandLineError("unknown option '" + std::string(word) + "'");
     ParsedOption parsed{index, spelled, {}};
     if (!option->valueName.empty()) {
       if (joined) {
         parsed.value = std::move(*joined);
       } else {
-        if (i + 1 >= words.size()) throw UsageError(spelled + " needs a value");
+        if (i + 1 >= words.size()) throw CommandLineError(spelled + " needs a value");
         parsed.value = words[++i];
       }
     }

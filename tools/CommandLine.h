@@ -50,12 +50,12 @@ struct OptionDoc {
 template <class Settings>
 struct Option {
   OptionDoc doc;
-  void (*apply)(Settings& settings, std::string_view value);  // throws UsageError
+  void (*apply)(Settings& settings, std::string_view value);  // throws CommandLineError
 };
 
 // A command line that the program cannot act on: exit code 2 and the message. The user's
-// mistake, apart from zel::UsageError, a program's mistake in calling the library.
-class UsageError final : public Error {
+// mistake, unlike zel::UsageError, which is a program's mistake in calling the library.
+class CommandLineError final : public Error {
  public:
   using Error::Error;
   [[nodiscard]] const char* kind() const noexcept override { return "CommandLineError"; }
@@ -72,7 +72,7 @@ struct ParsedLine {
   std::vector<std::string> operands;  // the words that are no option
 };
 
-// Splits the words (argv without the program name) by the table. Throws UsageError for an
+// Splits the words (argv without the program name) by the table. Throws CommandLineError for an
 // unknown option ("unknown option '--bogus'"), a missing value ("-H needs a value") or a value
 // given to an option that takes none ("--help takes no value").
 ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* const> words);

@@ -92,11 +92,11 @@ void describe(std::ostream& out, std::string_view name) {
     const std::string_view opName = name.substr(dot + 1);
     const ServiceInfo* s = findService(serviceName);
     if (s == nullptr)
-      throw cli::UsageError("no service '" + std::string(serviceName) + "' (zelcall --list shows them)");
+      throw cli::CommandLineError("no service '" + std::string(serviceName) + "' (zelcall --list shows them)");
     const OperationInfo* op = s->find(opName);
     if (op == nullptr)
-      throw cli::UsageError("no operation '" + std::string(opName) + "' in " + std::string(serviceName) +
-                            " (zelcall --list " + std::string(serviceName) + " shows them)");
+      throw cli::CommandLineError("no operation '" + std::string(opName) + "' in " + std::string(serviceName) +
+                                  " (zelcall --list " + std::string(serviceName) + " shows them)");
     out << s->name << '.';
     signature(out, *op);
     out << '\n';
@@ -108,16 +108,16 @@ void describe(std::ostream& out, std::string_view name) {
   for (const ServiceInfo* s : allServices())
     if (const OperationInfo* op = s->find(name)) found.emplace_back(s, op);
   if (found.empty())
-    throw cli::UsageError("no service, operation, record or enumeration '" + std::string(name) +
-                          "' (zelcall --list shows the services and operations)");
+    throw cli::CommandLineError("no service, operation, record or enumeration '" + std::string(name) +
+                                "' (zelcall --list shows the services and operations)");
   if (found.size() > 1) {
     std::string services;
     for (const auto& [s, op] : found) {
       if (!services.empty()) services += ", ";
       services += s->name;
     }
-    throw cli::UsageError("operation '" + std::string(name) + "' is in several services (" + services +
-                          "): name it as SERVICE." + std::string(name));
+    throw cli::CommandLineError("operation '" + std::string(name) + "' is in several services (" + services +
+                                "): name it as SERVICE." + std::string(name));
   }
   out << found[0].first->name << '.';
   signature(out, *found[0].second);

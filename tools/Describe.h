@@ -18,7 +18,7 @@ void listService(std::ostream& out, const ServiceInfo& service);
 
 // Describes NAME: a service (as listService), SERVICE.OPERATION or an OPERATION only one
 // service has (its signature), a record (its fields, inherited ones marked) or an enumeration
-// (its enumerators with their ordinals). Throws cli::UsageError when NAME is none of these or
+// (its enumerators with their ordinals). Throws cli::CommandLineError when NAME is none of these or
 // names an operation of several services.
 void describe(std::ostream& out, std::string_view name);
 

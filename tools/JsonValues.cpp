@@ -1,5 +1,6 @@
 #include "JsonValues.h"
 
+#include "client/AsciiCase.h"
 #include "client/Errors.h"
 #include "client/SimpleKinds.h"
 #include "api/Registry.h"
@@ -29,15 +30,6 @@ std::string shortDump(const Json& j) {
   fail(path, "expected " + what + ", got " + shortDump(got));
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::int64_t integerIn(const Json& j, std::int64_t lo, std::int64_t hi, const std::string& path,
                        std::string_view typeName) {
   const std::string what = "an integer of " + std::string(typeName);
@@ -57,9 +49,9 @@ double floatFrom(const Json& j, const std::string& path, std::string_view typeNa
   if (j.is_number()) return j.get<double>();
   if (j.is_string()) {
     const auto& s = j.get_ref<const std::string&>();
-    if (equalsNoCase(s, "NaN")) return std::numeric_limits<double>::quiet_NaN();
-    if (equalsNoCase(s, "INF")) return std::numeric_limits<double>::infinity();
-    if (equalsNoCase(s, "-INF")) return -std::numeric_limits<double>::infinity();
+    if (equalsIgnoreCase(s, "NaN")) return std::numeric_limits<double>::quiet_NaN();
+    if (equalsIgnoreCase(s, "INF")) return std::numeric_limits<double>::infinity();
+    if (equalsIgnoreCase(s, "-INF")) return -std::numeric_limits<double>::infinity();
   }
   expected(path, "a number of " + std::string(typeName) + " (or \"NaN\", \"INF\", \"-INF\")", j);
 }
@@ -303,7 +295,7 @@ void jsonToSlot(const Json& j, const TypeInfo& type, void* slot, const std::stri
       for (std::size_t i = 0; i < e.names.size(); ++i)
         if (e.names[i] == text) return e.set(slot, static_cast<int>(i));
       for (std::size_t i = 0; i < e.names.size(); ++i)
-        if (equalsNoCase(e.names[i], text)) return e.set(slot, static_cast<int>(i));
+        if (equalsIgnoreCase(e.names[i], text)) return e.set(slot, static_cast<int>(i));
       std::string names;
       for (const std::string_view n : e.names) names += (names.empty() ? "" : ", ") + std::string(n);
       fail(path, "\"" + text + "\" names no enumerator of " + std::string(name) + " (" + names + ")");

@@ -5,7 +5,7 @@
 namespace zel::sim {
 namespace {
 
-using cli::UsageError;
+using cli::CommandLineError;
 using cli::ValueKind;
 
 const cli::Option<Settings> kOptions[] = {
@@ -14,7 +14,7 @@ const cli::Option<Settings> kOptions[] = {
        int p = 0;
        const auto r = std::from_chars(v.data(), v.data() + v.size(), p);
        if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || p < 0 || p > 65535)
-         throw UsageError("bad port '" + std::string(v) + "'");
+         throw CommandLineError("bad port '" + std::string(v) + "'");
        s.port = p;
      }},
     {{"bind", 0, "ADDRESS", ValueKind::Host,
@@ -99,7 +99,7 @@ const cli::ToolDoc kDoc{
 Settings parseCommandLine(std::span<char* const> words) {
   Settings s;
   const std::vector<std::string> operands = cli::applyCommandLine(kOptions, s, words);
-  if (operands.size() > 1) throw UsageError("only one DATAFILE is read");
+  if (operands.size() > 1) throw CommandLineError("only one DATAFILE is read");
   if (!operands.empty()) s.dataFile = operands[0];
   return s;
 }

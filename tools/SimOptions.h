@@ -21,7 +21,7 @@ struct Settings {
   std::string dataFile;
 };
 
-// Reads the words after the program name. Throws cli::UsageError.
+// Reads the words after the program name. Throws cli::CommandLineError.
 Settings parseCommandLine(std::span<char* const> words);
 
 const cli::ToolDoc& toolDoc();

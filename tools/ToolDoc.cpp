@@ -1,5 +1,7 @@
 #include "ToolDoc.h"
 
+#include "client/AsciiCase.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -107,13 +109,6 @@ void manText(std::ostream& out, std::string_view text) {
   }
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> synopsisForms(std::span<const OptionDoc> options, std::string_view mainOperands) {
@@ -173,7 +168,7 @@ void writeHelp(std::ostream& out, const ToolDoc& doc) {
 }
 
 void writeManPage(std::ostream& out, const ToolDoc& doc, std::string_view version) {
-  out << ".TH " << upper(roff(doc.name)) << " 1 \"\" \"ZELCommand " << version << "\" \"User Commands\"\n"
+  out << ".TH " << asciiUppered(roff(doc.name)) << " 1 \"\" \"ZELCommand " << version << "\" \"User Commands\"\n"
       << ".SH NAME\n"
       << roff(doc.name) << " \\- " << roff(doc.summary) << '\n'
       << ".SH SYNOPSIS\n.nf\n";

@@ -1,31 +1,33 @@
 #include "ZelcallExit.h"
 
 #include "TransportSentence.h"
-#include "ZelcallOptions.h"
 
-#include "client/Errors.h"
+#include <type_traits>
 
 namespace zel::zelcall {
 namespace {
 
-// By the error's kind, so that a kind added to the library is an internal error until it has
-// an entry here.
-constexpr struct {
-  std::string_view kind;
-  Exit exit;
-} kExitOfKind[] = {
-    {"FaultError", kFault},    {"CommandLineError", kUsage},  {"TransportError", kTransport},
-    {"Cancelled", kTransport}, {"ResponseError", kBadAnswer}, {"ConversionError", kBadAnswer},
-};
+// Whether no kind stands after one it derives from (or after itself): the search below takes
+// the first kind that matches, so a later one would never be reached.
+constexpr bool mostDerivedFirst(ErrorList<>) { return true; }
+template <class First, class... Rest>
+constexpr bool mostDerivedFirst(ErrorList<First, Rest...>) {
+  return (!std::is_base_of_v<First, Rest> && ...) && mostDerivedFirst(ErrorList<Rest...>{});
+}
+static_assert(mostDerivedFirst(KnownErrors{}), "each kind once, and a derived kind before its base");
+
+// The code of the first kind on the list that the error is; an error of no kind on it is an
+// internal one.
+template <class... Kinds>
+Exit exitOfFirstKind(const std::exception& error, ErrorList<Kinds...>) noexcept {
+  Exit exit = kInternal;
+  (void)((dynamic_cast<const Kinds*>(&error) != nullptr ? (exit = exitOfKind<Kinds>(), true) : false) || ...);
+  return exit;
+}
 
 }  // namespace
 
-int exitCodeOf(const std::exception& error) noexcept {
-  if (const auto* e = dynamic_cast<const Error*>(&error))
-    for (const auto& entry : kExitOfKind)
-      if (entry.kind == e->kind()) return entry.exit;
-  return kInternal;
-}
+int exitCodeOf(const std::exception& error) noexcept { return exitOfFirstKind(error, KnownErrors{}); }
 
 std::string callFailureReport(const std::exception& error, std::string_view host, int port, bool userGiven) {
   if (const auto* e = dynamic_cast<const FaultError*>(&error)) {

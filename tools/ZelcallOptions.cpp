@@ -6,7 +6,7 @@
 namespace zel::zelcall {
 namespace {
 
-using cli::UsageError;
+using cli::CommandLineError;
 using cli::ValueKind;
 
 std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
@@ -19,7 +19,7 @@ std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
 
 void setMode(Settings& s, Mode mode, std::string_view option) {
   if (s.mode != Mode::Call && s.mode != mode)
-    throw UsageError(std::string(option) + " cannot be combined with " + std::string(s.modeOption));
+    throw CommandLineError(std::string(option) + " cannot be combined with " + std::string(s.modeOption));
   s.mode = mode;
   s.modeOption = option;
 }
@@ -30,7 +30,7 @@ std::chrono::milliseconds parseTimeout(std::string_view text) {
   const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
   if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !(seconds >= 0.001) ||
       seconds > 86400)
-    throw UsageError("bad time-out '" + std::string(text) + "' (seconds, from 0.001 to 86400)");
+    throw CommandLineError("bad time-out '" + std::string(text) + "' (seconds, from 0.001 to 86400)");
   return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
 }
 
@@ -41,12 +41,12 @@ const cli::Option<Settings> kOptions[] = {
     {{"port", 'P', "PORT", ValueKind::Text, "the kernel's port (ZEL_PORT when not given; default 3773)"},
      [](Settings& s, std::string_view v) {
        s.port = parsePort(v);
-       if (!s.port) throw UsageError("bad port '" + std::string(v) + "'");
+       if (!s.port) throw CommandLineError("bad port '" + std::string(v) + "'");
      }},
     {{"instance", 0, "N", ValueKind::Text, "send the instance ID N (1-65535) in a header, for IZELModule"},
      [](Settings& s, std::string_view v) {
        const auto n = parseNumber(v, 0, 65535);
-       if (!n) throw UsageError("bad instance ID '" + std::string(v) + "'");
+       if (!n) throw CommandLineError("bad instance ID '" + std::string(v) + "'");
        s.instance = static_cast<std::uint16_t>(*n);
      }},
     {{"timeout", 0, "SECONDS", ValueKind::Text,
@@ -60,9 +60,9 @@ const cli::Option<Settings> kOptions[] = {
       "the user name to give when the kernel asks for credentials; the password comes from ~/.netrc, else from "
       "the terminal, never from the command line"},
      [](Settings& s, std::string_view v) {
-       if (v.empty()) throw UsageError("--user needs a NAME");
+       if (v.empty()) throw CommandLineError("--user needs a NAME");
        if (v.find(':') != std::string_view::npos)
-         throw UsageError("--user takes a NAME only; the password comes from the terminal or ~/.netrc");
+         throw CommandLineError("--user takes a NAME only; the password comes from the terminal or ~/.netrc");
        s.user = std::string(v);
      }},
     {{"allow-missing", 0, "", ValueKind::None,
@@ -220,7 +220,7 @@ Target resolveTarget(const Settings& settings, const char* envHost, const char* 
     t.port = *settings.port;
   } else if (envPort != nullptr && *envPort != '\0') {
     const auto p = parsePort(envPort);
-    if (!p) throw UsageError("bad port '" + std::string(envPort) + "' in ZEL_PORT");
+    if (!p) throw CommandLineError("bad port '" + std::string(envPort) + "' in ZEL_PORT");
     t.port = *p;
   }
   return t;

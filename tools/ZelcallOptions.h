@@ -15,9 +15,6 @@
 
 namespace zel::zelcall {
 
-// Never renumbered: scripts depend on them.
-enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4, kInternal = 5 };
-
 enum class Mode { Call, Help, Version, List, Describe, Completion };
 
 struct Settings {
@@ -37,11 +34,11 @@ struct Settings {
 std::span<const cli::OptionDoc> optionDocs();
 
 // Reads the words after the program name: the settings, and the operands in `operands`.
-// Throws cli::UsageError.
+// Throws cli::CommandLineError.
 Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>& operands);
 
 // Where to call: the option, else the environment (ZEL_HOST, ZEL_PORT; empty counts as
-// unset), else 127.0.0.1 and 3773. Throws cli::UsageError for a ZEL_PORT that is no port.
+// unset), else 127.0.0.1 and 3773. Throws cli::CommandLineError for a ZEL_PORT that is no port.
 struct Target {
   std::string host;
   int port;

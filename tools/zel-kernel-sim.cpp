@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> words = zel::cli::utf8Arguments(argc, argv);
     settings = zel::sim::parseCommandLine(std::span<char* const>(zel::cli::argumentPointers(words)));
-  } catch (const zel::cli::UsageError& e) {
+  } catch (const zel::cli::CommandLineError& e) {
     return usageError(e.what());
   }
   if (settings.help) {

@@ -25,14 +25,16 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace zel::zelcall;
-using zel::cli::UsageError;
+using zel::cli::CommandLineError;
 
 // A message on stderr through the one message writer: readable on a Windows console too, and
 // UTF-8, as zelcall holds every text, wherever stderr is redirected.
@@ -58,12 +60,12 @@ class ValueReader {
     if (!given.starts_with("@")) return {given, false};
     const std::string file = given.substr(1);
     if (file == "-") {
-      if (stdinRead_) throw UsageError("standard input (@-) can be read only once");
+      if (stdinRead_) throw CommandLineError("standard input (@-) can be read only once");
       stdinRead_ = true;
       return {std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()), true};
     }
     std::ifstream in(zel::cli::argumentPath(file), std::ios::binary);
-    if (!in) throw UsageError("cannot read " + file);
+    if (!in) throw CommandLineError("cannot read " + file);
     return {std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), true};
   }
 
@@ -102,7 +104,7 @@ zel::Json valueJson(const ValueText& value, const zel::TypeInfo& type, const std
   const std::size_t first = value.text.find_first_not_of(" \t\r\n");
   const bool looksLikeJson =
       first != std::string::npos && std::string_view("{[\"").find(value.text[first]) != std::string_view::npos;
-  if (value.fromFile || looksLikeJson) throw UsageError(name + ": bad JSON at " + whereJsonBroke(value.text));
+  if (value.fromFile || looksLikeJson) throw CommandLineError(name + ": bad JSON at " + whereJsonBroke(value.text));
   return zel::Json(value.text);  // a bare word: an enumerator name, or a text the mapping refuses
 }
 
@@ -115,12 +117,12 @@ std::size_t findParam(const zel::OperationInfo& op, const std::string& name) {
 }
 
 void printList(const std::vector<std::string>& operands) {
-  if (operands.size() > 1) throw UsageError("--list takes at most one SERVICE");
+  if (operands.size() > 1) throw CommandLineError("--list takes at most one SERVICE");
   if (operands.size() == 1) {
     const zel::ServiceInfo* s = zel::findService(operands[0]);
     if (s == nullptr)
-      throw UsageError("no service '" + operands[0] + "' (zelcall --describe " + operands[0] +
-                       " tells what else it may be)");
+      throw CommandLineError("no service '" + operands[0] + "' (zelcall --describe " + operands[0] +
+                             " tells what else it may be)");
     listService(std::cout, *s);
     return;
   }
@@ -132,108 +134,123 @@ void printList(const std::vector<std::string>& operands) {
   }
 }
 
-int call(const Settings& settings, const std::vector<std::string>& operands) {
-  if (operands.size() < 2) throw UsageError("SERVICE and OPERATION are needed");
+// The service and the operation the first two operands name.
+struct NamedOperation {
+  const std::string& serviceName;
+  const zel::OperationInfo& op;
+};
+
+NamedOperation namedOperation(const std::vector<std::string>& operands) {
+  if (operands.size() < 2) throw CommandLineError("SERVICE and OPERATION are needed");
   const std::string& serviceName = operands[0];
   const std::string& operationName = operands[1];
   const zel::ServiceInfo* service = zel::findService(serviceName);
-  if (service == nullptr) throw UsageError("no service '" + serviceName + "' (zelcall --list shows them)");
+  if (service == nullptr) throw CommandLineError("no service '" + serviceName + "' (zelcall --list shows them)");
   const zel::OperationInfo* op = service->find(operationName);
   if (op == nullptr)
-    throw UsageError("no operation '" + operationName + "' in " + serviceName + " (zelcall --list " + serviceName +
-                     " shows them)");
+    throw CommandLineError("no operation '" + operationName + "' in " + serviceName + " (zelcall --list " +
+                           serviceName + " shows them)");
+  return {serviceName, *op};
+}
 
-  // One slot per parameter at its zero value; the arguments fill them.
-  std::vector<zel::AnyValue> values;
-  for (const zel::ParamInfo& p : op->params) values.emplace_back(p.type());
-  std::vector<bool> given(op->params.size(), false);
-  ValueReader reader;
-  for (std::size_t k = 2; k < operands.size(); ++k) {
-    const std::string& arg = operands[k];
-    const std::size_t eq = arg.find('=');
-    if (eq == std::string::npos || eq == 0) throw UsageError("'" + arg + "' is not NAME=VALUE");
-    const std::string name = arg.substr(0, eq);
-    const std::size_t index = findParam(*op, name);
-    if (index == op->params.size()) {
-      std::string names;
-      for (const zel::ParamInfo& p : op->params) names += (names.empty() ? "" : ", ") + std::string(p.name);
-      throw UsageError(operationName + " has no parameter '" + name +
-                       "' (its parameters: " + (names.empty() ? "none" : names) + ")");
+// Throws a CommandLineError that names the parameters not given, if any.
+void requireAllGiven(const zel::OperationInfo& op, const std::vector<bool>& given) {
+  std::string missing;
+  std::size_t count = 0;
+  for (std::size_t p = 0; p < op.params.size(); ++p)
+    if (!given[p]) {
+      if (!missing.empty()) missing += ", ";
+      missing += '\'';
+      missing += op.params[p].name;
+      missing += '\'';
+      ++count;
     }
-    if (given[index]) throw UsageError("parameter '" + name + "' is given twice");
+  if (count > 0)
+    throw CommandLineError(std::string(count == 1 ? "missing parameter " : "missing parameters ") + missing + " of " +
+                           std::string(op.name) + " (give each as NAME=VALUE, or --allow-missing to send zero values)");
+}
+
+// One value per parameter: its zero value, filled from the NAME=VALUE words.
+std::vector<zel::AnyValue> argumentValues(const zel::OperationInfo& op, std::span<const std::string> words,
+                                          bool allowMissing) {
+  std::vector<zel::AnyValue> values;
+  for (const zel::ParamInfo& p : op.params) values.emplace_back(p.type());
+  std::vector<bool> given(op.params.size(), false);
+  ValueReader reader;
+  for (const std::string& arg : words) {
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0) throw CommandLineError("'" + arg + "' is not NAME=VALUE");
+    const std::string name = arg.substr(0, eq);
+    const std::size_t index = findParam(op, name);
+    if (index == op.params.size()) {
+      std::string names;
+      for (const zel::ParamInfo& p : op.params) names += (names.empty() ? "" : ", ") + std::string(p.name);
+      throw CommandLineError(std::string(op.name) + " has no parameter '" + name +
+                             "' (its parameters: " + (names.empty() ? "none" : names) + ")");
+    }
+    if (given[index]) throw CommandLineError("parameter '" + name + "' is given twice");
     given[index] = true;
-    const zel::ParamInfo& p = op->params[index];
+    const zel::ParamInfo& p = op.params[index];
     try {
       zel::jsonToSlot(valueJson(reader.read(arg.substr(eq + 1)), p.type(), name), p.type(), values[index].slot(),
                       std::string(p.name));
     } catch (const zel::ConversionError& e) {
-      throw UsageError(e.what());
+      throw CommandLineError(e.what());
     }
   }
-  if (!settings.allowMissing) {
-    std::string missing;
-    std::size_t count = 0;
-    for (std::size_t p = 0; p < op->params.size(); ++p)
-      if (!given[p]) {
-        if (!missing.empty()) missing += ", ";
-        missing += '\'';
-        missing += op->params[p].name;
-        missing += '\'';
-        ++count;
-      }
-    if (count > 0)
-      throw UsageError(std::string(count == 1 ? "missing parameter " : "missing parameters ") + missing + " of " +
-                       operationName + " (give each as NAME=VALUE, or --allow-missing to send zero values)");
-  }
+  if (!allowMissing) requireAllGiven(op, given);
+  return values;
+}
 
-  // Input records go by the record itself; everything else by its slot.
+// The call's arguments: input records go by the record itself, everything else by its slot.
+std::vector<zel::Argument> callArguments(const zel::OperationInfo& op, std::vector<zel::AnyValue>& values) {
   std::vector<zel::Argument> args;
-  for (std::size_t p = 0; p < op->params.size(); ++p) {
-    const zel::TypeInfo& t = op->params[p].type();
-    if (t.kind == zel::Kind::Record && !op->params[p].inOut)
+  for (std::size_t p = 0; p < op.params.size(); ++p) {
+    const zel::TypeInfo& t = op.params[p].type();
+    if (t.kind == zel::Kind::Record && !op.params[p].inOut)
       args.push_back({nullptr, t.recordInfo->slotGet(values[p].slot())});
     else
       args.push_back({values[p].slot(), nullptr});
   }
-  std::optional<zel::AnyValue> result;
-  if (op->result != nullptr) result.emplace(op->result());
+  return args;
+}
 
-  const Target target = resolveTarget(settings, std::getenv("ZEL_HOST"), std::getenv("ZEL_PORT"));
+// The proxy of the service at the target, with the time-out and the credentials' prompt the
+// options ask for.
+std::shared_ptr<zel::TZELRio> serviceProxy(const Settings& settings, const Target& target,
+                                           const std::string& serviceName) {
   zel::Host = target.host;
   zel::Port = target.port;
   std::shared_ptr<zel::TZELRio> proxy;
   try {
     proxy = zel::CreateServiceProxy(serviceName, settings.instance);
   } catch (const std::exception& e) {
-    throw UsageError(e.what());
+    throw CommandLineError(e.what());
   }
   if (settings.timeout) {
-    zel::Timeouts t = proxy->connection().timeouts();
+    zel::Timeouts t = proxy->timeouts();
     t.firstByte = t.firstByteWaiting = *settings.timeout;  // ExecuteScript with DoWait included
-    proxy->connection().setTimeouts(t);
+    proxy->setTimeouts(t);
   }
-  if (settings.user) proxy->connection().setCredentialPrompt(zel::standardPrompt(*settings.user));
-  TraceWriter trace(std::cerr);
-  if (settings.trace)
-    proxy->connection().setTrace(
-        [&trace](zel::TraceEvent event, std::string_view bytes) { trace.write(event, bytes); });
-  // A value that cannot be written (text XML cannot carry) is a bad argument, found before
-  // anything is sent; the call's own conversion errors would read as a bad answer.
-  try {
-    (void)zel::writeRequest(proxy->service(), *op, args);
-  } catch (const zel::ConversionError& e) {
-    throw UsageError(e.what());
-  }
-  try {
-    proxy->invoke(*op, args, result ? result->slot() : nullptr);
-    trace.finish();
-  } catch (const std::exception& e) {
-    trace.finish();
-    tellUser(callFailureReport(e, target.host, target.port, settings.user.has_value()));
-    return exitCodeOf(e);
-  }
+  if (settings.user) proxy->setCredentialPrompt(zel::standardPrompt(*settings.user));
+  return proxy;
+}
 
-  // Written as it is walked: no second copy of a large answer.
+// A value that cannot be written (text XML cannot carry) is a bad argument, found before
+// anything is sent; the call's own conversion errors would read as a bad answer.
+void requireWritable(const zel::ServiceInfo& service, const zel::OperationInfo& op,
+                     const std::vector<zel::Argument>& args) {
+  try {
+    (void)zel::writeRequest(service, op, args);
+  } catch (const zel::ConversionError& e) {
+    throw CommandLineError(e.what());
+  }
+}
+
+// The answer as one JSON object on stdout: the result, then each in-out value by its name.
+// Written as it is walked: no second copy of a large answer.
+void printAnswer(const zel::OperationInfo& op, const std::optional<zel::AnyValue>& result,
+                 const std::vector<zel::AnyValue>& values) {
   zel::JsonWriter out(stdout);
   out.beginObject();
   out.key("result");
@@ -241,14 +258,38 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     zel::emitSlot(out, result->type(), result->slot());
   else
     out.null();
-  for (std::size_t p = 0; p < op->params.size(); ++p) {
-    if (!op->params[p].inOut) continue;
-    out.key(op->params[p].name);
-    zel::emitSlot(out, op->params[p].type(), values[p].slot());
+  for (std::size_t p = 0; p < op.params.size(); ++p) {
+    if (!op.params[p].inOut) continue;
+    out.key(op.params[p].name);
+    zel::emitSlot(out, op.params[p].type(), values[p].slot());
   }
   out.endObject();
   out.raw("\n");
   out.flush();
+}
+
+int call(const Settings& settings, const std::vector<std::string>& operands) {
+  const auto [serviceName, op] = namedOperation(operands);
+  std::vector<zel::AnyValue> values = argumentValues(op, std::span(operands).subspan(2), settings.allowMissing);
+  const std::vector<zel::Argument> args = callArguments(op, values);
+  std::optional<zel::AnyValue> result;
+  if (op.result != nullptr) result.emplace(op.result());
+
+  const Target target = resolveTarget(settings, std::getenv("ZEL_HOST"), std::getenv("ZEL_PORT"));
+  const std::shared_ptr<zel::TZELRio> proxy = serviceProxy(settings, target, serviceName);
+  TraceWriter trace(std::cerr);
+  if (settings.trace)
+    proxy->setTrace([&trace](zel::TraceEvent event, std::string_view bytes) { trace.write(event, bytes); });
+  requireWritable(proxy->service(), op, args);
+  try {
+    proxy->invoke(op, args, result ? result->slot() : nullptr);
+    trace.finish();
+  } catch (const std::exception& e) {
+    trace.finish();
+    tellUser(callFailureReport(e, target.host, target.port, settings.user.has_value()));
+    return exitCodeOf(e);
+  }
+  printAnswer(op, result, values);
   return kOk;
 }
 
@@ -268,12 +309,12 @@ int run(int argc, char** argv) {
       printList(operands);
       return kOk;
     case Mode::Describe:
-      if (!operands.empty()) throw UsageError("--describe takes one NAME and no other words");
+      if (!operands.empty()) throw CommandLineError("--describe takes one NAME and no other words");
       describe(std::cout, settings.describeName);
       return kOk;
     case Mode::Completion: {
       const auto shell = shellNamed(settings.shell);
-      if (!shell) throw UsageError("no completion for the shell '" + settings.shell + "' (bash, zsh or fish)");
+      if (!shell) throw CommandLineError("no completion for the shell '" + settings.shell + "' (bash, zsh or fish)");
       writeCompletion(std::cout, *shell, optionDocs());
       return kOk;
     }
@@ -288,7 +329,7 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return run(argc, argv);
-  } catch (const UsageError& e) {
+  } catch (const CommandLineError& e) {
     return usageError(e.what());
   } catch (const std::exception& e) {
     // Whatever else ends zelcall is its own or the library's mistake, never the kernel's.

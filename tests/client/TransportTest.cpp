@@ -4,6 +4,7 @@
 #include "Environment.h"
 
 #include "api/UZELScriptEngine.h"
+#include "client/Endpoint.h"
 #include "kernel/UZELKernel.h"
 
 #include <cstdlib>
@@ -206,6 +207,31 @@ TEST(HostWords, Ipv6AddressesBecomeBracketedUrls) {
     SCOPED_TRACE(host);
     Settings s(host, 3773);
     EXPECT_THROW(zel::CreateServiceProxy("IZELSimpleKernel"), zel::TransportError);
+  }
+}
+
+// A host word as a URL writes it reads back from the URL as the host it names, its zone
+// decoded; names and IPv4 addresses stay as they are.
+TEST(HostWords, UrlHostReadsBackAsTheSameHost) {
+  struct Case {
+    const char* host;
+    const char* written;
+    const char* readBack;
+  } cases[] = {
+      {"localhost", "localhost", "localhost"},
+      {"kernel-1.example_net", "kernel-1.example_net", "kernel-1.example_net"},
+      {"192.0.2.7", "192.0.2.7", "192.0.2.7"},
+      {"::1", "[::1]", "::1"},
+      {"[::1]", "[::1]", "::1"},
+      {"fe80::1%eth0", "[fe80::1%25eth0]", "fe80::1%eth0"},
+      {"fe80::1%a/b", "[fe80::1%25a%2Fb]", "fe80::1%a/b"},
+      {"fe80::1%a%b", "[fe80::1%25a%25b]", "fe80::1%a%b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    const std::string written = zel::urlHost(c.host);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(zel::parseEndpoint("http://" + written + ":3773/soap/X").host, c.readBack);
   }
 }
 

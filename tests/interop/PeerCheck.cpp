@@ -1,11 +1,13 @@
 #include "PeerCheck.h"
 
 #include "Process.h"
+#include "client/AsciiCase.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 namespace zelinterop {
 namespace {
@@ -26,9 +28,7 @@ bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
 
 bool counts(const char* ci) {
   if (!isSet(ci)) return false;
-  std::string v(ci);
-  for (char& c : v) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return v == "true" || v == "1";
+  return zel::equalsIgnoreCase(ci, "true") || std::string_view(ci) == "1";
 }
 
 }  // namespace

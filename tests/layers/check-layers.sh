@@ -20,4 +20,44 @@ check client 'api|kernel|server|tools|front|ui|tests|bench|fuzz|examples'
 check api 'kernel|server|tools|front|ui|tests|bench|fuzz|examples'
 check kernel 'server|tools|front|ui|tests|bench|fuzz|examples'
 check server 'api|kernel|tools|front|ui|tests|bench|fuzz|examples'
+
+# A class named ahead of its definition ("class TZELRio;") points at the folder that defines it
+# as much as an include does, though no include root stops it.
+check_names() {
+  folder=$1 above=$2
+  for name in $(sed -nE 's/^[[:space:]]*(class|struct)[[:space:]]+([A-Za-z_][A-Za-z0-9_]*)[[:space:]]*;.*/\2/p' \
+                  "$root/$folder"/*.h "$root/$folder"/*.cpp | sort -u); do
+    for up in $above; do
+      hits=$(grep -lE "^[[:space:]]*(class|struct)[[:space:]]+$name([[:space:]]+final)?[[:space:]]*[:{]" \
+        "$root/$up"/*.h 2>/dev/null)
+      if [ -n "$hits" ]; then
+        echo "$folder/ names $name, a class of $up/, against the direction of the layers" >&2
+        status=1
+      fi
+    done
+  done
+}
+check_names client 'api kernel server'
+check_names api 'kernel'
+
+# Above the runtime, the library uses only the runtime's installed headers (ZEL_PUBLIC_HEADERS
+# in kernel/CMakeLists.txt): the codec, the transport and their helpers are the runtime's own.
+public=$(sed -n 's|^[[:space:]]*\(client/[A-Za-z0-9_]*\.h\)[[:space:]]*$|\1|p' "$root/kernel/CMakeLists.txt")
+if [ -z "$public" ]; then
+  echo "no client/ headers on ZEL_PUBLIC_HEADERS in kernel/CMakeLists.txt: update this check" >&2
+  status=1
+fi
+for folder in api kernel; do
+  for file in "$root/$folder"/*.h "$root/$folder"/*.cpp; do
+    for header in $(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(client/[^"]*\)".*|\1|p' "$file"); do
+      case " $(echo $public) " in
+        *" $header "*) ;;
+        *)
+          echo "$folder/$(basename "$file") includes $header, which is internal to the runtime" >&2
+          status=1
+          ;;
+      esac
+    done
+  done
+done
 exit $status

@@ -2,6 +2,8 @@
 
 #include "TestSocket.h"
 
+#include "client/AsciiCase.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,13 +12,6 @@
 
 namespace zeltest {
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return low(x) == low(y);
-         });
-}
 
 std::string trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -52,13 +47,13 @@ constexpr std::string_view kEnvelopeOpen =
 
 std::string Request::header(std::string_view name) const {
   for (const auto& [n, v] : headers)
-    if (iequals(n, name)) return v;
+    if (zel::equalsIgnoreCase(n, name)) return v;
   return {};
 }
 
 std::size_t Request::headerCount(std::string_view name) const {
-  return static_cast<std::size_t>(
-      std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); }));
+  return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(),
+                                                [&](const auto& h) { return zel::equalsIgnoreCase(h.first, name); }));
 }
 
 Reply Reply::soap(std::string body, int status) {
@@ -119,7 +114,7 @@ Reply& Reply::header(std::string name, std::string value) {
 }
 
 Reply& Reply::contentType(std::string value) {
-  std::erase_if(headers, [](const auto& h) { return iequals(h.first, "Content-Type"); });
+  std::erase_if(headers, [](const auto& h) { return zel::equalsIgnoreCase(h.first, "Content-Type"); });
   headers.emplace_back("Content-Type", std::move(value));
   return *this;
 }
@@ -371,7 +366,8 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
         const std::string_view h = head.substr(p, e - p);
         const auto colon = h.find(':');
         req.headers.emplace_back(std::string(h.substr(0, colon)), trim(h.substr(colon + 1)));
-        if (iequals(req.headers.back().first, "Content-Length")) contentLength = std::stoull(req.headers.back().second);
+        if (zel::equalsIgnoreCase(req.headers.back().first, "Content-Length"))
+          contentLength = std::stoull(req.headers.back().second);
         p = e + 2;
       }
       in.erase(0, headEnd + 4);
@@ -405,7 +401,8 @@ void TestKernel::serve(std::shared_ptr<Connection> c) {
       bool hasLength = false;
       for (const auto& [n, v] : reply.headers) {
         head += n + ": " + v + "\r\n";
-        hasLength = hasLength || iequals(n, "Content-Length") || iequals(n, "Transfer-Encoding");
+        hasLength =
+            hasLength || zel::equalsIgnoreCase(n, "Content-Length") || zel::equalsIgnoreCase(n, "Transfer-Encoding");
       }
       if (reply.streamBytes > 0) {
         head += reply.streamChunked ? "Transfer-Encoding: chunked\r\n"

@@ -3,38 +3,76 @@
 #include "tools/CommandLine.h"
 #include "tools/TransportSentence.h"
 #include "tools/ZelcallExit.h"
-#include "tools/ZelcallOptions.h"
 
 #include "client/Errors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
 using namespace zel::zelcall;
 
-TEST(ZelcallExit, EachKindHasItsCode) {
-  const struct {
-    const char* name;
-    std::function<std::unique_ptr<std::exception>()> make;
-    int exit;
-  } cases[] = {
+// An error whose kind() text is that of a fault but which is no kind zelcall knows: the exit
+// code goes by the error's type, never by its text.
+class Unlisted final : public zel::Error {
+ public:
+  using Error::Error;
+  [[nodiscard]] const char* kind() const noexcept override { return "FaultError"; }
+};
+
+struct KindCase {
+  const char* name;
+  std::function<std::unique_ptr<std::exception>()> make;
+  int exit;  // as zelcall --help gives it under "Exit codes"
+};
+
+const std::vector<KindCase>& kindCases() {
+  static const std::vector<KindCase> cases = {
       {"FaultError", [] { return std::make_unique<zel::FaultError>("no", "SOAP-ENV:Server", "", ""); }, kFault},
-      {"command line", [] { return std::make_unique<zel::cli::UsageError>("bad"); }, kUsage},
+      {"command line", [] { return std::make_unique<zel::cli::CommandLineError>("bad"); }, kUsage},
       {"TransportError", [] { return std::make_unique<zel::TransportError>("lost", 0); }, kTransport},
       {"Cancelled", [] { return std::make_unique<zel::Cancelled>(); }, kTransport},
       {"ResponseError", [] { return std::make_unique<zel::ResponseError>("not xml"); }, kBadAnswer},
       {"ConversionError", [] { return std::make_unique<zel::ConversionError>("not an int"); }, kBadAnswer},
       {"library UsageError", [] { return std::make_unique<zel::UsageError>("no such op"); }, kInternal},
+      {"an error of no kind zelcall knows", [] { return std::make_unique<Unlisted>("pretends"); }, kInternal},
       {"std::runtime_error", [] { return std::make_unique<std::runtime_error>("oops"); }, kInternal},
       {"std::logic_error", [] { return std::make_unique<std::logic_error>("oops"); }, kInternal},
   };
-  for (const auto& c : cases) EXPECT_EQ(exitCodeOf(*c.make()), c.exit) << c.name;
+  return cases;
 }
+
+TEST(ZelcallExit, EachKindHasItsCode) {
+  for (const auto& c : kindCases()) EXPECT_EQ(exitCodeOf(*c.make()), c.exit) << c.name;
+}
+
+// Each kind on zelcall's list has a case above, and its own code is the one the case documents.
+template <class... Kinds>
+void expectEachKindDocumented(zel::ErrorList<Kinds...>) {
+  const auto check = []<class Kind>() {
+    const auto& cases = kindCases();
+    const auto found = std::find_if(cases.begin(), cases.end(), [](const KindCase& c) {
+      const std::unique_ptr<std::exception> made = c.make();
+      const std::exception& error = *made;
+      return typeid(error) == typeid(Kind);
+    });
+    if (found == cases.end()) {
+      ADD_FAILURE() << typeid(Kind).name() << " has no case";
+      return;
+    }
+    EXPECT_EQ(exitOfKind<Kind>(), found->exit) << found->name;
+  };
+  (check.template operator()<Kinds>(), ...);
+}
+
+TEST(ZelcallExit, EachKnownKindHasItsDocumentedCode) { expectEachKindDocumented(KnownErrors{}); }
 
 TEST(ZelcallExit, ReportsNoMistakeOfOursAsTheKernelsAnswer) {
   EXPECT_EQ(callFailureReport(zel::ConversionError("V: not an int"), "127.0.0.1", 3773, false),
@@ -43,6 +81,7 @@ TEST(ZelcallExit, ReportsNoMistakeOfOursAsTheKernelsAnswer) {
             "the kernel's answer cannot be read: not XML");
   EXPECT_EQ(callFailureReport(zel::UsageError("no such op"), "127.0.0.1", 3773, false), "internal error: no such op");
   EXPECT_EQ(callFailureReport(std::out_of_range("at"), "127.0.0.1", 3773, false), "internal error: at");
+  EXPECT_EQ(callFailureReport(Unlisted("pretends"), "127.0.0.1", 3773, false), "internal error: pretends");
 }
 
 TEST(ZelcallExit, FaultReportHasItsPartsWhenPresent) {
