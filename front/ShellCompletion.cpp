@@ -2,6 +2,8 @@
 
 #include "Options.h"
 
+#include "cli/ShellQuoting.h"
+
 #include <string>
 
 namespace zel::front {
@@ -108,15 +110,6 @@ void zsh(std::FILE* out) {
                walk.c_str(), longForms().c_str());
 }
 
-std::string fishQuoted(std::string_view text) {
-  std::string s = "'";
-  for (const char c : text) {
-    if (c == '\'' || c == '\\') s += '\\';
-    s += c;
-  }
-  return s + "'";
-}
-
 void fish(std::FILE* out) {
   std::string walk;
   for (const OptionInfo& o : options()) {
@@ -129,8 +122,8 @@ void fish(std::FILE* out) {
   }
   std::string offers;
   for (const OptionInfo& o : options())
-    offers +=
-        "    printf '%s\\t%s\\n' " + print(o.longForm) + " " + fishQuoted(o.help.substr(0, o.help.find(". "))) + "\n";
+    offers += "    printf '%s\\t%s\\n' " + print(o.longForm) + " " +
+              cli::fishQuoted(o.help.substr(0, o.help.find(". "))) + "\n";
   std::fprintf(out,
                "# fish completion for ZELCommand, written from its option table.\n"
                "function __zelcommand_complete\n"

@@ -3,6 +3,11 @@
 #include "Describe.h"
 
 #include "api/Registry.h"
+#include "cli/ScriptTemplate.h"
+#include "cli/ShellQuoting.h"
+#include "completion/ZelcallBashTemplate.h"
+#include "completion/ZelcallFishTemplate.h"
+#include "completion/ZelcallZshTemplate.h"
 
 #include "zel/Version.h"
 
@@ -56,22 +61,6 @@ std::string joined(const std::vector<std::string>& words) {
   return s;
 }
 
-// Single quotes for the three shells' scripts; the words themselves are plain identifiers.
-std::string quoted(std::string_view text) {
-  std::string s = "'";
-  for (const char c : text) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return s + "'";
-}
-
-std::string fishQuoted(std::string_view text) {
-  std::string s = "'";
-  for (const char c : text) {
-    if (c == '\'' || c == '\\') s += '\\';
-    s += c;
-  }
-  return s + "'";
-}
-
 // The help text up to its first parenthesis or semicolon: enough for a completion menu.
 std::string_view shortHelp(std::string_view help) {
   const std::size_t end = help.find_first_of("(;");
@@ -80,265 +69,74 @@ std::string_view shortHelp(std::string_view help) {
   return help;
 }
 
-const char* header(Shell shell) {
-  switch (shell) {
-    case Shell::Bash:
-      return "bash";
-    case Shell::Zsh:
-      return "zsh";
-    case Shell::Fish:
-      return "fish";
-  }
-  return "";
-}
-
-void writeBash(std::ostream& out, std::span<const OptionDoc> options, const std::vector<WordList>& table) {
-  out << "_zelcall_words() {\n  case \"$1\" in\n";
+// The context's case in _zelcall_words: bash and zsh differ only in the pattern's parenthesis.
+std::string wordCases(const std::vector<WordList>& table, std::string_view open, std::string_view reply) {
+  std::string s;
   for (const WordList& w : table)
-    out << "    " << quoted(w.context) << ") _zelcall_reply=(" << joined(w.words) << ") ;;\n";
-  out << "    *) _zelcall_reply=() ;;\n  esac\n}\n\n";
-  out << R"(# Offers the candidates that begin with the word being completed ($1). Bash replaces only the
-# part after the last "=" or ":" ($2, split off by COMP_WORDBREAKS), so that much is offered.
-_zelcall_offer() {
-  local cur=$1 strip=${1%"$2"} c
-  shift 2
-  for c in "$@"; do
-    [[ $c == "$cur"* ]] && COMPREPLY+=("${c#"$strip"}")
-  done
+    s += "    " + std::string(open) + cli::singleQuoted(w.context) + ") " + std::string(reply) + "=(" +
+         joined(w.words) + ") ;;\n";
+  return s;
 }
 
-_zelcall() {
-  COMPREPLY=()
-  local -a words=() operands=() found=()
-  local i word cword=0 expect="" ddash=0 option="" prefix="" value=""
-  # The words as the user sees them: bash splits "Name=value" and "a:b" into three words.
-  for ((i = 0; i < ${#COMP_WORDS[@]}; i++)); do
-    word=${COMP_WORDS[i]}
-    if ((i > 1 && ${#words[@]} > 1)) && [[ $word == [=:] || ${COMP_WORDS[i-1]} == [=:] ]]; then
-      words[${#words[@]}-1]+=$word
-    else
-      words+=("$word")
-    fi
-    ((i == COMP_CWORD)) && cword=$((${#words[@]} - 1))
-  done
-  local cur=${words[cword]} rl=${COMP_WORDS[COMP_CWORD]}
-  [[ $rl == [=:] ]] && rl=""
-  for ((i = 1; i < cword; i++)); do
-    word=${words[i]}
-    if [[ -n $expect ]]; then expect=""; continue; fi
-    if ((!ddash)); then
-      case $word in
-        --) ddash=1; continue ;;
-        )"
-      << valueOptionsPattern(options, "|") << R"() expect=$word; continue ;;
-        -?*) continue ;;
-      esac
-    fi
-    operands+=("$word")
-  done
-  if [[ -n $expect ]]; then
-    option=$expect value=$cur
-  elif ((!ddash)) && [[ $cur == --*=* ]]; then
-    option=${cur%%=*} prefix=${cur%%=*}= value=${cur#*=}
-  fi
-  if [[ -n $option ]]; then
-    case $option in
-)";
+std::string bash(std::span<const OptionDoc> options, const std::vector<WordList>& table) {
+  std::string values;
   for (const OptionDoc& o : options) {
     if (o.valueKind == ValueKind::Host || o.valueKind == ValueKind::File) {
-      out << "      " << spellings(o) << ") found=($(compgen "
-          << (o.valueKind == ValueKind::Host ? "-A hostname" : "-f")
-          << " -- \"$value\")); _zelcall_offer \"$cur\" \"$rl\" \"${found[@]/#/$prefix}\" ;;\n";
+      values += "      " + spellings(o) + ") found=($(compgen " +
+                (o.valueKind == ValueKind::Host ? "-A hostname" : "-f") +
+                " -- \"$value\")); _zelcall_offer \"$cur\" \"$rl\" \"${found[@]/#/$prefix}\" ;;\n";
     } else if (takesWordList(o.valueKind)) {
-      out << "      " << spellings(o) << ") _zelcall_words " << longForm(o)
-          << "; _zelcall_offer \"$cur\" \"$rl\" \"${_zelcall_reply[@]/#/$prefix}\" ;;\n";
+      values += "      " + spellings(o) + ") _zelcall_words " + longForm(o) +
+                "; _zelcall_offer \"$cur\" \"$rl\" \"${_zelcall_reply[@]/#/$prefix}\" ;;\n";
     }
   }
-  out << R"(    esac
-    return 0
-  fi
-  if ((!ddash)) && [[ $cur == -* ]]; then
-    _zelcall_offer "$cur" "$rl" )"
-      << allSpellings(options) << R"(
-    return 0
-  fi
-  case ${#operands[@]} in
-    0) _zelcall_words ""; _zelcall_offer "$cur" "$rl" "${_zelcall_reply[@]}" ;;
-    1) _zelcall_words "${operands[0]}"; _zelcall_offer "$cur" "$rl" "${_zelcall_reply[@]}" ;;
-    *)
-      if [[ $cur == *=* ]]; then
-        local name=${cur%%=*}
-        value=${cur#*=}
-        if [[ $value == @* ]]; then
-          found=($(compgen -f -- "${value#@}"))
-          _zelcall_offer "$cur" "$rl" "${found[@]/#/$name=@}"
-        else
-          _zelcall_words "${operands[0]} ${operands[1]} $name"
-          _zelcall_offer "$cur" "$rl" "${_zelcall_reply[@]/#/$name=}"
-        fi
-      else
-        _zelcall_words "${operands[0]} ${operands[1]}"
-        _zelcall_offer "$cur" "$rl" "${_zelcall_reply[@]}"
-      fi ;;
-  esac
-  # A parameter name ends in "=": its value follows without a space.
-  if ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == *= ]]; then
-    compopt -o nospace 2>/dev/null
-  fi
-  return 0
+  return cli::filledTemplate(embedded::kZelcallBashTemplate, {{"VERSION", std::string(kVersion)},
+                                                              {"WORD_LISTS", wordCases(table, "", "_zelcall_reply")},
+                                                              {"VALUE_OPTIONS", valueOptionsPattern(options, "|")},
+                                                              {"OPTION_VALUES", values},
+                                                              {"OPTIONS", allSpellings(options)}});
 }
 
-complete -F _zelcall zelcall
-)";
-}
-
-void writeZsh(std::ostream& out, std::span<const OptionDoc> options, const std::vector<WordList>& table) {
-  out << "_zelcall_words() {\n  case $1 in\n";
-  for (const WordList& w : table) out << "    (" << quoted(w.context) << ") reply=(" << joined(w.words) << ") ;;\n";
-  out << "    (*) reply=() ;;\n  esac\n}\n\n";
-  out << R"(_zelcall() {
-  local -a operands reply
-  local i word expect= ddash=0 cur=${words[CURRENT]} option= prefix= name value
-  for ((i = 2; i < CURRENT; i++)); do
-    word=${words[i]}
-    if [[ -n $expect ]]; then expect=; continue; fi
-    if ((!ddash)); then
-      case $word in
-        (--) ddash=1; continue ;;
-        ()"
-      << valueOptionsPattern(options, "|") << R"() expect=$word; continue ;;
-        (-?*) continue ;;
-      esac
-    fi
-    operands+=("$word")
-  done
-  if [[ -n $expect ]]; then
-    option=$expect
-  elif ((!ddash)) && [[ $cur == --*=* ]]; then
-    option=${cur%%=*} prefix=${cur%%=*}=
-  fi
-  if [[ -n $option ]]; then
-    case $option in
-)";
+std::string zsh(std::span<const OptionDoc> options, const std::vector<WordList>& table) {
+  std::string values;
   for (const OptionDoc& o : options) {
     if (o.valueKind == ValueKind::Host || o.valueKind == ValueKind::File) {
-      out << "      (" << spellings(o) << ") [[ -n $prefix ]] && compset -P '*='; "
-          << (o.valueKind == ValueKind::Host ? "_hosts" : "_files") << " ;;\n";
+      values += "      (" + spellings(o) + ") [[ -n $prefix ]] && compset -P '*='; " +
+                (o.valueKind == ValueKind::Host ? "_hosts" : "_files") + " ;;\n";
     } else if (takesWordList(o.valueKind)) {
-      out << "      (" << spellings(o) << ") _zelcall_words " << longForm(o) << "; compadd -- ${reply/#/$prefix} ;;\n";
+      values += "      (" + spellings(o) + ") _zelcall_words " + longForm(o) + "; compadd -- ${reply/#/$prefix} ;;\n";
     }
   }
-  out << R"(    esac
-    return 0
-  fi
-  if ((!ddash)) && [[ $cur == -* ]]; then
-    compadd -- )"
-      << allSpellings(options) << R"(
-    return 0
-  fi
-  case ${#operands} in
-    (0) _zelcall_words ''; compadd -- $reply ;;
-    (1) _zelcall_words "$operands[1]"; compadd -- $reply ;;
-    (*)
-      if [[ $cur == *=* ]]; then
-        name=${cur%%=*} value=${cur#*=}
-        if [[ $value == @* ]]; then
-          compset -P '*=@'; _files
-        else
-          _zelcall_words "$operands[1] $operands[2] $name"; compadd -- ${reply/#/$name=}
-        fi
-      else
-        # A parameter name ends in "=": its value follows without a space.
-        _zelcall_words "$operands[1] $operands[2]"; compadd -S '' -- $reply
-      fi ;;
-  esac
+  return cli::filledTemplate(embedded::kZelcallZshTemplate, {{"VERSION", std::string(kVersion)},
+                                                             {"WORD_LISTS", wordCases(table, "(", "reply")},
+                                                             {"VALUE_OPTIONS", valueOptionsPattern(options, "|")},
+                                                             {"OPTION_VALUES", values},
+                                                             {"OPTIONS", allSpellings(options)}});
 }
 
-if [[ $funcstack[1] == _zelcall ]]; then
-  _zelcall "$@"
-else
-  compdef _zelcall zelcall
-fi
-)";
-}
-
-void writeFish(std::ostream& out, std::span<const OptionDoc> options, const std::vector<WordList>& table) {
-  out << "function __zelcall_words\n    switch $argv[1]\n";
+std::string fish(std::span<const OptionDoc> options, const std::vector<WordList>& table) {
+  std::string cases;
   for (const WordList& w : table)
-    out << "        case " << fishQuoted(w.context) << "\n            printf '%s\\n' " << joined(w.words) << '\n';
-  out << "    end\nend\n\n";
-  std::string valueOptions = valueOptionsPattern(options, " ");
-  out << R"(function __zelcall_complete
-    set -l tokens (commandline -opc)
-    set -l cur (commandline -ct)
-    set -e tokens[1]
-    set -l operands
-    set -l expect
-    set -l ddash 0
-    for word in $tokens
-        if test -n "$expect"
-            set expect
-            continue
-        end
-        if test $ddash = 0
-            switch $word
-                case '--'
-                    set ddash 1
-                    continue
-                case )"
-      << valueOptions << R"(
-                    set expect $word
-                    continue
-                case '-?*'
-                    continue
-            end
-        end
-        set -a operands $word
-    end
-    # An option's value, and the options themselves, are completed by their own entries.
-    test -n "$expect"; and return
-    if test $ddash = 0; and string match -q -- '-*' $cur
-        return
-    end
-    switch (count $operands)
-        case 0
-            __zelcall_words ''
-        case 1
-            __zelcall_words $operands[1]
-        case '*'
-            if string match -q -- '*=*' $cur
-                set -l parts (string split -m 1 = -- $cur)
-                if string match -q -- '@*' $parts[2]
-                    for f in (__fish_complete_path (string sub -s 2 -- $parts[2]))
-                        echo "$parts[1]=@$f"
-                    end
-                else
-                    for v in (__zelcall_words "$operands[1] $operands[2] $parts[1]")
-                        echo "$parts[1]=$v"
-                    end
-                end
-            else
-                __zelcall_words "$operands[1] $operands[2]"
-            end
-    end
-end
-
-complete -c zelcall -f -a '(__zelcall_complete)'
-)";
+    cases += "        case " + cli::fishQuoted(w.context) + "\n            printf '%s\\n' " + joined(w.words) + '\n';
+  std::string entries;
   for (const OptionDoc& o : options) {
-    out << "complete -c zelcall";
-    if (o.shortName != 0) out << " -s " << o.shortName;
-    out << " -l " << o.longName;
+    entries += "complete -c zelcall";
+    if (o.shortName != 0) entries += std::string(" -s ") + o.shortName;
+    entries += " -l " + std::string(o.longName);
     if (o.valueKind == ValueKind::File)
-      out << " -r -F";
+      entries += " -r -F";
     else if (!o.valueName.empty())
-      out << " -x";
+      entries += " -x";
     if (o.valueKind == ValueKind::Host)
-      out << " -a '(__fish_print_hostnames)'";
+      entries += " -a '(__fish_print_hostnames)'";
     else if (takesWordList(o.valueKind))
-      out << " -a '(__zelcall_words " << longForm(o) << ")'";
-    out << " -d " << fishQuoted(shortHelp(o.help)) << '\n';
+      entries += " -a '(__zelcall_words " + longForm(o) + ")'";
+    entries += " -d " + cli::fishQuoted(shortHelp(o.help)) + '\n';
   }
+  return cli::filledTemplate(embedded::kZelcallFishTemplate, {{"VERSION", std::string(kVersion)},
+                                                              {"WORD_LISTS", cases},
+                                                              {"VALUE_OPTIONS", valueOptionsPattern(options, " ")},
+                                                              {"OPTION_ENTRIES", entries}});
 }
 
 }  // namespace
@@ -392,18 +190,17 @@ std::vector<WordList> completionWords(std::span<const OptionDoc> options) {
 }
 
 void writeCompletion(std::ostream& out, Shell shell, std::span<const OptionDoc> options) {
-  // compinit reads the first line of a zsh completion file for the command it completes.
-  if (shell == Shell::Zsh) out << "#compdef zelcall\n";
-  out << "# " << header(shell) << " completion for zelcall, generated by \"zelcall --completion " << header(shell)
-      << "\" (ZELCommand " << kVersion << ").\n";
   const std::vector<WordList> table = completionWords(options);
   switch (shell) {
     case Shell::Bash:
-      return writeBash(out, options, table);
+      out << bash(options, table);
+      return;
     case Shell::Zsh:
-      return writeZsh(out, options, table);
+      out << zsh(options, table);
+      return;
     case Shell::Fish:
-      return writeFish(out, options, table);
+      out << fish(options, table);
+      return;
   }
 }
 

@@ -2,7 +2,8 @@
 # The library's layers point one way: client/ (the SOAP runtime) includes nothing of the
 # kernel's services or above, api/ nothing of the facade or above; the kernel's side of the
 # codec (server/) sees only client/, and the library sees nothing of it. Also catches a way around
-# the include roots: a relative path that climbs out of the layer's folder.
+# the include roots: a relative path that climbs out of the layer's folder. cli/, the command-line
+# code front/ and tools/ share, stands below both and includes none of the project's folders.
 set -u
 root=${1:?source directory}
 status=0
@@ -16,10 +17,12 @@ check() {
     status=1
   fi
 }
-check client 'api|kernel|server|tools|front|ui|tests|bench|fuzz|examples'
-check api 'kernel|server|tools|front|ui|tests|bench|fuzz|examples'
-check kernel 'server|tools|front|ui|tests|bench|fuzz|examples'
-check server 'api|kernel|tools|front|ui|tests|bench|fuzz|examples'
+check client 'api|kernel|server|cli|tools|front|ui|tests|bench|fuzz|examples'
+check api 'kernel|server|cli|tools|front|ui|tests|bench|fuzz|examples'
+check kernel 'server|cli|tools|front|ui|tests|bench|fuzz|examples'
+check server 'api|kernel|cli|tools|front|ui|tests|bench|fuzz|examples'
+# The programs' shared command-line code, under front/ and tools/: the standard library only.
+check cli 'client|api|kernel|server|tools|front|ui|tests|bench|fuzz|examples'
 
 # A class named ahead of its definition ("class TZELRio;") points at the folder that defines it
 # as much as an include does, though no include root stops it.
