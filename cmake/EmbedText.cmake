@@ -1,6 +1,6 @@
-# cmake -DINPUT=file -DOUTPUT=header -DNAME=kName -P EmbedText.cmake
-# Writes a header that holds the file's text as a std::string_view constant (in namespace
-# zel::embedded), so that a program carries its templates and reads no file when it runs.
+# cmake -DINPUT=file -DOUTPUT=header -DNAME=kName -P EmbedText.cmake (zel_embed_text in the top
+# CMakeLists.txt runs it): writes a header that holds the file's text as a std::string_view
+# constant in namespace zel::embedded.
 foreach(arg INPUT OUTPUT NAME)
   if(NOT DEFINED ${arg})
     message(FATAL_ERROR "EmbedText.cmake needs -D${arg}=")

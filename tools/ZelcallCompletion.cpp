@@ -5,9 +5,9 @@
 #include "api/Registry.h"
 #include "cli/ScriptTemplate.h"
 #include "cli/ShellQuoting.h"
-#include "completion/ZelcallBashTemplate.h"
-#include "completion/ZelcallFishTemplate.h"
-#include "completion/ZelcallZshTemplate.h"
+#include "embedded/ZelcallBashTemplate.h"
+#include "embedded/ZelcallFishTemplate.h"
+#include "embedded/ZelcallZshTemplate.h"
 
 #include "zel/Version.h"
 
