@@ -111,12 +111,12 @@ TFrmDebug::~TFrmDebug() {
 void TFrmDebug::createControls() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   for (std::size_t i = 0; i < layout::kControls.size(); ++i) {
-    const layout::Control& spec = layout::kControls[i];
+    const layout::Control& entry = layout::kControls[i];
     const wchar_t* windowClass = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
-    switch (spec.kind) {
+    switch (entry.kind) {
       case layout::Kind::Label:
-        style |= SS_NOPREFIX | (spec.alignRight ? SS_RIGHT : SS_LEFT);
+        style |= SS_NOPREFIX | (entry.alignRight ? SS_RIGHT : SS_LEFT);
         break;
       case layout::Kind::Separator:
         style |= SS_SUNKEN;
@@ -130,20 +130,20 @@ void TFrmDebug::createControls() {
         style |= WS_BORDER | WS_DISABLED | ES_MULTILINE | ES_READONLY;
         break;
     }
-    designRects_[i] = spec.place;
-    const layout::Rect& r = spec.place;
+    designRects_[i] = entry.place;
+    const layout::Rect& r = entry.place;
     controls_[i] =
-        ::CreateWindowExW(0, windowClass, wide(spec.text).c_str(), style, r.left, r.top, r.width, r.height, window_,
+        ::CreateWindowExW(0, windowClass, wide(entry.text).c_str(), style, r.left, r.top, r.width, r.height, window_,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     HFONT font = font_;
-    if (spec.bold && spec.fontPixels > 0) {
-      stateFont_ = makeFont(spec.fontPixels, true);
+    if (entry.bold && entry.fontPixels > 0) {
+      stateFont_ = makeFont(entry.fontPixels, true);
       font = stateFont_;
-    } else if (spec.bold) {
+    } else if (entry.bold) {
       font = boldFont_;
     }
     ::SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (spec.kind == layout::Kind::Label) setLabelText(static_cast<ControlId>(i), wide(spec.text));
+    if (entry.kind == layout::Kind::Label) setLabelText(static_cast<ControlId>(i), wide(entry.text));
   }
   setupListView();
 }
@@ -177,8 +177,8 @@ void TFrmDebug::setLabelText(ControlId id, const std::wstring& text) {
   HWND label = controls_[index];
   ::SetWindowTextW(label, text.c_str());
   const auto font = reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0));
-  const layout::Control& spec = layout::kControls[index];
-  designRects_[index] = layout::widenedToFit(spec.place, spec.anchors, textWidth(label, font, text));
+  const layout::Control& entry = layout::kControls[index];
+  designRects_[index] = layout::widenedToFit(entry.place, entry.anchors, textWidth(label, font, text));
   if (window_ != nullptr) placeControls();
 }
 
