@@ -17,8 +17,8 @@ class ServiceAdapter : public Interface {
   [[nodiscard]] TZELRio& Rio() const noexcept final { return *rio_; }
 
  protected:
-  template <class R, class... P, class... A>
-  R call(const Op<R(P...)>& operation, A&&... args) const {
+  template <auto Method, class... A>
+  typename Op<Method>::Result call(const Op<Method>& operation, A&&... args) const {
     return rio_->call(operation, std::forward<A>(args)...);
   }
 

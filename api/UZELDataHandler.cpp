@@ -2,32 +2,11 @@
 
 #include "ServiceAdapter.h"
 
-using zel::in;
 using ID = std::uint16_t;
 
 // The only type this unit registers is the list TInstanceIDs, which needs no table entry.
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<void(ID, ID)> ConnectInstance{"ConnectInstance"};
-constexpr zel::Op<void(ID)> DisconnectInstance{"DisconnectInstance"};
-constexpr zel::Op<bool(ID)> HasInstanceParent{"HasInstanceParent"};
-constexpr zel::Op<ID(ID)> GetInstanceParentID{"GetInstanceParentID"};
-constexpr zel::Op<TInstanceIDs(ID)> GetInstanceParentIDs{"GetInstanceParentIDs"};
-constexpr zel::Op<bool(ID)> HasInstanceChildren{"HasInstanceChildren"};
-constexpr zel::Op<TInstanceIDs(ID)> GetInstanceChildrenIDs{"GetInstanceChildrenIDs"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELDataHandler::Service() {
-  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELDataHandler")
-                                              .op(ops::ConnectInstance, in("InstanceID"), in("ParentID"))
-                                              .op(ops::DisconnectInstance, in("InstanceID"))
-                                              .op(ops::HasInstanceParent, in("InstanceID"))
-                                              .op(ops::GetInstanceParentID, in("InstanceID"))
-                                              .op(ops::GetInstanceParentIDs, in("InstanceID"))
-                                              .op(ops::HasInstanceChildren, in("InstanceID"))
-                                              .op(ops::GetInstanceChildrenIDs, in("InstanceID"))
-                                              .build();
+  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELDataHandler").operations<IZELDataHandler>().build();
   return service;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -21,3 +22,26 @@ class IZELDataHandler : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELDataHandler> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELDataHandler::ConnectInstance> ConnectInstance{"ConnectInstance",
+                                                                            {"InstanceID", "ParentID"}};
+inline constexpr zel::Op<&IZELDataHandler::DisconnectInstance> DisconnectInstance{"DisconnectInstance", {"InstanceID"}};
+inline constexpr zel::Op<&IZELDataHandler::HasInstanceParent> HasInstanceParent{"HasInstanceParent", {"InstanceID"}};
+inline constexpr zel::Op<&IZELDataHandler::GetInstanceParentID> GetInstanceParentID{"GetInstanceParentID",
+                                                                                    {"InstanceID"}};
+inline constexpr zel::Op<&IZELDataHandler::GetInstanceParentIDs> GetInstanceParentIDs{"GetInstanceParentIDs",
+                                                                                      {"InstanceID"}};
+inline constexpr zel::Op<&IZELDataHandler::HasInstanceChildren> HasInstanceChildren{"HasInstanceChildren",
+                                                                                    {"InstanceID"}};
+inline constexpr zel::Op<&IZELDataHandler::GetInstanceChildrenIDs> GetInstanceChildrenIDs{"GetInstanceChildrenIDs",
+                                                                                          {"InstanceID"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELDataHandler>
+    : zel::OperationList<ops::ConnectInstance, ops::DisconnectInstance, ops::HasInstanceParent,
+                         ops::GetInstanceParentID, ops::GetInstanceParentIDs, ops::HasInstanceChildren,
+                         ops::GetInstanceChildrenIDs> {};

@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using ID = std::uint16_t;
 using When = std::optional<zel::DateTime>;
 
@@ -23,59 +22,12 @@ const zel::TypeInfo& TZELEvent::soapType() {
       field<&TZELEvent::NextRun>("NextRun"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<ID(TZELEventType)> CreateEvent{"CreateEvent"};
-constexpr zel::Op<ID(TZELEventType, ID)> CreateEventEx{"CreateEventEx"};
-constexpr zel::Op<void(ID)> DeleteEvent{"DeleteEvent"};
-constexpr zel::Op<void(ID, bool)> SetEventActive{"SetEventActive"};
-constexpr zel::Op<void(ID, std::int32_t)> SetEventLimit{"SetEventLimit"};
-constexpr zel::Op<void(ID, TZELTriggerType, ID)> SetEventTrigger{"SetEventTrigger"};
-constexpr zel::Op<void(ID, zel::Variant)> SetEventTriggerValue{"SetEventTriggerValue"};
-constexpr zel::Op<void(ID, bool)> SetEventTriggerSubsequentExecution{"SetEventTriggerSubsequentExecution"};
-constexpr zel::Op<void(ID, TZELCyclicDateType, std::int32_t, std::int32_t, std::int32_t, TZELCyclicTimeType,
-                       std::int32_t)>
-    SetEventCyclic{"SetEventCyclic"};
-constexpr zel::Op<void(ID, When, When)> SetEventCyclicDateBounds{"SetEventCyclicDateBounds"};
-constexpr zel::Op<void(ID, When, When)> SetEventCyclicTimeBounds{"SetEventCyclicTimeBounds"};
-constexpr zel::Op<void(ID, ID)> SetEventScript{"SetEventScript"};
-constexpr zel::Op<bool(ID)> EventExists{"EventExists"};
-constexpr zel::Op<void(ID)> CheckEvent{"CheckEvent"};
-constexpr zel::Op<std::unique_ptr<TZELEvent>(ID)> GetEvent{"GetEvent"};
-constexpr zel::Op<TZELEvents(TEventIDs)> GetEvents{"GetEvents"};
-constexpr zel::Op<TEventIDs()> GetEventList{"GetEventList"};
-constexpr zel::Op<ID(std::string, ID)> GetEventIDByName{"GetEventIDByName"};
-constexpr zel::Op<TEventIDs(ID)> GetVariableEventList{"GetVariableEventList"};
-constexpr zel::Op<TEventIDs(ID)> GetScriptEventList{"GetScriptEventList"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELEventManager::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELEventManager")
           .registers({&zel::typeOf<TZELEventType>, &zel::typeOf<TZELTriggerType>, &zel::typeOf<TZELCyclicDateType>,
                       &zel::typeOf<TZELCyclicTimeType>, &TZELEvent::soapType})
-          .op(ops::CreateEvent, in("EventType"))
-          .op(ops::CreateEventEx, in("EventType"), in("EventID"))
-          .op(ops::DeleteEvent, in("EventID"))
-          .op(ops::SetEventActive, in("EventID"), in("Active"))
-          .op(ops::SetEventLimit, in("EventID"), in("Count"))
-          .op(ops::SetEventTrigger, in("EventID"), in("TriggerType"), in("TriggerVariable"))
-          .op(ops::SetEventTriggerValue, in("EventID"), in("TriggerValue"))
-          .op(ops::SetEventTriggerSubsequentExecution, in("EventID"), in("AllowSubsequentExecutions"))
-          .op(ops::SetEventCyclic, in("EventID"), in("DateType"), in("DateValue"), in("DateDay"), in("DateDayValue"),
-              in("TimeType"), in("TimeValue"))
-          .op(ops::SetEventCyclicDateBounds, in("EventID"), in("FromDate"), in("ToDate"))
-          .op(ops::SetEventCyclicTimeBounds, in("EventID"), in("FromTime"), in("ToTime"))
-          .op(ops::SetEventScript, in("EventID"), in("EventScriptID"))
-          .op(ops::EventExists, in("EventID"))
-          .op(ops::CheckEvent, in("EventID"))
-          .op(ops::GetEvent, in("EventID"))
-          .op(ops::GetEvents, in("EventIDs"))
-          .op(ops::GetEventList)
-          .op(ops::GetEventIDByName, in("Name_", "Name"), in("ParentID"))
-          .op(ops::GetVariableEventList, in("VariableID"))
-          .op(ops::GetScriptEventList, in("ScriptID"))
+          .operations<IZELEventManager>()
           .build();
   return service;
 }

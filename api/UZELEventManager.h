@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -96,3 +97,46 @@ class IZELEventManager : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELEventManager> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELEventManager::CreateEvent> CreateEvent{"CreateEvent", {"EventType"}};
+inline constexpr zel::Op<&IZELEventManager::CreateEventEx> CreateEventEx{"CreateEventEx", {"EventType", "EventID"}};
+inline constexpr zel::Op<&IZELEventManager::DeleteEvent> DeleteEvent{"DeleteEvent", {"EventID"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventActive> SetEventActive{"SetEventActive", {"EventID", "Active"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventLimit> SetEventLimit{"SetEventLimit", {"EventID", "Count"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventTrigger> SetEventTrigger{
+    "SetEventTrigger", {"EventID", "TriggerType", "TriggerVariable"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventTriggerValue> SetEventTriggerValue{"SetEventTriggerValue",
+                                                                                       {"EventID", "TriggerValue"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventTriggerSubsequentExecution> SetEventTriggerSubsequentExecution{
+    "SetEventTriggerSubsequentExecution", {"EventID", "AllowSubsequentExecutions"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventCyclic> SetEventCyclic{
+    "SetEventCyclic", {"EventID", "DateType", "DateValue", "DateDay", "DateDayValue", "TimeType", "TimeValue"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventCyclicDateBounds> SetEventCyclicDateBounds{
+    "SetEventCyclicDateBounds", {"EventID", "FromDate", "ToDate"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventCyclicTimeBounds> SetEventCyclicTimeBounds{
+    "SetEventCyclicTimeBounds", {"EventID", "FromTime", "ToTime"}};
+inline constexpr zel::Op<&IZELEventManager::SetEventScript> SetEventScript{"SetEventScript",
+                                                                           {"EventID", "EventScriptID"}};
+inline constexpr zel::Op<&IZELEventManager::EventExists> EventExists{"EventExists", {"EventID"}};
+inline constexpr zel::Op<&IZELEventManager::CheckEvent> CheckEvent{"CheckEvent", {"EventID"}};
+inline constexpr zel::Op<&IZELEventManager::GetEvent> GetEvent{"GetEvent", {"EventID"}};
+inline constexpr zel::Op<&IZELEventManager::GetEvents> GetEvents{"GetEvents", {"EventIDs"}};
+inline constexpr zel::Op<&IZELEventManager::GetEventList> GetEventList{"GetEventList"};
+inline constexpr zel::Op<&IZELEventManager::GetEventIDByName> GetEventIDByName{
+    "GetEventIDByName", {zel::renamed("Name_", "Name"), "ParentID"}};
+inline constexpr zel::Op<&IZELEventManager::GetVariableEventList> GetVariableEventList{"GetVariableEventList",
+                                                                                       {"VariableID"}};
+inline constexpr zel::Op<&IZELEventManager::GetScriptEventList> GetScriptEventList{"GetScriptEventList", {"ScriptID"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELEventManager>
+    : zel::OperationList<ops::CreateEvent, ops::CreateEventEx, ops::DeleteEvent, ops::SetEventActive,
+                         ops::SetEventLimit, ops::SetEventTrigger, ops::SetEventTriggerValue,
+                         ops::SetEventTriggerSubsequentExecution, ops::SetEventCyclic, ops::SetEventCyclicDateBounds,
+                         ops::SetEventCyclicTimeBounds, ops::SetEventScript, ops::EventExists, ops::CheckEvent,
+                         ops::GetEvent, ops::GetEvents, ops::GetEventList, ops::GetEventIDByName,
+                         ops::GetVariableEventList, ops::GetScriptEventList> {};

@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using ID = std::uint16_t;
 using ModuleInformation = UZELInstanceManager::TZELModuleInformation;
 
@@ -39,44 +38,12 @@ const zel::TypeInfo& TZELInstance::soapType() {
       field<&TZELInstance::ModuleInfo>("ModuleInfo"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<ID(std::string)> CreateInstance{"CreateInstance"};
-constexpr zel::Op<ID(std::string, ID)> CreateInstanceEx{"CreateInstanceEx"};
-constexpr zel::Op<void(ID)> DeleteInstance{"DeleteInstance"};
-constexpr zel::Op<void(std::string)> ConnectModuleInstances{"ConnectModuleInstances"};
-constexpr zel::Op<void(std::string)> DisconnectModuleInstances{"DisconnectModuleInstances"};
-constexpr zel::Op<bool(ID)> InstanceExists{"InstanceExists"};
-constexpr zel::Op<void(ID)> CheckInstance{"CheckInstance"};
-constexpr zel::Op<std::unique_ptr<TZELInstance>(ID)> GetInstance{"GetInstance"};
-constexpr zel::Op<TZELInstances(TInstanceIDs)> GetInstances{"GetInstances"};
-constexpr zel::Op<TInstanceIDs()> GetInstanceList{"GetInstanceList"};
-constexpr zel::Op<ID(std::string, ID)> GetInstanceIDByName{"GetInstanceIDByName"};
-constexpr zel::Op<TInstanceIDs(std::string)> GetInstancesByModuleID{"GetInstancesByModuleID"};
-constexpr zel::Op<bool(ID, ID)> IsInstanceCompatible{"IsInstanceCompatible"};
-constexpr zel::Op<TInstanceIDs(ID)> GetCompatibleInstances{"GetCompatibleInstances"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELInstanceManager::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELInstanceManager")
           .registers({&TZELInstance::soapType, &zel::typeOf<TZELModuleType>, &TZELBasicModuleInformation::soapType,
                       &ModuleInformation::soapType})
-          .op(ops::CreateInstance, in("ModuleID"))
-          .op(ops::CreateInstanceEx, in("ModuleID"), in("InstanceID"))
-          .op(ops::DeleteInstance, in("InstanceID"))
-          .op(ops::ConnectModuleInstances, in("ModuleID"))
-          .op(ops::DisconnectModuleInstances, in("ModuleID"))
-          .op(ops::InstanceExists, in("InstanceID"))
-          .op(ops::CheckInstance, in("InstanceID"))
-          .op(ops::GetInstance, in("InstanceID"))
-          .op(ops::GetInstances, in("InstanceIDs"))
-          .op(ops::GetInstanceList)
-          .op(ops::GetInstanceIDByName, in("Name_", "Name"), in("ParentID"))
-          .op(ops::GetInstancesByModuleID, in("ModuleID"))
-          .op(ops::IsInstanceCompatible, in("InstanceID"), in("ParentInstanceID"))
-          .op(ops::GetCompatibleInstances, in("InstanceID"))
+          .operations<IZELInstanceManager>()
           .build();
   return service;
 }

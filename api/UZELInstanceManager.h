@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -79,3 +80,36 @@ class IZELInstanceManager : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELInstanceManager> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELInstanceManager::CreateInstance> CreateInstance{"CreateInstance", {"ModuleID"}};
+inline constexpr zel::Op<&IZELInstanceManager::CreateInstanceEx> CreateInstanceEx{"CreateInstanceEx",
+                                                                                  {"ModuleID", "InstanceID"}};
+inline constexpr zel::Op<&IZELInstanceManager::DeleteInstance> DeleteInstance{"DeleteInstance", {"InstanceID"}};
+inline constexpr zel::Op<&IZELInstanceManager::ConnectModuleInstances> ConnectModuleInstances{"ConnectModuleInstances",
+                                                                                              {"ModuleID"}};
+inline constexpr zel::Op<&IZELInstanceManager::DisconnectModuleInstances> DisconnectModuleInstances{
+    "DisconnectModuleInstances", {"ModuleID"}};
+inline constexpr zel::Op<&IZELInstanceManager::InstanceExists> InstanceExists{"InstanceExists", {"InstanceID"}};
+inline constexpr zel::Op<&IZELInstanceManager::CheckInstance> CheckInstance{"CheckInstance", {"InstanceID"}};
+inline constexpr zel::Op<&IZELInstanceManager::GetInstance> GetInstance{"GetInstance", {"InstanceID"}};
+inline constexpr zel::Op<&IZELInstanceManager::GetInstances> GetInstances{"GetInstances", {"InstanceIDs"}};
+inline constexpr zel::Op<&IZELInstanceManager::GetInstanceList> GetInstanceList{"GetInstanceList"};
+inline constexpr zel::Op<&IZELInstanceManager::GetInstanceIDByName> GetInstanceIDByName{
+    "GetInstanceIDByName", {zel::renamed("Name_", "Name"), "ParentID"}};
+inline constexpr zel::Op<&IZELInstanceManager::GetInstancesByModuleID> GetInstancesByModuleID{"GetInstancesByModuleID",
+                                                                                              {"ModuleID"}};
+inline constexpr zel::Op<&IZELInstanceManager::IsInstanceCompatible> IsInstanceCompatible{
+    "IsInstanceCompatible", {"InstanceID", "ParentInstanceID"}};
+inline constexpr zel::Op<&IZELInstanceManager::GetCompatibleInstances> GetCompatibleInstances{"GetCompatibleInstances",
+                                                                                              {"InstanceID"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELInstanceManager>
+    : zel::OperationList<ops::CreateInstance, ops::CreateInstanceEx, ops::DeleteInstance, ops::ConnectModuleInstances,
+                         ops::DisconnectModuleInstances, ops::InstanceExists, ops::CheckInstance, ops::GetInstance,
+                         ops::GetInstances, ops::GetInstanceList, ops::GetInstanceIDByName, ops::GetInstancesByModuleID,
+                         ops::IsInstanceCompatible, ops::GetCompatibleInstances> {};

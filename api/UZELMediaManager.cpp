@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using ID = std::uint16_t;
 
 const zel::TypeInfo& TZELMedia::soapType() {
@@ -14,46 +13,11 @@ const zel::TypeInfo& TZELMedia::soapType() {
       field<&TZELMedia::SendEvent>("SendEvent"), field<&TZELMedia::LastUpdate>("LastUpdate"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<ID(TZELMediaType)> CreateMedia{"CreateMedia"};
-constexpr zel::Op<ID(TZELMediaType, ID)> CreateMediaEx{"CreateMediaEx"};
-constexpr zel::Op<void(ID, bool)> DeleteMedia{"DeleteMedia"};
-constexpr zel::Op<void(ID, std::string, bool)> SetMediaFile{"SetMediaFile"};
-constexpr zel::Op<ID(std::string)> GetMediaID{"GetMediaID"};
-constexpr zel::Op<bool(ID)> MediaExists{"MediaExists"};
-constexpr zel::Op<void(ID)> CheckMedia{"CheckMedia"};
-constexpr zel::Op<std::unique_ptr<TZELMedia>(ID)> GetMedia{"GetMedia"};
-constexpr zel::Op<TZELMedias(TMediaIDs)> GetMedias{"GetMedias"};
-constexpr zel::Op<TMediaIDs()> GetMediaList{"GetMediaList"};
-constexpr zel::Op<TMediaIDs(TZELMediaType)> GetMediaListByType{"GetMediaListByType"};
-constexpr zel::Op<ID(std::string, ID)> GetMediaIDByName{"GetMediaIDByName"};
-constexpr zel::Op<ID(std::string)> GetMediaIDByFile{"GetMediaIDByFile"};
-constexpr zel::Op<void(ID)> SendMediaEvent{"SendMediaEvent"};
-constexpr zel::Op<void(ID, std::string)> SendMediaEventEx{"SendMediaEventEx"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELMediaManager::Service() {
-  static const zel::ServiceInfo service =
-      zel::ServiceBuilder("IZELMediaManager")
-          .registers({&zel::typeOf<TZELMediaType>, &TZELMedia::soapType})
-          .op(ops::CreateMedia, in("MediaType"))
-          .op(ops::CreateMediaEx, in("MediaType"), in("MediaID"))
-          .op(ops::DeleteMedia, in("MediaID"), in("DeleteFile"))
-          .op(ops::SetMediaFile, in("MediaID"), in("MediaFile"), in("FileMustExist"))
-          .op(ops::GetMediaID, in("MediaName"))
-          .op(ops::MediaExists, in("MediaID"))
-          .op(ops::CheckMedia, in("MediaID"))
-          .op(ops::GetMedia, in("MediaID"))
-          .op(ops::GetMedias, in("MediaIDs"))
-          .op(ops::GetMediaList)
-          .op(ops::GetMediaListByType, in("MediaType"))
-          .op(ops::GetMediaIDByName, in("Name_", "Name"), in("ParentID"))
-          .op(ops::GetMediaIDByFile, in("Filepath"))
-          .op(ops::SendMediaEvent, in("MediaID"))
-          .op(ops::SendMediaEventEx, in("MediaID"), in("Action"))
-          .build();
+  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELMediaManager")
+                                              .registers({&zel::typeOf<TZELMediaType>, &TZELMedia::soapType})
+                                              .operations<IZELMediaManager>()
+                                              .build();
   return service;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -55,3 +56,33 @@ class IZELMediaManager : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELMediaManager> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELMediaManager::CreateMedia> CreateMedia{"CreateMedia", {"MediaType"}};
+inline constexpr zel::Op<&IZELMediaManager::CreateMediaEx> CreateMediaEx{"CreateMediaEx", {"MediaType", "MediaID"}};
+inline constexpr zel::Op<&IZELMediaManager::DeleteMedia> DeleteMedia{"DeleteMedia", {"MediaID", "DeleteFile"}};
+inline constexpr zel::Op<&IZELMediaManager::SetMediaFile> SetMediaFile{"SetMediaFile",
+                                                                       {"MediaID", "MediaFile", "FileMustExist"}};
+inline constexpr zel::Op<&IZELMediaManager::GetMediaID> GetMediaID{"GetMediaID", {"MediaName"}};
+inline constexpr zel::Op<&IZELMediaManager::MediaExists> MediaExists{"MediaExists", {"MediaID"}};
+inline constexpr zel::Op<&IZELMediaManager::CheckMedia> CheckMedia{"CheckMedia", {"MediaID"}};
+inline constexpr zel::Op<&IZELMediaManager::GetMedia> GetMedia{"GetMedia", {"MediaID"}};
+inline constexpr zel::Op<&IZELMediaManager::GetMedias> GetMedias{"GetMedias", {"MediaIDs"}};
+inline constexpr zel::Op<&IZELMediaManager::GetMediaList> GetMediaList{"GetMediaList"};
+inline constexpr zel::Op<&IZELMediaManager::GetMediaListByType> GetMediaListByType{"GetMediaListByType", {"MediaType"}};
+inline constexpr zel::Op<&IZELMediaManager::GetMediaIDByName> GetMediaIDByName{
+    "GetMediaIDByName", {zel::renamed("Name_", "Name"), "ParentID"}};
+inline constexpr zel::Op<&IZELMediaManager::GetMediaIDByFile> GetMediaIDByFile{"GetMediaIDByFile", {"Filepath"}};
+inline constexpr zel::Op<&IZELMediaManager::SendMediaEvent> SendMediaEvent{"SendMediaEvent", {"MediaID"}};
+inline constexpr zel::Op<&IZELMediaManager::SendMediaEventEx> SendMediaEventEx{"SendMediaEventEx",
+                                                                               {"MediaID", "Action"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELMediaManager>
+    : zel::OperationList<ops::CreateMedia, ops::CreateMediaEx, ops::DeleteMedia, ops::SetMediaFile, ops::GetMediaID,
+                         ops::MediaExists, ops::CheckMedia, ops::GetMedia, ops::GetMedias, ops::GetMediaList,
+                         ops::GetMediaListByType, ops::GetMediaIDByName, ops::GetMediaIDByFile, ops::SendMediaEvent,
+                         ops::SendMediaEventEx> {};

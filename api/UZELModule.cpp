@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using Text = std::string;
 using StatusVariableSlot = std::unique_ptr<TZELStatusVariable>;
 
@@ -21,48 +20,12 @@ const zel::TypeInfo& TZELStatusVariable::soapType() {
                                              field<&TZELStatusVariable::VariableHasAction>("VariableHasAction"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<bool(Text)> StatusVariableExists{"StatusVariableExists"};
-constexpr zel::Op<StatusVariableSlot(Text)> GetStatusVariable{"GetStatusVariable"};
-constexpr zel::Op<TZELStatusVariables()> GetStatusVariables{"GetStatusVariables"};
-constexpr zel::Op<TStringArray()> GetStatusVariableIDs{"GetStatusVariableIDs"};
-constexpr zel::Op<std::uint16_t(Text)> GetStatusVariableID{"GetStatusVariableID"};
-constexpr zel::Op<void(Text, std::uint16_t)> SetStatusVariableID{"SetStatusVariableID"};
-constexpr zel::Op<void(Text, zel::Variant)> RequestAction{"RequestAction"};
-constexpr zel::Op<bool()> SupportsSearching{"SupportsSearching"};
-constexpr zel::Op<void(bool)> DoSearching{"DoSearching"};
-constexpr zel::Op<void(std::int32_t)> SelectDevice{"SelectDevice"};
-constexpr zel::Op<bool()> IsSearching{"IsSearching"};
-constexpr zel::Op<void()> LoadSettings{"LoadSettings"};
-constexpr zel::Op<void()> SaveSettings{"SaveSettings"};
-constexpr zel::Op<bool()> HasChanges{"HasChanges"};
-constexpr zel::Op<void()> ResetChanges{"ResetChanges"};
-constexpr zel::Op<void()> ApplyChanges{"ApplyChanges"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELModule::Service() {
   static const zel::ServiceInfo service = zel::ServiceBuilder("IZELModule")
                                               .header(&TIDHeader::soapType)
                                               .registers({&zel::typeOf<TZELVarType>, &TZELStatusVariable::soapType,
                                                           &TZELVarProfile::soapType, &TZELNamedValue::soapType})
-                                              .op(ops::StatusVariableExists, in("VariableIdent"))
-                                              .op(ops::GetStatusVariable, in("VariableIdent"))
-                                              .op(ops::GetStatusVariables)
-                                              .op(ops::GetStatusVariableIDs)
-                                              .op(ops::GetStatusVariableID, in("VariableIdent"))
-                                              .op(ops::SetStatusVariableID, in("VariableIdent"), in("VariableID"))
-                                              .op(ops::RequestAction, in("VariableIdent"), in("Value"))
-                                              .op(ops::SupportsSearching)
-                                              .op(ops::DoSearching, in("Enable"))
-                                              .op(ops::SelectDevice, in("SearchID"))
-                                              .op(ops::IsSearching)
-                                              .op(ops::LoadSettings)
-                                              .op(ops::SaveSettings)
-                                              .op(ops::HasChanges)
-                                              .op(ops::ResetChanges)
-                                              .op(ops::ApplyChanges)
+                                              .operations<IZELModule>()
                                               .build();
   return service;
 }

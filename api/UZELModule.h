@@ -4,6 +4,7 @@
 #pragma once
 
 #include "UZELVarTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -50,3 +51,35 @@ class IZELModule : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELModule> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELModule::StatusVariableExists> StatusVariableExists{"StatusVariableExists",
+                                                                                 {"VariableIdent"}};
+inline constexpr zel::Op<&IZELModule::GetStatusVariable> GetStatusVariable{"GetStatusVariable", {"VariableIdent"}};
+inline constexpr zel::Op<&IZELModule::GetStatusVariables> GetStatusVariables{"GetStatusVariables"};
+inline constexpr zel::Op<&IZELModule::GetStatusVariableIDs> GetStatusVariableIDs{"GetStatusVariableIDs"};
+inline constexpr zel::Op<&IZELModule::GetStatusVariableID> GetStatusVariableID{"GetStatusVariableID",
+                                                                               {"VariableIdent"}};
+inline constexpr zel::Op<&IZELModule::SetStatusVariableID> SetStatusVariableID{"SetStatusVariableID",
+                                                                               {"VariableIdent", "VariableID"}};
+inline constexpr zel::Op<&IZELModule::RequestAction> RequestAction{"RequestAction", {"VariableIdent", "Value"}};
+inline constexpr zel::Op<&IZELModule::SupportsSearching> SupportsSearching{"SupportsSearching"};
+inline constexpr zel::Op<&IZELModule::DoSearching> DoSearching{"DoSearching", {"Enable"}};
+inline constexpr zel::Op<&IZELModule::SelectDevice> SelectDevice{"SelectDevice", {"SearchID"}};
+inline constexpr zel::Op<&IZELModule::IsSearching> IsSearching{"IsSearching"};
+inline constexpr zel::Op<&IZELModule::LoadSettings> LoadSettings{"LoadSettings"};
+inline constexpr zel::Op<&IZELModule::SaveSettings> SaveSettings{"SaveSettings"};
+inline constexpr zel::Op<&IZELModule::HasChanges> HasChanges{"HasChanges"};
+inline constexpr zel::Op<&IZELModule::ResetChanges> ResetChanges{"ResetChanges"};
+inline constexpr zel::Op<&IZELModule::ApplyChanges> ApplyChanges{"ApplyChanges"};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELModule>
+    : zel::OperationList<ops::StatusVariableExists, ops::GetStatusVariable, ops::GetStatusVariables,
+                         ops::GetStatusVariableIDs, ops::GetStatusVariableID, ops::SetStatusVariableID,
+                         ops::RequestAction, ops::SupportsSearching, ops::DoSearching, ops::SelectDevice,
+                         ops::IsSearching, ops::LoadSettings, ops::SaveSettings, ops::HasChanges, ops::ResetChanges,
+                         ops::ApplyChanges> {};

@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using ModuleInformation = UZELModuleLoader::TZELModuleInformation;
 using ModuleInformationSlot = std::unique_ptr<ModuleInformation>;
 using LibraryInformationSlot = std::unique_ptr<TZELLibraryInformation>;
@@ -27,45 +26,11 @@ const zel::TypeInfo& ModuleInformation::soapType() {
       field<&ModuleInformation::Aliases>("Aliases"), field<&ModuleInformation::LibraryID>("LibraryID"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<void()> LoadLibraries{"LoadLibraries"};
-constexpr zel::Op<void()> UnloadLibraries{"UnloadLibraries"};
-constexpr zel::Op<void(Text)> LoadLibrary{"LoadLibrary"};
-constexpr zel::Op<void(Text)> UnloadLibrary{"UnloadLibrary"};
-constexpr zel::Op<bool(Text)> LibraryExists{"LibraryExists"};
-constexpr zel::Op<LibraryInformationSlot(Text)> GetLibrary{"GetLibrary"};
-constexpr zel::Op<TZELLibraryInformations(TStringArray)> GetLibraries{"GetLibraries"};
-constexpr zel::Op<TStringArray()> GetLibraryList{"GetLibraryList"};
-constexpr zel::Op<TStringArray(Text)> GetLibraryModules{"GetLibraryModules"};
-constexpr zel::Op<bool(Text)> ModuleExists{"ModuleExists"};
-constexpr zel::Op<ModuleInformationSlot(Text)> GetModule{"GetModule"};
-constexpr zel::Op<TZELModuleInformations(TStringArray)> GetModules{"GetModules"};
-constexpr zel::Op<TStringArray()> GetModuleList{"GetModuleList"};
-constexpr zel::Op<bool(Text, Text)> IsModuleCompatible{"IsModuleCompatible"};
-constexpr zel::Op<TStringArray(Text)> GetCompatibleModules{"GetCompatibleModules"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELModuleLoader::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELModuleLoader")
           .registers({&TZELLibraryInformation::soapType, &zel::typeOf<TZELModuleType>, &ModuleInformation::soapType})
-          .op(ops::LoadLibraries)
-          .op(ops::UnloadLibraries)
-          .op(ops::LoadLibrary, in("Filename"))
-          .op(ops::UnloadLibrary, in("LibraryID"))
-          .op(ops::LibraryExists, in("LibraryID"))
-          .op(ops::GetLibrary, in("LibraryID"))
-          .op(ops::GetLibraries, in("LibraryIDs"))
-          .op(ops::GetLibraryList)
-          .op(ops::GetLibraryModules, in("LibraryID"))
-          .op(ops::ModuleExists, in("ModuleID"))
-          .op(ops::GetModule, in("ModuleID"))
-          .op(ops::GetModules, in("ModuleIDs"))
-          .op(ops::GetModuleList)
-          .op(ops::IsModuleCompatible, in("ModuleID"), in("ParentModuleID"))
-          .op(ops::GetCompatibleModules, in("ModuleID"))
+          .operations<IZELModuleLoader>()
           .build();
   return service;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -67,3 +68,32 @@ class IZELModuleLoader : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELModuleLoader> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELModuleLoader::LoadLibraries> LoadLibraries{"LoadLibraries"};
+inline constexpr zel::Op<&IZELModuleLoader::UnloadLibraries> UnloadLibraries{"UnloadLibraries"};
+inline constexpr zel::Op<&IZELModuleLoader::LoadLibrary> LoadLibrary{"LoadLibrary", {"Filename"}};
+inline constexpr zel::Op<&IZELModuleLoader::UnloadLibrary> UnloadLibrary{"UnloadLibrary", {"LibraryID"}};
+inline constexpr zel::Op<&IZELModuleLoader::LibraryExists> LibraryExists{"LibraryExists", {"LibraryID"}};
+inline constexpr zel::Op<&IZELModuleLoader::GetLibrary> GetLibrary{"GetLibrary", {"LibraryID"}};
+inline constexpr zel::Op<&IZELModuleLoader::GetLibraries> GetLibraries{"GetLibraries", {"LibraryIDs"}};
+inline constexpr zel::Op<&IZELModuleLoader::GetLibraryList> GetLibraryList{"GetLibraryList"};
+inline constexpr zel::Op<&IZELModuleLoader::GetLibraryModules> GetLibraryModules{"GetLibraryModules", {"LibraryID"}};
+inline constexpr zel::Op<&IZELModuleLoader::ModuleExists> ModuleExists{"ModuleExists", {"ModuleID"}};
+inline constexpr zel::Op<&IZELModuleLoader::GetModule> GetModule{"GetModule", {"ModuleID"}};
+inline constexpr zel::Op<&IZELModuleLoader::GetModules> GetModules{"GetModules", {"ModuleIDs"}};
+inline constexpr zel::Op<&IZELModuleLoader::GetModuleList> GetModuleList{"GetModuleList"};
+inline constexpr zel::Op<&IZELModuleLoader::IsModuleCompatible> IsModuleCompatible{"IsModuleCompatible",
+                                                                                   {"ModuleID", "ParentModuleID"}};
+inline constexpr zel::Op<&IZELModuleLoader::GetCompatibleModules> GetCompatibleModules{"GetCompatibleModules",
+                                                                                       {"ModuleID"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELModuleLoader>
+    : zel::OperationList<ops::LoadLibraries, ops::UnloadLibraries, ops::LoadLibrary, ops::UnloadLibrary,
+                         ops::LibraryExists, ops::GetLibrary, ops::GetLibraries, ops::GetLibraryList,
+                         ops::GetLibraryModules, ops::ModuleExists, ops::GetModule, ops::GetModules, ops::GetModuleList,
+                         ops::IsModuleCompatible, ops::GetCompatibleModules> {};

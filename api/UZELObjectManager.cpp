@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using Id = std::uint16_t;  // not "ID": that is a parameter name of this service
 
 const zel::TypeInfo& TZELObject::soapType() {
@@ -16,80 +15,11 @@ const zel::TypeInfo& TZELObject::soapType() {
       field<&TZELObject::ChildrenIDs>("ChildrenIDs"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<Id(TZELObjectType, bool)> RegisterNewObject{"RegisterNewObject"};
-constexpr zel::Op<void(TZELObjectType)> RegisterObject{"RegisterObject"};
-constexpr zel::Op<void(TZELObjectType, Id)> RegisterObjectEx{"RegisterObjectEx"};
-constexpr zel::Op<void(Id)> UnregisterObject{"UnregisterObject"};
-constexpr zel::Op<Id()> CreateCategory{"CreateCategory"};
-constexpr zel::Op<Id(Id)> CreateCategoryEx{"CreateCategoryEx"};
-constexpr zel::Op<void(Id)> DeleteCategory{"DeleteCategory"};
-constexpr zel::Op<bool(Id)> CategoryExists{"CategoryExists"};
-constexpr zel::Op<void(Id)> CheckCategory{"CheckCategory"};
-constexpr zel::Op<TZELIDs()> GetCategoryList{"GetCategoryList"};
-constexpr zel::Op<Id(std::string, Id)> GetCategoryIDByName{"GetCategoryIDByName"};
-constexpr zel::Op<void(Id, Id)> SetParent{"SetParent"};
-constexpr zel::Op<void(Id, std::string)> SetName{"SetName"};
-constexpr zel::Op<void(Id, std::string)> SetInfo{"SetInfo"};
-constexpr zel::Op<void(Id, std::string)> SetSummary{"SetSummary"};
-constexpr zel::Op<void(Id, std::uint16_t)> SetPosition{"SetPosition"};
-constexpr zel::Op<bool(Id, std::uint8_t)> HasFlag{"HasFlag"};
-constexpr zel::Op<void(Id, std::uint8_t, bool)> SetFlag{"SetFlag"};
-constexpr zel::Op<bool(Id)> ObjectExists{"ObjectExists"};
-constexpr zel::Op<void(Id)> CheckObject{"CheckObject"};
-constexpr zel::Op<std::unique_ptr<TZELObject>(Id)> GetObject{"GetObject"};
-constexpr zel::Op<TZELObjects(TZELIDs)> GetObjects{"GetObjects"};
-constexpr zel::Op<TZELIDs()> GetObjectList{"GetObjectList"};
-constexpr zel::Op<Id(std::string, Id)> GetObjectIDByName{"GetObjectIDByName"};
-constexpr zel::Op<Id(std::string, Id, TZELObjectType)> GetObjectIDByNameEx{"GetObjectIDByNameEx"};
-constexpr zel::Op<bool(Id)> HasChildren{"HasChildren"};
-constexpr zel::Op<bool(Id, Id, bool)> IsChild{"IsChild"};
-constexpr zel::Op<TZELIDs(Id)> GetChildrenIDs{"GetChildrenIDs"};
-constexpr zel::Op<bool(Id)> IsPersistent{"IsPersistent"};
-constexpr zel::Op<std::string(Id)> GetName{"GetName"};
-constexpr zel::Op<std::string(Id)> GetLocation{"GetLocation"};
-constexpr zel::Op<TStringArray(TZELIDs)> GetLocations{"GetLocations"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELObjectManager::Service() {
-  static const zel::ServiceInfo service =
-      zel::ServiceBuilder("IZELObjectManager")
-          .registers({&zel::typeOf<TZELObjectType>, &TZELObject::soapType})
-          .op(ops::RegisterNewObject, in("ObjectType"), in("Persistent"))
-          .op(ops::RegisterObject, in("ObjectType"))
-          .op(ops::RegisterObjectEx, in("ObjectType"), in("ID"))
-          .op(ops::UnregisterObject, in("ID"))
-          .op(ops::CreateCategory)
-          .op(ops::CreateCategoryEx, in("ID"))
-          .op(ops::DeleteCategory, in("ID"))
-          .op(ops::CategoryExists, in("ID"))
-          .op(ops::CheckCategory, in("ID"))
-          .op(ops::GetCategoryList)
-          .op(ops::GetCategoryIDByName, in("Name_", "Name"), in("ParentID"))
-          .op(ops::SetParent, in("ID"), in("ParentID"))
-          .op(ops::SetName, in("ID"), in("Name_", "Name"))
-          .op(ops::SetInfo, in("ID"), in("Info"))
-          .op(ops::SetSummary, in("ID"), in("Summary"))
-          .op(ops::SetPosition, in("ID"), in("Position"))
-          .op(ops::HasFlag, in("ID"), in("Flag"))
-          .op(ops::SetFlag, in("ID"), in("Flag"), in("Value"))
-          .op(ops::ObjectExists, in("ID"))
-          .op(ops::CheckObject, in("ID"))
-          .op(ops::GetObject, in("ID"))
-          .op(ops::GetObjects, in("IDs"))
-          .op(ops::GetObjectList)
-          .op(ops::GetObjectIDByName, in("Name_", "Name"), in("ParentID"))
-          .op(ops::GetObjectIDByNameEx, in("Name_", "Name"), in("ParentID"), in("ObjectType"))
-          .op(ops::HasChildren, in("ID"))
-          .op(ops::IsChild, in("ID"), in("Parent"), in("Recursive"))
-          .op(ops::GetChildrenIDs, in("ID"))
-          .op(ops::IsPersistent, in("ID"))
-          .op(ops::GetName, in("ID"))
-          .op(ops::GetLocation, in("ID"))
-          .op(ops::GetLocations, in("IDs"))
-          .build();
+  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELObjectManager")
+                                              .registers({&zel::typeOf<TZELObjectType>, &TZELObject::soapType})
+                                              .operations<IZELObjectManager>()
+                                              .build();
   return service;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -76,3 +77,55 @@ class IZELObjectManager : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELObjectManager> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELObjectManager::RegisterNewObject> RegisterNewObject{"RegisterNewObject",
+                                                                                  {"ObjectType", "Persistent"}};
+inline constexpr zel::Op<&IZELObjectManager::RegisterObject> RegisterObject{"RegisterObject", {"ObjectType"}};
+inline constexpr zel::Op<&IZELObjectManager::RegisterObjectEx> RegisterObjectEx{"RegisterObjectEx",
+                                                                                {"ObjectType", "ID"}};
+inline constexpr zel::Op<&IZELObjectManager::UnregisterObject> UnregisterObject{"UnregisterObject", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::CreateCategory> CreateCategory{"CreateCategory"};
+inline constexpr zel::Op<&IZELObjectManager::CreateCategoryEx> CreateCategoryEx{"CreateCategoryEx", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::DeleteCategory> DeleteCategory{"DeleteCategory", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::CategoryExists> CategoryExists{"CategoryExists", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::CheckCategory> CheckCategory{"CheckCategory", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::GetCategoryList> GetCategoryList{"GetCategoryList"};
+inline constexpr zel::Op<&IZELObjectManager::GetCategoryIDByName> GetCategoryIDByName{
+    "GetCategoryIDByName", {zel::renamed("Name_", "Name"), "ParentID"}};
+inline constexpr zel::Op<&IZELObjectManager::SetParent> SetParent{"SetParent", {"ID", "ParentID"}};
+inline constexpr zel::Op<&IZELObjectManager::SetName> SetName{"SetName", {"ID", zel::renamed("Name_", "Name")}};
+inline constexpr zel::Op<&IZELObjectManager::SetInfo> SetInfo{"SetInfo", {"ID", "Info"}};
+inline constexpr zel::Op<&IZELObjectManager::SetSummary> SetSummary{"SetSummary", {"ID", "Summary"}};
+inline constexpr zel::Op<&IZELObjectManager::SetPosition> SetPosition{"SetPosition", {"ID", "Position"}};
+inline constexpr zel::Op<&IZELObjectManager::HasFlag> HasFlag{"HasFlag", {"ID", "Flag"}};
+inline constexpr zel::Op<&IZELObjectManager::SetFlag> SetFlag{"SetFlag", {"ID", "Flag", "Value"}};
+inline constexpr zel::Op<&IZELObjectManager::ObjectExists> ObjectExists{"ObjectExists", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::CheckObject> CheckObject{"CheckObject", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::GetObject> GetObject{"GetObject", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::GetObjects> GetObjects{"GetObjects", {"IDs"}};
+inline constexpr zel::Op<&IZELObjectManager::GetObjectList> GetObjectList{"GetObjectList"};
+inline constexpr zel::Op<&IZELObjectManager::GetObjectIDByName> GetObjectIDByName{
+    "GetObjectIDByName", {zel::renamed("Name_", "Name"), "ParentID"}};
+inline constexpr zel::Op<&IZELObjectManager::GetObjectIDByNameEx> GetObjectIDByNameEx{
+    "GetObjectIDByNameEx", {zel::renamed("Name_", "Name"), "ParentID", "ObjectType"}};
+inline constexpr zel::Op<&IZELObjectManager::HasChildren> HasChildren{"HasChildren", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::IsChild> IsChild{"IsChild", {"ID", "Parent", "Recursive"}};
+inline constexpr zel::Op<&IZELObjectManager::GetChildrenIDs> GetChildrenIDs{"GetChildrenIDs", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::IsPersistent> IsPersistent{"IsPersistent", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::GetName> GetName{"GetName", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::GetLocation> GetLocation{"GetLocation", {"ID"}};
+inline constexpr zel::Op<&IZELObjectManager::GetLocations> GetLocations{"GetLocations", {"IDs"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELObjectManager>
+    : zel::OperationList<ops::RegisterNewObject, ops::RegisterObject, ops::RegisterObjectEx, ops::UnregisterObject,
+                         ops::CreateCategory, ops::CreateCategoryEx, ops::DeleteCategory, ops::CategoryExists,
+                         ops::CheckCategory, ops::GetCategoryList, ops::GetCategoryIDByName, ops::SetParent,
+                         ops::SetName, ops::SetInfo, ops::SetSummary, ops::SetPosition, ops::HasFlag, ops::SetFlag,
+                         ops::ObjectExists, ops::CheckObject, ops::GetObject, ops::GetObjects, ops::GetObjectList,
+                         ops::GetObjectIDByName, ops::GetObjectIDByNameEx, ops::HasChildren, ops::IsChild,
+                         ops::GetChildrenIDs, ops::IsPersistent, ops::GetName, ops::GetLocation, ops::GetLocations> {};

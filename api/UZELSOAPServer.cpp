@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using Text = std::string;
 
 const zel::TypeInfo& TZELMessage::soapType() {
@@ -12,26 +11,11 @@ const zel::TypeInfo& TZELMessage::soapType() {
       field<&TZELMessage::Message_>("Message_", "Message"), field<&TZELMessage::Data>("Data"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<bool(Text)> IsSessionValid{"IsSessionValid"};
-constexpr zel::Op<Text(TFilterType)> StartSession{"StartSession"};
-constexpr zel::Op<void(Text, std::int32_t, std::int32_t)> AddSessionFilter{"AddSessionFilter"};
-constexpr zel::Op<void(Text)> ClearSessionFilter{"ClearSessionFilter"};
-constexpr zel::Op<TZELMessages(Text)> GetSessionMessages{"GetSessionMessages"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELSOAPServer::Service() {
-  static const zel::ServiceInfo service =
-      zel::ServiceBuilder("IZELSOAPServer")
-          .registers({&TZELMessage::soapType, &zel::typeOf<TFilterType>})
-          .op(ops::IsSessionValid, in("SessionID"))
-          .op(ops::StartSession, in("FilterType"))
-          .op(ops::AddSessionFilter, in("SessionID"), in("SenderID"), in("Message_", "Message"))
-          .op(ops::ClearSessionFilter, in("SessionID"))
-          .op(ops::GetSessionMessages, in("SessionID"))
-          .build();
+  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELSOAPServer")
+                                              .registers({&TZELMessage::soapType, &zel::typeOf<TFilterType>})
+                                              .operations<IZELSOAPServer>()
+                                              .build();
   return service;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -40,3 +41,19 @@ class IZELSOAPServer : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELSOAPServer> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELSOAPServer::IsSessionValid> IsSessionValid{"IsSessionValid", {"SessionID"}};
+inline constexpr zel::Op<&IZELSOAPServer::StartSession> StartSession{"StartSession", {"FilterType"}};
+inline constexpr zel::Op<&IZELSOAPServer::AddSessionFilter> AddSessionFilter{
+    "AddSessionFilter", {"SessionID", "SenderID", zel::renamed("Message_", "Message")}};
+inline constexpr zel::Op<&IZELSOAPServer::ClearSessionFilter> ClearSessionFilter{"ClearSessionFilter", {"SessionID"}};
+inline constexpr zel::Op<&IZELSOAPServer::GetSessionMessages> GetSessionMessages{"GetSessionMessages", {"SessionID"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELSOAPServer>
+    : zel::OperationList<ops::IsSessionValid, ops::StartSession, ops::AddSessionFilter, ops::ClearSessionFilter,
+                         ops::GetSessionMessages> {};

@@ -3,8 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
-using zel::inOut;
 using ExecuteInfoSlot = std::unique_ptr<TZELExecuteInfo>;
 
 const zel::TypeInfo& TZELPHPParameterInfo::soapType() {
@@ -45,23 +43,6 @@ const zel::TypeInfo& TZELExecuteInfo::soapType() {
       field<&TZELExecuteInfo::ScriptHeaders>("ScriptHeaders"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<TZELPHPFunctions(std::uint16_t)> GetFunctionList{"GetFunctionList"};
-constexpr zel::Op<bool(std::int32_t)> ScriptThreadExists{"ScriptThreadExists"};
-constexpr zel::Op<void(std::int32_t)> CheckScriptThread{"CheckScriptThread"};
-constexpr zel::Op<std::unique_ptr<TZELScriptThreadInfo>(std::int32_t)> GetScriptThread{"GetScriptThread"};
-constexpr zel::Op<TZELScriptThreadInfos(TThreadIDs)> GetScriptThreads{"GetScriptThreads"};
-constexpr zel::Op<TThreadIDs()> GetScriptThreadList{"GetScriptThreadList"};
-constexpr zel::Op<std::string(std::uint16_t, bool)> ExecuteScript{"ExecuteScript"};
-constexpr zel::Op<std::string(std::string, bool)> ExecuteFile{"ExecuteFile"};
-constexpr zel::Op<std::string(std::string, bool)> ExecuteText{"ExecuteText"};
-constexpr zel::Op<void(std::uint16_t, std::string, bool, ExecuteInfoSlot)> ExecuteScriptEx{"ExecuteScriptEx"};
-constexpr zel::Op<void(std::string, std::string, bool, ExecuteInfoSlot)> ExecuteFileEx{"ExecuteFileEx"};
-constexpr zel::Op<void(std::string, std::string, bool, ExecuteInfoSlot)> ExecuteTextEx{"ExecuteTextEx"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELScriptEngine::Service() {
   static const zel::ServiceInfo service =
       zel::ServiceBuilder("IZELScriptEngine")
@@ -69,24 +50,7 @@ const zel::ServiceInfo& IZELScriptEngine::Service() {
                       &TZELPHPInstance::soapType, &TZELScriptThreadInfo::soapType, &zel::typeOf<TReqMethod>,
                       &TZELExecuteInfo::soapType, &TZELPHPVariable::soapType, &TZELVarValue::soapType,
                       &zel::typeOf<TZELVarIndexType>, &TZELVarIndex::soapType})
-          .op(ops::GetFunctionList, in("Filter"))
-          .op(ops::ScriptThreadExists, in("ThreadID"))
-          .op(ops::CheckScriptThread, in("ThreadID"))
-          .op(ops::GetScriptThread, in("ThreadID"))
-          .op(ops::GetScriptThreads, in("ThreadIDs"))
-          .op(ops::GetScriptThreadList)
-          .op(ops::ExecuteScript, in("ScriptID"), in("DoWait"))
-          .waitsWhen("DoWait")
-          .op(ops::ExecuteFile, in("ScriptFile"), in("DoWait"))
-          .waitsWhen("DoWait")
-          .op(ops::ExecuteText, in("ScriptText"), in("DoWait"))
-          .waitsWhen("DoWait")
-          .op(ops::ExecuteScriptEx, in("ScriptID"), in("Sender"), in("DoWait"), inOut("ExecuteInfo"))
-          .waitsWhen("DoWait")
-          .op(ops::ExecuteFileEx, in("ScriptFile"), in("Sender"), in("DoWait"), inOut("ExecuteInfo"))
-          .waitsWhen("DoWait")
-          .op(ops::ExecuteTextEx, in("ScriptText"), in("Sender"), in("DoWait"), inOut("ExecuteInfo"))
-          .waitsWhen("DoWait")
+          .operations<IZELScriptEngine>()
           .build();
   return service;
 }

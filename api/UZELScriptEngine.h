@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELVarTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -92,3 +93,32 @@ class IZELScriptEngine : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELScriptEngine> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELScriptEngine::GetFunctionList> GetFunctionList{"GetFunctionList", {"Filter"}};
+inline constexpr zel::Op<&IZELScriptEngine::ScriptThreadExists> ScriptThreadExists{"ScriptThreadExists", {"ThreadID"}};
+inline constexpr zel::Op<&IZELScriptEngine::CheckScriptThread> CheckScriptThread{"CheckScriptThread", {"ThreadID"}};
+inline constexpr zel::Op<&IZELScriptEngine::GetScriptThread> GetScriptThread{"GetScriptThread", {"ThreadID"}};
+inline constexpr zel::Op<&IZELScriptEngine::GetScriptThreads> GetScriptThreads{"GetScriptThreads", {"ThreadIDs"}};
+inline constexpr zel::Op<&IZELScriptEngine::GetScriptThreadList> GetScriptThreadList{"GetScriptThreadList"};
+inline constexpr zel::Op<&IZELScriptEngine::ExecuteScript> ExecuteScript{
+    .name = "ExecuteScript", .params = {"ScriptID", "DoWait"}, .waitsWhen = "DoWait"};
+inline constexpr zel::Op<&IZELScriptEngine::ExecuteFile> ExecuteFile{
+    .name = "ExecuteFile", .params = {"ScriptFile", "DoWait"}, .waitsWhen = "DoWait"};
+inline constexpr zel::Op<&IZELScriptEngine::ExecuteText> ExecuteText{
+    .name = "ExecuteText", .params = {"ScriptText", "DoWait"}, .waitsWhen = "DoWait"};
+inline constexpr zel::Op<&IZELScriptEngine::ExecuteScriptEx> ExecuteScriptEx{
+    .name = "ExecuteScriptEx", .params = {"ScriptID", "Sender", "DoWait", "ExecuteInfo"}, .waitsWhen = "DoWait"};
+inline constexpr zel::Op<&IZELScriptEngine::ExecuteFileEx> ExecuteFileEx{
+    .name = "ExecuteFileEx", .params = {"ScriptFile", "Sender", "DoWait", "ExecuteInfo"}, .waitsWhen = "DoWait"};
+inline constexpr zel::Op<&IZELScriptEngine::ExecuteTextEx> ExecuteTextEx{
+    .name = "ExecuteTextEx", .params = {"ScriptText", "Sender", "DoWait", "ExecuteInfo"}, .waitsWhen = "DoWait"};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELScriptEngine>
+    : zel::OperationList<ops::GetFunctionList, ops::ScriptThreadExists, ops::CheckScriptThread, ops::GetScriptThread,
+                         ops::GetScriptThreads, ops::GetScriptThreadList, ops::ExecuteScript, ops::ExecuteFile,
+                         ops::ExecuteText, ops::ExecuteScriptEx, ops::ExecuteFileEx, ops::ExecuteTextEx> {};

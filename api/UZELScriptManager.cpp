@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using ID = std::uint16_t;
 
 const zel::TypeInfo& TZELScript::soapType() {
@@ -13,38 +12,10 @@ const zel::TypeInfo& TZELScript::soapType() {
       field<&TZELScript::LastExecute>("LastExecute"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<ID(TZELScriptType)> CreateScript{"CreateScript"};
-constexpr zel::Op<ID(TZELScriptType, ID)> CreateScriptEx{"CreateScriptEx"};
-constexpr zel::Op<void(ID, bool)> DeleteScript{"DeleteScript"};
-constexpr zel::Op<void(ID, std::string)> SetScriptFile{"SetScriptFile"};
-constexpr zel::Op<ID(std::string)> GetScriptID{"GetScriptID"};
-constexpr zel::Op<bool(ID)> ScriptExists{"ScriptExists"};
-constexpr zel::Op<void(ID)> CheckScript{"CheckScript"};
-constexpr zel::Op<std::unique_ptr<TZELScript>(ID)> GetScript{"GetScript"};
-constexpr zel::Op<TZELScripts(TScriptIDs)> GetScripts{"GetScripts"};
-constexpr zel::Op<TScriptIDs()> GetScriptList{"GetScriptList"};
-constexpr zel::Op<ID(std::string, ID)> GetScriptIDByName{"GetScriptIDByName"};
-constexpr zel::Op<ID(std::string)> GetScriptIDByFile{"GetScriptIDByFile"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELScriptManager::Service() {
   static const zel::ServiceInfo service = zel::ServiceBuilder("IZELScriptManager")
                                               .registers({&zel::typeOf<TZELScriptType>, &TZELScript::soapType})
-                                              .op(ops::CreateScript, in("ScriptType"))
-                                              .op(ops::CreateScriptEx, in("ScriptType"), in("ScriptID"))
-                                              .op(ops::DeleteScript, in("ScriptID"), in("DeleteFile"))
-                                              .op(ops::SetScriptFile, in("ScriptID"), in("ScriptFile"))
-                                              .op(ops::GetScriptID, in("ScriptName"))
-                                              .op(ops::ScriptExists, in("ScriptID"))
-                                              .op(ops::CheckScript, in("ScriptID"))
-                                              .op(ops::GetScript, in("ScriptID"))
-                                              .op(ops::GetScripts, in("ScriptIDs"))
-                                              .op(ops::GetScriptList)
-                                              .op(ops::GetScriptIDByName, in("Name_", "Name"), in("ParentID"))
-                                              .op(ops::GetScriptIDByFile, in("Filepath"))
+                                              .operations<IZELScriptManager>()
                                               .build();
   return service;
 }

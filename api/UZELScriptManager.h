@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -48,3 +49,28 @@ class IZELScriptManager : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELScriptManager> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELScriptManager::CreateScript> CreateScript{"CreateScript", {"ScriptType"}};
+inline constexpr zel::Op<&IZELScriptManager::CreateScriptEx> CreateScriptEx{"CreateScriptEx",
+                                                                            {"ScriptType", "ScriptID"}};
+inline constexpr zel::Op<&IZELScriptManager::DeleteScript> DeleteScript{"DeleteScript", {"ScriptID", "DeleteFile"}};
+inline constexpr zel::Op<&IZELScriptManager::SetScriptFile> SetScriptFile{"SetScriptFile", {"ScriptID", "ScriptFile"}};
+inline constexpr zel::Op<&IZELScriptManager::GetScriptID> GetScriptID{"GetScriptID", {"ScriptName"}};
+inline constexpr zel::Op<&IZELScriptManager::ScriptExists> ScriptExists{"ScriptExists", {"ScriptID"}};
+inline constexpr zel::Op<&IZELScriptManager::CheckScript> CheckScript{"CheckScript", {"ScriptID"}};
+inline constexpr zel::Op<&IZELScriptManager::GetScript> GetScript{"GetScript", {"ScriptID"}};
+inline constexpr zel::Op<&IZELScriptManager::GetScripts> GetScripts{"GetScripts", {"ScriptIDs"}};
+inline constexpr zel::Op<&IZELScriptManager::GetScriptList> GetScriptList{"GetScriptList"};
+inline constexpr zel::Op<&IZELScriptManager::GetScriptIDByName> GetScriptIDByName{
+    "GetScriptIDByName", {zel::renamed("Name_", "Name"), "ParentID"}};
+inline constexpr zel::Op<&IZELScriptManager::GetScriptIDByFile> GetScriptIDByFile{"GetScriptIDByFile", {"Filepath"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELScriptManager>
+    : zel::OperationList<ops::CreateScript, ops::CreateScriptEx, ops::DeleteScript, ops::SetScriptFile,
+                         ops::GetScriptID, ops::ScriptExists, ops::CheckScript, ops::GetScript, ops::GetScripts,
+                         ops::GetScriptList, ops::GetScriptIDByName, ops::GetScriptIDByFile> {};

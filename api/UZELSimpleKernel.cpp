@@ -2,31 +2,9 @@
 
 #include "ServiceAdapter.h"
 
-using zel::in;
-
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<std::uint16_t()> GetKernelVersion{"GetKernelVersion"};
-constexpr zel::Op<void(std::int32_t, std::uint16_t, std::string, std::string)> LogMessage{"LogMessage"};
-constexpr zel::Op<std::string()> GetKernelDir{"GetKernelDir"};
-constexpr zel::Op<std::int32_t()> GetKernelRunlevel{"GetKernelRunlevel"};
-constexpr zel::Op<std::optional<zel::DateTime>()> GetKernelTicktime{"GetKernelTicktime"};
-constexpr zel::Op<std::string()> GetLicensee{"GetLicensee"};
-constexpr zel::Op<std::string()> GetLiveUpdateVersion{"GetLiveUpdateVersion"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELSimpleKernel::Service() {
   static const zel::ServiceInfo service =
-      zel::ServiceBuilder("IZELSimpleKernel")
-          .op(ops::GetKernelVersion)
-          .op(ops::LogMessage, in("LType"), in("LSenderID"), in("LSender"), in("LMessage"))
-          .op(ops::GetKernelDir)
-          .op(ops::GetKernelRunlevel)
-          .op(ops::GetKernelTicktime)
-          .op(ops::GetLicensee)
-          .op(ops::GetLiveUpdateVersion)
-          .build();
+      zel::ServiceBuilder("IZELSimpleKernel").operations<IZELSimpleKernel>().build();
   return service;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -21,3 +22,21 @@ class IZELSimpleKernel : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELSimpleKernel> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELSimpleKernel::GetKernelVersion> GetKernelVersion{"GetKernelVersion"};
+inline constexpr zel::Op<&IZELSimpleKernel::LogMessage> LogMessage{"LogMessage",
+                                                                   {"LType", "LSenderID", "LSender", "LMessage"}};
+inline constexpr zel::Op<&IZELSimpleKernel::GetKernelDir> GetKernelDir{"GetKernelDir"};
+inline constexpr zel::Op<&IZELSimpleKernel::GetKernelRunlevel> GetKernelRunlevel{"GetKernelRunlevel"};
+inline constexpr zel::Op<&IZELSimpleKernel::GetKernelTicktime> GetKernelTicktime{"GetKernelTicktime"};
+inline constexpr zel::Op<&IZELSimpleKernel::GetLicensee> GetLicensee{"GetLicensee"};
+inline constexpr zel::Op<&IZELSimpleKernel::GetLiveUpdateVersion> GetLiveUpdateVersion{"GetLiveUpdateVersion"};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELSimpleKernel>
+    : zel::OperationList<ops::GetKernelVersion, ops::LogMessage, ops::GetKernelDir, ops::GetKernelRunlevel,
+                         ops::GetKernelTicktime, ops::GetLicensee, ops::GetLiveUpdateVersion> {};

@@ -3,7 +3,6 @@
 #include "ServiceAdapter.h"
 
 using zel::field;
-using zel::in;
 using ID = std::uint16_t;
 
 const zel::TypeInfo& TZELTimer::soapType() {
@@ -14,25 +13,9 @@ const zel::TypeInfo& TZELTimer::soapType() {
                                     field<&TZELTimer::Running>("Running"));
 }
 
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<bool(ID)> TimerExists{"TimerExists"};
-constexpr zel::Op<void(ID)> CheckTimer{"CheckTimer"};
-constexpr zel::Op<std::unique_ptr<TZELTimer>(ID)> GetTimer{"GetTimer"};
-constexpr zel::Op<TZELTimers(TTimerIDs)> GetTimers{"GetTimers"};
-constexpr zel::Op<TTimerIDs()> GetTimerList{"GetTimerList"};
-}  // namespace ops
-
 const zel::ServiceInfo& IZELTimerPool::Service() {
-  static const zel::ServiceInfo service = zel::ServiceBuilder("IZELTimerPool")
-                                              .registers({&TZELTimer::soapType})
-                                              .op(ops::TimerExists, in("TimerID"))
-                                              .op(ops::CheckTimer, in("TimerID"))
-                                              .op(ops::GetTimer, in("TimerID"))
-                                              .op(ops::GetTimers, in("TimerIDs"))
-                                              .op(ops::GetTimerList)
-                                              .build();
+  static const zel::ServiceInfo service =
+      zel::ServiceBuilder("IZELTimerPool").registers({&TZELTimer::soapType}).operations<IZELTimerPool>().build();
   return service;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "UZELTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -32,3 +33,17 @@ class IZELTimerPool : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELTimerPool> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELTimerPool::TimerExists> TimerExists{"TimerExists", {"TimerID"}};
+inline constexpr zel::Op<&IZELTimerPool::CheckTimer> CheckTimer{"CheckTimer", {"TimerID"}};
+inline constexpr zel::Op<&IZELTimerPool::GetTimer> GetTimer{"GetTimer", {"TimerID"}};
+inline constexpr zel::Op<&IZELTimerPool::GetTimers> GetTimers{"GetTimers", {"TimerIDs"}};
+inline constexpr zel::Op<&IZELTimerPool::GetTimerList> GetTimerList{"GetTimerList"};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELTimerPool>
+    : zel::OperationList<ops::TimerExists, ops::CheckTimer, ops::GetTimer, ops::GetTimers, ops::GetTimerList> {};

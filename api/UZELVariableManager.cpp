@@ -2,36 +2,7 @@
 
 #include "ServiceAdapter.h"
 
-using zel::in;
-using zel::inOut;
 using ID = std::uint16_t;
-
-// The operations, each with its name and signature once: the table below and the typed
-// methods both refer to these.
-namespace ops {
-constexpr zel::Op<ID(TZELVarType)> CreateVariable{"CreateVariable"};
-constexpr zel::Op<ID(TZELVarType, ID)> CreateVariableEx{"CreateVariableEx"};
-constexpr zel::Op<void(ID)> DeleteVariable{"DeleteVariable"};
-constexpr zel::Op<void(ID, bool)> SetVariableUseCustomProfile{"SetVariableUseCustomProfile"};
-constexpr zel::Op<void(ID, std::unique_ptr<TZELVarProfile>)> SetVariableCustomProfile{"SetVariableCustomProfile"};
-constexpr zel::Op<bool(ID)> ReadVariableBoolean{"ReadVariableBoolean"};
-constexpr zel::Op<void(ID, bool)> WriteVariableBoolean{"WriteVariableBoolean"};
-constexpr zel::Op<std::int32_t(ID)> ReadVariableInteger{"ReadVariableInteger"};
-constexpr zel::Op<void(ID, std::int32_t)> WriteVariableInteger{"WriteVariableInteger"};
-constexpr zel::Op<double(ID)> ReadVariableFloat{"ReadVariableFloat"};
-constexpr zel::Op<void(ID, double)> WriteVariableFloat{"WriteVariableFloat"};
-constexpr zel::Op<std::string(ID)> ReadVariableString{"ReadVariableString"};
-constexpr zel::Op<void(ID, std::string)> WriteVariableString{"WriteVariableString"};
-constexpr zel::Op<std::string(ID, bool)> ReadVariableStringEx{"ReadVariableStringEx"};
-constexpr zel::Op<void(ID, std::string, bool)> WriteVariableStringEx{"WriteVariableStringEx"};
-constexpr zel::Op<ID(std::string)> GetVariableID{"GetVariableID"};
-constexpr zel::Op<bool(ID)> VariableExists{"VariableExists"};
-constexpr zel::Op<void(ID)> CheckVariable{"CheckVariable"};
-constexpr zel::Op<std::unique_ptr<TZELVariable>(ID)> GetVariable{"GetVariable"};
-constexpr zel::Op<TZELVariables(TVariableIDs)> GetVariables{"GetVariables"};
-constexpr zel::Op<TVariableIDs()> GetVariableList{"GetVariableList"};
-constexpr zel::Op<ID(std::string, ID)> GetVariableIDByName{"GetVariableIDByName"};
-}  // namespace ops
 
 const zel::ServiceInfo& IZELVariableManager::Service() {
   static const zel::ServiceInfo service =
@@ -42,28 +13,7 @@ const zel::ServiceInfo& IZELVariableManager::Service() {
           .registers({&TZELVarProfile::soapType, &TZELNamedValue::soapType, &TZELVariable::soapType,
                       &zel::typeOf<TZELVarType>, &TZELVarValue::soapType, &zel::typeOf<TZELVarIndexType>,
                       &TZELVarIndex::soapType})
-          .op(ops::CreateVariable, in("VarType"))
-          .op(ops::CreateVariableEx, in("VarType"), in("VariableID"))
-          .op(ops::DeleteVariable, in("VariableID"))
-          .op(ops::SetVariableUseCustomProfile, in("VariableID"), in("UseCustomProfile"))
-          .op(ops::SetVariableCustomProfile, in("VariableID"), in("Profile"))
-          .op(ops::ReadVariableBoolean, in("VariableID"))
-          .op(ops::WriteVariableBoolean, in("VariableID"), in("VarValue"))
-          .op(ops::ReadVariableInteger, in("VariableID"))
-          .op(ops::WriteVariableInteger, in("VariableID"), in("VarValue"))
-          .op(ops::ReadVariableFloat, in("VariableID"))
-          .op(ops::WriteVariableFloat, in("VariableID"), in("VarValue"))
-          .op(ops::ReadVariableString, in("VariableID"))
-          .op(ops::WriteVariableString, in("VariableID"), in("VarValue"))
-          .op(ops::ReadVariableStringEx, in("VariableID"), inOut("Base64Encoded"))
-          .op(ops::WriteVariableStringEx, in("VariableID"), in("VarValue"), in("Base64Encoded"))
-          .op(ops::GetVariableID, in("VarName"))
-          .op(ops::VariableExists, in("VariableID"))
-          .op(ops::CheckVariable, in("VariableID"))
-          .op(ops::GetVariable, in("VariableID"))
-          .op(ops::GetVariables, in("VariableIDs"))
-          .op(ops::GetVariableList)
-          .op(ops::GetVariableIDByName, in("Name_", "Name"), in("ParentID"))
+          .operations<IZELVariableManager>()
           .build();
   return service;
 }

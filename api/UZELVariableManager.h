@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UZELVarTypes.h"
+#include "client/Operation.h"
 #include "client/Service.h"
 #include "ServiceInterface.h"
 
@@ -36,3 +37,54 @@ class IZELVariableManager : public zel::IService {
   static const zel::ServiceInfo& Service();
   static std::shared_ptr<IZELVariableManager> Bind(std::shared_ptr<zel::TZELRio> rio);
 };
+
+// The operations: each one's name and parameter names, once. Their types are the methods
+// above; the table, the typed calls and the simulator all start from these handles.
+namespace ops {
+inline constexpr zel::Op<&IZELVariableManager::CreateVariable> CreateVariable{"CreateVariable", {"VarType"}};
+inline constexpr zel::Op<&IZELVariableManager::CreateVariableEx> CreateVariableEx{"CreateVariableEx",
+                                                                                  {"VarType", "VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::DeleteVariable> DeleteVariable{"DeleteVariable", {"VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::SetVariableUseCustomProfile> SetVariableUseCustomProfile{
+    "SetVariableUseCustomProfile", {"VariableID", "UseCustomProfile"}};
+inline constexpr zel::Op<&IZELVariableManager::SetVariableCustomProfile> SetVariableCustomProfile{
+    "SetVariableCustomProfile", {"VariableID", "Profile"}};
+inline constexpr zel::Op<&IZELVariableManager::ReadVariableBoolean> ReadVariableBoolean{"ReadVariableBoolean",
+                                                                                        {"VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::WriteVariableBoolean> WriteVariableBoolean{"WriteVariableBoolean",
+                                                                                          {"VariableID", "VarValue"}};
+inline constexpr zel::Op<&IZELVariableManager::ReadVariableInteger> ReadVariableInteger{"ReadVariableInteger",
+                                                                                        {"VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::WriteVariableInteger> WriteVariableInteger{"WriteVariableInteger",
+                                                                                          {"VariableID", "VarValue"}};
+inline constexpr zel::Op<&IZELVariableManager::ReadVariableFloat> ReadVariableFloat{"ReadVariableFloat",
+                                                                                    {"VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::WriteVariableFloat> WriteVariableFloat{"WriteVariableFloat",
+                                                                                      {"VariableID", "VarValue"}};
+inline constexpr zel::Op<&IZELVariableManager::ReadVariableString> ReadVariableString{"ReadVariableString",
+                                                                                      {"VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::WriteVariableString> WriteVariableString{"WriteVariableString",
+                                                                                        {"VariableID", "VarValue"}};
+inline constexpr zel::Op<&IZELVariableManager::ReadVariableStringEx> ReadVariableStringEx{
+    "ReadVariableStringEx", {"VariableID", "Base64Encoded"}};
+inline constexpr zel::Op<&IZELVariableManager::WriteVariableStringEx> WriteVariableStringEx{
+    "WriteVariableStringEx", {"VariableID", "VarValue", "Base64Encoded"}};
+inline constexpr zel::Op<&IZELVariableManager::GetVariableID> GetVariableID{"GetVariableID", {"VarName"}};
+inline constexpr zel::Op<&IZELVariableManager::VariableExists> VariableExists{"VariableExists", {"VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::CheckVariable> CheckVariable{"CheckVariable", {"VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::GetVariable> GetVariable{"GetVariable", {"VariableID"}};
+inline constexpr zel::Op<&IZELVariableManager::GetVariables> GetVariables{"GetVariables", {"VariableIDs"}};
+inline constexpr zel::Op<&IZELVariableManager::GetVariableList> GetVariableList{"GetVariableList"};
+inline constexpr zel::Op<&IZELVariableManager::GetVariableIDByName> GetVariableIDByName{
+    "GetVariableIDByName", {zel::renamed("Name_", "Name"), "ParentID"}};
+}  // namespace ops
+
+template <>
+struct zel::OperationsOf<IZELVariableManager>
+    : zel::OperationList<ops::CreateVariable, ops::CreateVariableEx, ops::DeleteVariable,
+                         ops::SetVariableUseCustomProfile, ops::SetVariableCustomProfile, ops::ReadVariableBoolean,
+                         ops::WriteVariableBoolean, ops::ReadVariableInteger, ops::WriteVariableInteger,
+                         ops::ReadVariableFloat, ops::WriteVariableFloat, ops::ReadVariableString,
+                         ops::WriteVariableString, ops::ReadVariableStringEx, ops::WriteVariableStringEx,
+                         ops::GetVariableID, ops::VariableExists, ops::CheckVariable, ops::GetVariable,
+                         ops::GetVariables, ops::GetVariableList, ops::GetVariableIDByName> {};

@@ -22,12 +22,11 @@ ServiceBuilder& ServiceBuilder::resultNames(std::string_view list) {
   return *this;
 }
 
-ServiceBuilder& ServiceBuilder::waitsWhen(std::string_view flag) {
+void ServiceBuilder::waitsWhen(std::string_view flag) {
   OperationInfo& op = info_.operations.back();
   for (std::size_t i = 0; i < op.params.size(); ++i)
     if (op.params[i].name == flag && &op.params[i].type() == &typeOf<bool>()) op.waitFlag = static_cast<int>(i);
   if (op.waitFlag < 0) throw UsageError(std::string(op.name) + " has no boolean parameter " + std::string(flag));
-  return *this;
 }
 
 ServiceBuilder& ServiceBuilder::header(TypeRef type) {

@@ -3,11 +3,14 @@
 // The proxies, the generic caller and the simulator all read these tables.
 #pragma once
 
+#include "Operation.h"
 #include "TypeInfo.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zel {
@@ -45,48 +48,6 @@ struct ServiceInfo {
 
 using ServiceRef = const ServiceInfo& (*)();
 
-// The slot a typed call's argument fills: an input record goes as a const pointer (null for
-// none) into a std::unique_ptr slot, anything else as its value type.
-template <class A>
-using SlotOf = std::conditional_t<std::is_pointer_v<std::remove_cvref_t<A>>,
-                                  std::unique_ptr<std::remove_const_t<std::remove_pointer_t<std::remove_cvref_t<A>>>>,
-                                  std::remove_cvref_t<A>>;
-
-// An operation as a compile-time handle: its name and its signature in slot types. A service
-// unit writes each operation once as a handle; its table and its typed methods both refer to
-// that handle, so a misspelt name or a call whose arguments do not fit does not compile.
-template <class Signature>
-struct Op;
-template <class R, class... P>
-struct Op<R(P...)> {
-  std::string_view name;
-};
-
-// A parameter's names in a table built from a handle, which supplies its type.
-struct ParamSpec {
-  std::string_view name;
-  std::string_view wireName;
-  bool inOut = false;
-};
-inline ParamSpec in(std::string_view name) { return {name, name, false}; }
-inline ParamSpec in(std::string_view name, std::string_view wireName) { return {name, wireName, false}; }
-inline ParamSpec inOut(std::string_view name) { return {name, name, true}; }
-
-// Building a table: in<T>("Name") is an input parameter, inOut<T>("Name") an in-out one;
-// renamed("Name_", "Name") gives a parameter its wire name.
-template <class T>
-ParamInfo in(std::string_view name) {
-  return {name, name, &typeOf<T>, false};
-}
-template <class T>
-ParamInfo in(std::string_view name, std::string_view wireName) {
-  return {name, wireName, &typeOf<T>, false};
-}
-template <class T>
-ParamInfo inOut(std::string_view name) {
-  return {name, name, &typeOf<T>, true};
-}
-
 class ServiceBuilder {
  public:
   explicit ServiceBuilder(std::string_view name);
@@ -94,32 +55,40 @@ class ServiceBuilder {
   ServiceBuilder& resultNames(std::string_view list);
   ServiceBuilder& header(TypeRef type);
   ServiceBuilder& registers(std::initializer_list<TypeRef> types);
-  template <class R, class... P>
-  ServiceBuilder& op(std::string_view name, P... params) {
-    TypeRef result = nullptr;
-    if constexpr (!std::is_void_v<R>) result = &typeOf<R>;
-    info_.operations.push_back(OperationInfo{name, {params...}, result});
+  // The operations of the interface's list of handles, in its order.
+  template <class Interface>
+  ServiceBuilder& operations() {
+    OperationsOf<Interface>::forEach([this](const auto& handle) { add(handle); });
     return *this;
   }
-  template <class R, class... P, class... S>
-  ServiceBuilder& op(const Op<R(P...)>& handle, S... params) {
-    static_assert(sizeof...(P) == sizeof...(S), "one name per parameter of the handle's signature");
-    TypeRef result = nullptr;
-    if constexpr (!std::is_void_v<R>) result = &typeOf<R>;
-    const ParamSpec specs[] = {ParamSpec(params)..., ParamSpec{}};
-    std::size_t i = 0;
-    info_.operations.push_back(OperationInfo{
-        handle.name, {ParamInfo{specs[i].name, specs[i].wireName, &typeOf<P>, specs[i++].inOut}...}, result});
-    return *this;
-  }
-  // The operation just added waits for the kernel's work when its boolean parameter of this
-  // name is true.
-  ServiceBuilder& waitsWhen(std::string_view flag);
   ServiceInfo build() { return std::move(info_); }
 
  private:
+  template <auto Method>
+  void add(const Op<Method>& handle);
+  // Sets the operation just added to wait when its boolean parameter of this name is true.
+  void waitsWhen(std::string_view flag);
+
   ServiceInfo info_;
 };
+
+template <auto Method>
+void ServiceBuilder::add(const Op<Method>& handle) {
+  using Traits = typename Op<Method>::Traits;
+  using R = typename Traits::Result;
+  TypeRef result = nullptr;
+  if constexpr (!std::is_void_v<R>) result = &typeOf<R>;
+  using Params = typename Traits::Params;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    info_.operations.push_back(OperationInfo{
+        handle.name,
+        {ParamInfo{handle.params[I].name, handle.params[I].wireName, &typeOf<SlotOf<std::tuple_element_t<I, Params>>>,
+                   kIsInOut<std::tuple_element_t<I, Params>>}...},
+        result});
+  }
+  (std::make_index_sequence<Traits::arity>{});
+  if (!handle.waitsWhen.empty()) waitsWhen(handle.waitsWhen);
+}
 
 // Splits a result-name list the way the kernel runtime registers it.
 std::vector<std::string> splitResultNames(std::string_view list);

@@ -38,9 +38,11 @@ void SoapProxy::setLimits(const HttpLimits& limits) { connection().setLimits(lim
 void SoapProxy::setCredentialPrompt(CredentialPrompt prompt) { connection().setCredentialPrompt(std::move(prompt)); }
 void SoapProxy::setTrace(TraceSink sink) { connection().setTrace(std::move(sink)); }
 
-const OperationInfo& SoapProxy::operation(std::string_view name) const {
-  if (const OperationInfo* op = service().find(name)) return *op;
-  throw UsageError("The service " + std::string(service().name) + " has no operation " + std::string(name));
+const OperationInfo& SoapProxy::operationAt(ServiceRef service, std::size_t row) const {
+  if (service != service_)
+    throw UsageError("An operation of " + std::string(service().name) + " cannot be called through the proxy of " +
+                     std::string(this->service().name));
+  return service_().operations[row];
 }
 
 bool SoapProxy::isOutbound(const void* object) const {

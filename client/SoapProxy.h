@@ -47,15 +47,11 @@ class SoapProxy {
   // The connection itself, for the runtime's own code (client/HttpConnection.h).
   HttpConnection& connection();
 
-  // Calls an operation of the bound service by name: input arguments by value or const
-  // reference, input records as const pointers (null for none), in-out values by reference.
-  template <class R, class... A>
-  R call(std::string_view operation, A&&... args);
-
-  // Calls an operation through its compile-time handle: the arguments must fit the handle's
-  // signature, checked by the compiler.
-  template <class R, class... P, class... A>
-  R call(const Op<R(P...)>& op, A&&... args);
+  // Calls an operation through its compile-time handle, which names its table row: input
+  // arguments by value or const reference, input records as const pointers (null for none),
+  // in-out values by reference. The compiler checks them against the operation's signature.
+  template <auto Method, class... A>
+  typename Op<Method>::Result call(const Op<Method>& op, A&&... args);
 
   // The same, for callers that know the types only at run time (one Argument per parameter).
   void invoke(const OperationInfo& op, std::span<const Argument> args, void* resultSlot);
@@ -78,12 +74,11 @@ class SoapProxy {
  private:
   template <class A>
   static Argument toArgument(A& arg);
-  template <class A>
-  static const TypeInfo& slotTypeOf();
   // Sends the call and hands back its result, typed.
   template <class R, std::size_t N>
   R invokeTyped(const OperationInfo& op, const std::array<Argument, N>& argv);
-  const OperationInfo& operation(std::string_view name) const;
+  // The row of a handle of this proxy's service (UsageError for another service's handle).
+  const OperationInfo& operationAt(ServiceRef service, std::size_t row) const;
 
   ServiceRef service_;
   const TypeCatalogue* catalogue_;
@@ -102,15 +97,6 @@ Argument SoapProxy::toArgument(A& arg) {
     return Argument{const_cast<void*>(static_cast<const void*>(&arg)), nullptr};
 }
 
-template <class A>
-const TypeInfo& SoapProxy::slotTypeOf() {
-  using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_pointer_v<T>)
-    return typeOf<std::unique_ptr<std::remove_const_t<std::remove_pointer_t<T>>>>();
-  else
-    return typeOf<T>();
-}
-
 template <class R, std::size_t N>
 R SoapProxy::invokeTyped(const OperationInfo& op, const std::array<Argument, N>& argv) {
   if constexpr (std::is_void_v<R>) {
@@ -122,28 +108,15 @@ R SoapProxy::invokeTyped(const OperationInfo& op, const std::array<Argument, N>&
   }
 }
 
-template <class R, class... P, class... A>
-R SoapProxy::call(const Op<R(P...)>& handle, A&&... args) {
-  static_assert(sizeof...(A) == sizeof...(P), "the call has not as many arguments as the operation");
-  static_assert((std::is_same_v<SlotOf<A>, P> && ...), "an argument does not fit the operation's parameter");
-  const OperationInfo& op = operation(handle.name);
-  return invokeTyped<R>(op, std::array<Argument, sizeof...(A)>{toArgument(args)...});
-}
-
-template <class R, class... A>
-R SoapProxy::call(std::string_view name, A&&... args) {
-  const OperationInfo& op = operation(name);
-  // The typed wrapper and the table must agree; a mismatch is a programming error.
-  std::size_t i = 0;
-  const bool argsMatch = op.params.size() == sizeof...(A) && ((&slotTypeOf<A>() == &op.params[i++].type()) && ...);
-  bool resultMatches = true;
-  if constexpr (std::is_void_v<R>)
-    resultMatches = op.result == nullptr;
-  else
-    resultMatches = op.result != nullptr && &op.result() == &typeOf<R>();
-  if (!argsMatch || !resultMatches)
-    throw UsageError("The call of " + std::string(name) + " does not match its table entry");
-  return invokeTyped<R>(op, std::array<Argument, sizeof...(A)>{toArgument(args)...});
+template <auto Method, class... A>
+typename Op<Method>::Result SoapProxy::call(const Op<Method>& /*handle: its type names the row*/, A&&... args) {
+  using Traits = typename Op<Method>::Traits;
+  static_assert(sizeof...(A) == Traits::arity, "the call has not as many arguments as the operation");
+  static_assert([]<class... P>(std::tuple<P...>*) { return (std::is_same_v<SlotOf<A>, SlotOf<P>> && ...); }(
+                    static_cast<typename Traits::Params*>(nullptr)),
+                "an argument does not fit the operation's parameter");
+  const OperationInfo& op = operationAt(&Traits::Interface::Service, Op<Method>::row());
+  return invokeTyped<typename Op<Method>::Result>(op, std::array<Argument, sizeof...(A)>{toArgument(args)...});
 }
 
 }  // namespace zel

@@ -9,6 +9,7 @@
 // Data file (JSON; every key is optional):
 //   {"version": 516, "kernel_dir": "C:\\ZEL\\", "runlevel": 1, "licensee": "",
 //    "live_update_version": "",
+//    "categories": [{"id": 1000, "name": "Ground floor", "parent": 0}],
 //    "variables": [{"id": 12345, "name": "Kitchen", "type": "vtBoolean", "value": false,
 //                   "parent": 0, "updated": "2024-01-01T00:00:00.000Z", "changed": "...",
 //                   "binary": false, "profile": {"ProfileName": "...", "NamedValues": [...]}}],
@@ -20,6 +21,9 @@
 // of {"index": 0 or "key", "type": "vt...", "value": ...}, nesting allowed). "updated" and
 // "changed" default to the time the data is loaded; "profile" is a TZELVarProfile object by
 // field name. Writes to an ID in faults.write and runs of an ID in faults.execute fail.
+// Every object (category, variable, script, ...) may also give "info", "summary", "position"
+// and "persistent"; IDs are one space for all objects, and an object's parent (0, the root
+// category, when not given) must be listed before it.
 #pragma once
 
 #include "JsonValues.h"

@@ -468,17 +468,31 @@ TEST_F(Facade, ArgumentsTravelInTheInterfacesOrder) {
 
 }  // namespace
 
+namespace {
+
+// A service whose wait flag names a parameter that is not boolean.
+class IBadWaitFlag {
+ public:
+  virtual ~IBadWaitFlag() = default;
+  virtual void Run(std::int32_t A) = 0;
+};
+constexpr zel::Op<&IBadWaitFlag::Run> kRunWaitingOnANumber{.name = "Run", .params = {"A"}, .waitsWhen = "A"};
+
+}  // namespace
+
+template <>
+struct zel::OperationsOf<IBadWaitFlag> : zel::OperationList<kRunWaitingOnANumber> {};
+
 // What the library refuses to do is a kind of zel::Error of its own, before anything is sent:
 // never a standard exception that a caller would take for an unreadable answer.
 TEST(LibraryErrors, CallsTheLibraryCannotMakeAreUsageErrors) {
   zel::TZELRio rio(&IZELSimpleKernel::Service, 0);
+  rio.SetURL("http://127.0.0.1:1/soap/IZELSimpleKernel");
   const auto expectUsage = [](const std::function<void()>& f, const char* what) {
     SCOPED_TRACE(what);
     EXPECT_STREQ(zeltest::expectError<zel::UsageError>(f).kind(), "UsageError");
   };
-  expectUsage([&] { rio.call<std::uint16_t>("GetKernelVersionX"); }, "an operation the service lacks");
-  expectUsage([&] { rio.call<std::string>("GetKernelVersion"); }, "a result type that does not match");
-  expectUsage([&] { rio.call<std::uint16_t>("GetKernelVersion", 1); }, "an argument the operation lacks");
-  expectUsage([] { (void)zel::ServiceBuilder("ITest").op<void>("Op", zel::in<std::int32_t>("A")).waitsWhen("A"); },
+  expectUsage([&] { rio.call(ops::GetVariableList); }, "an operation of another service");
+  expectUsage([] { (void)zel::ServiceBuilder("ITest").operations<IBadWaitFlag>().build(); },
               "a wait flag that is not boolean");
 }

@@ -10,30 +10,55 @@
 #include <clocale>
 #include <cmath>
 
+namespace {
+
+// A service of the test's own with the shapes the catalogue lacks.
+class ITestShapes {
+ public:
+  virtual ~ITestShapes() = default;
+  virtual void TwoValues(const TZELNamedValue* A, const TZELNamedValue* B) = 0;
+  virtual void PutVariant(const zel::Variant& V) = 0;
+  virtual void PutValue(const TZELVarValue* Value) = 0;
+  virtual zel::Variant GetVariant() = 0;
+  virtual TStringArray GetStrings() = 0;
+  virtual TZELVarType GetKind() = 0;
+  virtual void SwapKind(TZELVarType& Kind) = 0;
+  virtual std::unique_ptr<TZELVarValue> EchoValue(const TZELVarValue* Value) = 0;
+  virtual zel::Variant EchoVariant(const zel::Variant& V) = 0;
+  static const zel::ServiceInfo& Service();
+};
+
+namespace shapes {
+constexpr zel::Op<&ITestShapes::TwoValues> TwoValues{"TwoValues", {"A", "B"}};
+constexpr zel::Op<&ITestShapes::PutVariant> PutVariant{"PutVariant", {"V"}};
+constexpr zel::Op<&ITestShapes::PutValue> PutValue{"PutValue", {"Value"}};
+constexpr zel::Op<&ITestShapes::GetVariant> GetVariant{"GetVariant"};
+constexpr zel::Op<&ITestShapes::GetStrings> GetStrings{"GetStrings"};
+constexpr zel::Op<&ITestShapes::GetKind> GetKind{"GetKind"};
+constexpr zel::Op<&ITestShapes::SwapKind> SwapKind{"SwapKind", {"Kind"}};
+constexpr zel::Op<&ITestShapes::EchoValue> EchoValue{"EchoValue", {"Value"}};
+constexpr zel::Op<&ITestShapes::EchoVariant> EchoVariant{"EchoVariant", {"V"}};
+}  // namespace shapes
+
+}  // namespace
+
+template <>
+struct zel::OperationsOf<ITestShapes> : zel::OperationList<shapes::TwoValues, shapes::PutVariant, shapes::PutValue,
+                                                           shapes::GetVariant, shapes::GetStrings, shapes::GetKind,
+                                                           shapes::SwapKind, shapes::EchoValue, shapes::EchoVariant> {};
+
+const zel::ServiceInfo& ITestShapes::Service() {
+  static const zel::ServiceInfo svc = zel::ServiceBuilder("ITestShapes").operations<ITestShapes>().build();
+  return svc;
+}
+
 namespace zeltest {
 namespace {
 
 using zel::Argument;
 
 const zel::ServiceInfo& variableService() { return IZELVariableManager::Service(); }
-
-// A service of the test's own with the shapes the catalogue lacks.
-const zel::ServiceInfo& testService() {
-  static const zel::ServiceInfo svc =
-      zel::ServiceBuilder("ITestShapes")
-          .op<void>("TwoValues", zel::in<std::unique_ptr<TZELNamedValue>>("A"),
-                    zel::in<std::unique_ptr<TZELNamedValue>>("B"))
-          .op<void>("PutVariant", zel::in<zel::Variant>("V"))
-          .op<void>("PutValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
-          .op<zel::Variant>("GetVariant")
-          .op<TStringArray>("GetStrings")
-          .op<TZELVarType>("GetKind")
-          .op<void>("SwapKind", zel::inOut<TZELVarType>("Kind"))
-          .op<std::unique_ptr<TZELVarValue>>("EchoValue", zel::in<std::unique_ptr<TZELVarValue>>("Value"))
-          .op<zel::Variant>("EchoVariant", zel::in<zel::Variant>("V"))
-          .build();
-  return svc;
-}
+const zel::ServiceInfo& testService() { return ITestShapes::Service(); }
 
 std::string write(const zel::ServiceInfo& svc, std::string_view op, std::vector<Argument> args) {
   return zel::writeRequest(svc, *svc.find(op), args);

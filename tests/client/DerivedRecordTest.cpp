@@ -7,6 +7,28 @@
 #include "client/SoapReader.h"
 #include "client/SoapWriter.h"
 
+namespace {
+
+// A service of the test's own that takes an instance record.
+class ITestInstances {
+ public:
+  virtual ~ITestInstances() = default;
+  virtual void Put(const TZELInstance* Instance) = 0;
+  static const zel::ServiceInfo& Service();
+};
+
+constexpr zel::Op<&ITestInstances::Put> kPut{"Put", {"Instance"}};
+
+}  // namespace
+
+template <>
+struct zel::OperationsOf<ITestInstances> : zel::OperationList<kPut> {};
+
+const zel::ServiceInfo& ITestInstances::Service() {
+  static const zel::ServiceInfo svc = zel::ServiceBuilder("ITestInstances").operations<ITestInstances>().build();
+  return svc;
+}
+
 namespace zeltest {
 namespace {
 
@@ -58,8 +80,7 @@ TEST(DerivedRecord, TypeByRegistration) {
 }
 
 TEST(DerivedRecord, WrittenAsItsOwnType) {
-  static const zel::ServiceInfo svc =
-      zel::ServiceBuilder("ITestInstances").op<void>("Put", zel::in<std::unique_ptr<TZELInstance>>("Instance")).build();
+  const zel::ServiceInfo& svc = ITestInstances::Service();
   TZELInstance instance;
   auto info = std::make_unique<TZELModuleInformation>();
   info->ModuleID = "{X}";

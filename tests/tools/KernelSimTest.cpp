@@ -37,6 +37,7 @@ using zeltools::Simulator;
 constexpr const char* kData = R"({
   "version": 1234, "kernel_dir": "/opt/zel/", "runlevel": 3, "licensee": "Test Home",
   "live_update_version": "5.1",
+  "categories": [{"id": 4, "name": "Broken things"}, {"id": 9, "name": "Ground floor"}],
   "variables": [
     {"id": 12345, "name": "Kitchen", "type": "vtBoolean", "value": true,
      "updated": "2024-01-01T00:00:00.000Z", "changed": "2023-12-31T23:00:00.000Z"},
@@ -504,7 +505,7 @@ TEST_F(KernelSimTest, HttpAnswersForOtherPathsMethodsAndRequests) {
   // Through the client: a 404 is a transport error carrying the status.
   zel::TZELRio rio(zel::findServiceRef("IZELSimpleKernel"), 0);
   rio.SetURL("http://127.0.0.1:" + std::to_string(sim_->port()) + "/soap/IZELNoSuch");
-  EXPECT_EQ(expectError<zel::TransportError>([&] { rio.call<std::uint16_t>("GetKernelVersion"); }).status(), 404);
+  EXPECT_EQ(expectError<zel::TransportError>([&] { rio.call(ops::GetKernelVersion); }).status(), 404);
 }
 
 // With --user, every request needs the Basic credentials; nothing else reaches the kernel.

@@ -1,52 +1,63 @@
-// One decoded call as a handler sees it: arguments and result by declared name and C++ type.
+// A handler as the dispatch keeps it, made from a typed one: the request's arguments, decoded
+// by the operation's own table row, go to the handler as the interface's parameters, and what
+// it returns goes into the result slot that the answer is written from.
 #pragma once
 
 #include "tools/JsonValues.h"
 
-#include "client/Errors.h"
-#include "client/Service.h"
+#include "client/Operation.h"
 #include "client/TypeInfo.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zel::sim {
 
-// The type asked for must be the table's, so a changed table shows up as a clear fault.
-class Call {
- public:
-  Call(const OperationInfo& op, std::vector<AnyValue>& args, AnyValue* result)
-      : op_(op), args_(args), result_(result) {}
+using Handler = std::function<void(std::vector<AnyValue>& args, AnyValue* result)>;
 
-  template <class T>
-  T& arg(std::string_view name) {
-    for (std::size_t i = 0; i < op_.params.size(); ++i)
-      if (op_.params[i].name == name) {
-        if (&op_.params[i].type() != &typeOf<T>()) mismatch("parameter " + std::string(name));
-        return *static_cast<T*>(args_[i].slot());
-      }
-    mismatch("parameter " + std::string(name));
-  }
+// A decoded argument in the form the interface takes it: an input record as a const pointer
+// (null for none), anything else as a reference to its slot, so that an in-out value can be
+// set.
+template <class A>
+decltype(auto) argumentAs(AnyValue& value) {
+  using Slot = SlotOf<A>;
+  Slot& slot = *static_cast<Slot*>(value.slot());
+  if constexpr (std::is_pointer_v<std::remove_cvref_t<A>>)
+    return static_cast<std::remove_cvref_t<A>>(slot.get());
+  else
+    return (slot);
+}
 
-  template <class T>
-  void result(T value) {
-    if (result_ == nullptr || &result_->type() != &typeOf<T>()) mismatch("result");
-    *static_cast<T*>(result_->slot()) = std::move(value);
-  }
+// Whether a handler can stand for the operation: callable with the interface's parameters,
+// and giving what the operation returns.
+template <auto Method, class F>
+constexpr bool fitsOperation() {
+  using Traits = typename Op<Method>::Traits;
+  return []<class... A>(std::tuple<A...>*) {
+    return std::is_invocable_r_v<typename Traits::Result, F&, A...>;
+  }(static_cast<typename Traits::Params*>(nullptr));
+}
 
- private:
-  [[noreturn]] void mismatch(const std::string& what) const {
-    throw UsageError("the simulator's " + std::string(op_.name) + " does not match the table's " + what);
-  }
-  const OperationInfo& op_;
-  std::vector<AnyValue>& args_;
-  AnyValue* result_;
-};
-
-using Handler = std::function<void(Call&)>;
+template <auto Method, class F>
+Handler typedHandler(F handler) {
+  using Traits = typename Op<Method>::Traits;
+  using R = typename Traits::Result;
+  using Params = typename Traits::Params;
+  return [handler = std::move(handler)](std::vector<AnyValue>& args, AnyValue* result) mutable {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      if constexpr (std::is_void_v<R>)
+        handler(argumentAs<std::tuple_element_t<I, Params>>(args[I])...);
+      else
+        *static_cast<R*>(result->slot()) = handler(argumentAs<std::tuple_element_t<I, Params>>(args[I])...);
+    }
+    (std::make_index_sequence<Traits::arity>{});
+  };
+}
 
 // A deep copy of a record through its table (answers must not hand out the state's records).
 template <class T>
@@ -55,6 +66,18 @@ std::unique_ptr<T> copyOf(const std::unique_ptr<T>& from) {
   const TypeInfo& t = typeOf<std::unique_ptr<T>>();
   jsonToSlot(slotToJson(t, &from), t, &to, "");
   return to;
+}
+
+// The same for a record a handler was handed as the interface's const pointer: the table reads
+// records from their slot, so the record is lent to one for the time of the copy.
+template <class T>
+std::unique_ptr<T> copyOf(const T* from) {
+  std::unique_ptr<T> lent(const_cast<T*>(from));
+  struct GiveBack {
+    std::unique_ptr<T>& slot;
+    ~GiveBack() { static_cast<void>(slot.release()); }
+  } giveBack{lent};
+  return copyOf(lent);
 }
 
 }  // namespace zel::sim

@@ -26,15 +26,6 @@ std::string faultText(std::string_view code, std::string_view message) {
 
 }  // namespace
 
-void Dispatcher::on(std::string_view service, std::string_view operation, Handler handler) {
-  const ServiceInfo* s = findService(service);
-  const OperationInfo* op = s != nullptr ? s->find(operation) : nullptr;
-  if (op == nullptr)
-    throw UsageError("the simulator handles " + std::string(operation) + ", which " + std::string(service) +
-                     " does not declare");
-  handlers_.emplace(std::make_pair(s->name, op->name), std::move(handler));
-}
-
 HttpReply Dispatcher::answer(const ServiceInfo& service, std::string body, CallRecord& record) const {
   HttpReply reply;
   try {
@@ -56,14 +47,13 @@ HttpReply Dispatcher::answer(const ServiceInfo& service, std::string body, CallR
     if (request.operationNamespace != service.nameSpace)
       clientFault("operation element in namespace '" + request.operationNamespace + "', expected '" +
                   service.nameSpace + "'");
-    const auto handler = handlers_.find({service.name, op.name});
+    const auto handler = handlers_.find(&op);
     if (handler == handlers_.end())
       serverFault("operation '" + std::string(op.name) + "' of " + std::string(service.name) +
                   " is not implemented by the kernel simulator");
     std::optional<AnyValue> result;
     if (op.result != nullptr) result.emplace(op.result());
-    Call call(op, request.args, result ? &*result : nullptr);
-    handler->second(call);
+    handler->second(request.args, result ? &*result : nullptr);
     std::vector<Argument> out;
     for (AnyValue& a : request.args) out.push_back(Argument{a.slot(), nullptr});
     reply.body = writeResponse(service, op, result ? result->slot() : nullptr, out);

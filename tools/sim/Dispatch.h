@@ -7,27 +7,34 @@
 
 #include "tools/KernelSim.h"
 
+#include "client/Operation.h"
 #include "client/Service.h"
 
 #include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace zel::sim {
 
 class Dispatcher {
  public:
-  // Throws UsageError for an operation the service does not declare, so that a handler under
-  // a misspelt name never waits unseen.
-  void on(std::string_view service, std::string_view operation, Handler handler);
+  // Registers the handler of an operation by its handle. The handler takes the interface's
+  // parameters and returns its result; one that does not fit fails to compile.
+  template <auto Method, class F>
+  void on(const Op<Method>& handle, F handler) {
+    static_assert(fitsOperation<Method, F>(), "the handler does not fit the operation's signature");
+    static_cast<void>(handle);
+    using Interface = typename Op<Method>::Interface;
+    handlers_.insert_or_assign(&Interface::Service().operations[Op<Method>::row()],
+                               typedHandler<Method>(std::move(handler)));
+  }
 
   // The answer to one request to the service: the handler's result, or a fault. The record
   // gets what the log shows of the call.
   HttpReply answer(const ServiceInfo& service, std::string body, CallRecord& record) const;
 
  private:
-  std::map<std::pair<std::string_view, std::string_view>, Handler> handlers_;
+  std::map<const OperationInfo*, Handler> handlers_;  // by the operation's table row
 };
 
 }  // namespace zel::sim

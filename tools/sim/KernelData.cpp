@@ -67,6 +67,22 @@ std::unique_ptr<TZELVarValue> valueFromData(TZELVarType type, const Json& given,
   return value;
 }
 
+// An object's place in the tree as the data file gives it ("name", "parent", "info", "summary",
+// "position", "persistent"); its ID must be free and its parent listed before it.
+TreeEntry entryFromData(const ObjectTree& tree, TZELObjectType type, ID id, const Json& o, const std::string& path) {
+  if (tree.contains(id)) throw ConversionError(path + ".id: " + std::to_string(id) + " is in use");
+  TreeEntry e{.type = type};
+  e.name = fromJson<std::string>(o.value("name", Json("")), path + ".name");
+  e.parent = fromJson<ID>(o.value("parent", Json(0)), path + ".parent");
+  if (!tree.contains(e.parent))
+    throw ConversionError(path + ".parent: no object " + std::to_string(e.parent) + " is listed before it");
+  e.info = fromJson<std::string>(o.value("info", Json("")), path + ".info");
+  e.summary = fromJson<std::string>(o.value("summary", Json("")), path + ".summary");
+  e.position = fromJson<std::uint16_t>(o.value("position", Json(0)), path + ".position");
+  e.persistent = fromJson<bool>(o.value("persistent", Json(true)), path + ".persistent");
+  return e;
+}
+
 }  // namespace
 
 DateTime now() {
@@ -89,6 +105,14 @@ void KernelData::load(const Json& data) {
   if (data.contains("live_update_version"))
     liveUpdateVersion = fromJson<std::string>(data["live_update_version"], "live_update_version");
   const DateTime loaded = now();
+  const Json cats = data.value("categories", Json::array());
+  if (!cats.is_array()) throw ConversionError("categories: expected an array");
+  for (std::size_t i = 0; i < cats.size(); ++i) {
+    const std::string path = "categories[" + std::to_string(i) + "]";
+    if (!cats[i].is_object()) throw ConversionError(path + ": expected an object");
+    const ID id = fromJson<ID>(cats[i].value("id", Json()), path + ".id");
+    tree.add(id, entryFromData(tree, otCategory, id, cats[i], path));
+  }
   const Json vars = data.value("variables", Json::array());
   if (!vars.is_array()) throw ConversionError("variables: expected an array");
   for (std::size_t i = 0; i < vars.size(); ++i) {
@@ -97,9 +121,8 @@ void KernelData::load(const Json& data) {
     if (!v.is_object()) throw ConversionError(path + ": expected an object");
     const ID id = fromJson<ID>(v.value("id", Json()), path + ".id");
     if (variables.contains(id)) throw ConversionError(path + ".id: " + std::to_string(id) + " appears twice");
+    TreeEntry entry = entryFromData(tree, otVariable, id, v, path);
     Variable var;
-    var.name = fromJson<std::string>(v.value("name", Json("")), path + ".name");
-    var.parent = fromJson<ID>(v.value("parent", Json(0)), path + ".parent");
     var.record = std::make_unique<TZELVariable>();
     var.record->VariableID = id;
     const auto type = fromJson<TZELVarType>(v.value("type", Json()), path + ".type");
@@ -113,7 +136,8 @@ void KernelData::load(const Json& data) {
       jsonToSlot(v["profile"], TZELVarProfile::soapType(), &var.record->VariableProfile, path + ".profile");
       var.useCustomProfile = var.record->VariableProfile != nullptr;
     }
-    variables.put(id, std::move(var));
+    variables.add(id, entry.name, entry.parent, std::move(var));
+    tree.at(id) = std::move(entry);
   }
   const Json scr = data.value("scripts", Json::array());
   if (!scr.is_array()) throw ConversionError("scripts: expected an array");
@@ -122,12 +146,10 @@ void KernelData::load(const Json& data) {
     const std::string path = "scripts[" + std::to_string(i) + "]";
     if (!s.is_object()) throw ConversionError(path + ": expected an object");
     const ID id = fromJson<ID>(s.value("id", Json()), path + ".id");
-    if (scripts.contains(id) || variables.contains(id))
-      throw ConversionError(path + ".id: " + std::to_string(id) + " is in use");
+    TreeEntry entry = entryFromData(tree, otScript, id, s, path);
     addScript(id, fromJson<TZELScriptType>(s.value("type", Json("stPHPScript")), path + ".type"));
+    tree.at(id) = std::move(entry);
     Script& script = scripts.at(id);
-    script.name = fromJson<std::string>(s.value("name", Json("")), path + ".name");
-    script.parent = fromJson<ID>(s.value("parent", Json(0)), path + ".parent");
     script.output = fromJson<std::string>(s.value("output", Json("")), path + ".output");
     script.record->ScriptFile = fromJson<std::string>(s.value("file", Json("")), path + ".file");
     script.record->IsBroken = fromJson<bool>(s.value("broken", Json(false)), path + ".broken");
@@ -164,16 +186,6 @@ Json KernelData::sample() {
   })");
 }
 
-ID KernelData::freeId() const {
-  for (std::uint32_t id = 10000; id <= 0xFFFF; ++id)
-    if (!variables.contains(static_cast<ID>(id)) && !scripts.contains(static_cast<ID>(id))) return static_cast<ID>(id);
-  serverFault("no free ID");
-}
-
-void KernelData::checkFree(ID id) const {
-  if (variables.contains(id) || scripts.contains(id)) serverFault("ID " + std::to_string(id) + " is in use");
-}
-
 void KernelData::addVariable(ID id, TZELVarType type) {
   Variable v;
   v.record = std::make_unique<TZELVariable>();
@@ -181,7 +193,7 @@ void KernelData::addVariable(ID id, TZELVarType type) {
   v.record->VariableValue = std::make_unique<TZELVarValue>();
   v.record->VariableValue->ValueType = type;
   v.record->VariableUpdated = v.record->VariableChanged = now();
-  variables.put(id, std::move(v));
+  variables.add(id, "", 0, std::move(v));
 }
 
 void KernelData::addScript(ID id, TZELScriptType type) {
@@ -189,7 +201,7 @@ void KernelData::addScript(ID id, TZELScriptType type) {
   s.record = std::make_unique<TZELScript>();
   s.record->ScriptID = id;
   s.record->ScriptType = type;
-  scripts.put(id, std::move(s));
+  scripts.add(id, "", 0, std::move(s));
 }
 
 ID KernelData::scriptWithFile(const std::string& file) const {

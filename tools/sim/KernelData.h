@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Fault.h"
+#include "ObjectTree.h"
 
 #include "api/UZELScriptManager.h"
 #include "api/UZELVarTypes.h"
@@ -18,36 +19,30 @@
 
 namespace zel::sim {
 
-using ID = std::uint16_t;
-
 // The kernel's clock, to the millisecond.
 DateTime now();
 
 struct Variable {
-  std::string name;
-  ID parent = 0;
   bool useCustomProfile = false;
   std::unique_ptr<TZELVariable> record;  // VariableValue is always present
 };
 
 struct Script {
-  std::string name;
-  ID parent = 0;
   std::string output;
   std::unique_ptr<TZELScript> record;
 };
 
 // The objects of one kind by ID, in ID order as the kernel lists them; the one place that
-// looks them up and says which one is missing.
+// looks them up and says which one is missing. Their names and places are the tree's.
 template <class Object>
 class ObjectTable {
  public:
-  explicit ObjectTable(std::string_view noun) : noun_(noun) {}
+  ObjectTable(ObjectTree& tree, TZELObjectType type) : tree_(tree), type_(type) {}
 
   // A fault "<noun> #ID does not exist" when there is none.
   Object& at(ID id) {
     const auto it = objects_.find(id);
-    if (it == objects_.end()) serverFault(noun_ + " #" + std::to_string(id) + " does not exist");
+    if (it == objects_.end()) serverFault(ObjectTree::noun(type_) + " #" + std::to_string(id) + " does not exist");
     return it->second;
   }
 
@@ -60,19 +55,24 @@ class ObjectTable {
   }
 
   // By name, and under a parent when one is given.
-  ID named(const std::string& name, std::optional<ID> parent = {}) const {
-    return find([&](const Object& o) { return o.name == name && (!parent || o.parent == *parent); },
-                noun_ + " '" + name + "' not found" + (parent ? " under #" + std::to_string(*parent) : ""));
-  }
+  ID named(const std::string& name, std::optional<ID> parent = {}) const { return tree_.named(name, parent, type_); }
 
   [[nodiscard]] bool contains(ID id) const { return objects_.contains(id); }
-  void put(ID id, Object object) { objects_[id] = std::move(object); }
-  void erase(ID id) { objects_.erase(id); }
+  // A new object in the tree and in the table: the ID must be free and the parent must exist.
+  void add(ID id, std::string name, ID parent, Object object) {
+    tree_.add(id, TreeEntry{.type = type_, .name = std::move(name), .parent = parent});
+    objects_[id] = std::move(object);
+  }
+  void erase(ID id) {
+    tree_.remove(id);
+    objects_.erase(id);
+  }
   [[nodiscard]] auto begin() const { return objects_.begin(); }
   [[nodiscard]] auto end() const { return objects_.end(); }
 
  private:
-  std::string noun_;
+  ObjectTree& tree_;
+  TZELObjectType type_;
   std::map<ID, Object> objects_;
 };
 
@@ -82,8 +82,9 @@ struct KernelData {
   std::int32_t runlevel = 1;
   std::string licensee;
   std::string liveUpdateVersion;
-  ObjectTable<Variable> variables{"variable"};
-  ObjectTable<Script> scripts{"script"};
+  ObjectTree tree;
+  ObjectTable<Variable> variables{tree, otVariable};
+  ObjectTable<Script> scripts{tree, otScript};
   std::set<ID> writeFaults;
   std::set<ID> executeFaults;
 
@@ -92,9 +93,9 @@ struct KernelData {
   // The built-in sample: a variable of each of the six types and two scripts.
   static Json sample();
 
-  // Variables and scripts share one ID space, as the kernel's objects do.
-  [[nodiscard]] ID freeId() const;
-  void checkFree(ID id) const;
+  // All objects share one ID space.
+  [[nodiscard]] ID freeId() const { return tree.freeId(); }
+  void checkFree(ID id) const { tree.checkFree(id); }
   void addVariable(ID id, TZELVarType type);
   void addScript(ID id, TZELScriptType type);
   // The script whose file this is; an empty name is no file.

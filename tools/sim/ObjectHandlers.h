@@ -6,57 +6,61 @@
 #include "Dispatch.h"
 #include "KernelData.h"
 
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace zel::sim {
 
-// The names of the shared operations and of their parameters in one service.
+// One service's handles of the shared operations, in the order of the members below.
+template <class Create, class CreateEx, class Remove, class Exists, class Check, class Get, class GetMany, class List,
+          class IdOf, class IdByName>
 struct ObjectOperations {
-  std::string_view service;
-  std::string_view create, createEx, remove, exists, check, get, getMany, list, idOf, idByName;
-  std::string_view typeParam, idParam, idsParam, nameParam;
+  const Create& create;
+  const CreateEx& createEx;
+  const Remove& remove;
+  const Exists& exists;
+  const Check& check;
+  const Get& get;
+  const GetMany& getMany;
+  const List& list;
+  const IdOf& idOf;
+  const IdByName& idByName;
 };
 
 // Type is the object's type enumeration, Records the list type that GetMany answers.
-template <class Type, class Records, class Object>
+template <class Type, class Records, class Object, class... Handles>
 void addObjectHandlers(Dispatcher& dispatch, KernelData& data, ObjectTable<Object>& objects,
-                       void (KernelData::*add)(ID, Type), const ObjectOperations& ops) {
-  dispatch.on(ops.service, ops.create, [&data, add, ops](Call& c) {
+                       void (KernelData::*add)(ID, Type), const ObjectOperations<Handles...>& ops) {
+  dispatch.on(ops.create, [&data, add](Type type) {
     const ID id = data.freeId();
-    (data.*add)(id, c.arg<Type>(ops.typeParam));
-    c.result(id);
+    (data.*add)(id, type);
+    return id;
   });
-  dispatch.on(ops.service, ops.createEx, [&data, add, ops](Call& c) {
-    const ID id = c.arg<ID>(ops.idParam);
+  dispatch.on(ops.createEx, [&data, add](Type type, ID id) {
     data.checkFree(id);
-    (data.*add)(id, c.arg<Type>(ops.typeParam));
-    c.result(id);
+    (data.*add)(id, type);
+    return id;
   });
-  dispatch.on(ops.service, ops.remove, [&objects, ops](Call& c) {
-    const ID id = c.arg<ID>(ops.idParam);
+  // The script manager's delete also says whether to delete the file; the simulator has none.
+  dispatch.on(ops.remove, [&objects](ID id, auto... /*what else the service passes*/) {
     objects.at(id);
     objects.erase(id);
   });
-  dispatch.on(ops.service, ops.exists,
-              [&objects, ops](Call& c) { c.result(objects.contains(c.arg<ID>(ops.idParam))); });
-  dispatch.on(ops.service, ops.check, [&objects, ops](Call& c) { objects.at(c.arg<ID>(ops.idParam)); });
-  dispatch.on(ops.service, ops.get,
-              [&objects, ops](Call& c) { c.result(copyOf(objects.at(c.arg<ID>(ops.idParam)).record)); });
-  dispatch.on(ops.service, ops.getMany, [&objects, ops](Call& c) {
+  dispatch.on(ops.exists, [&objects](ID id) { return objects.contains(id); });
+  dispatch.on(ops.check, [&objects](ID id) { objects.at(id); });
+  dispatch.on(ops.get, [&objects](ID id) { return copyOf(objects.at(id).record); });
+  dispatch.on(ops.getMany, [&objects](const std::vector<ID>& ids) {
     Records out;
-    for (const ID id : c.arg<std::vector<ID>>(ops.idsParam)) out.push_back(copyOf(objects.at(id).record));
-    c.result(std::move(out));
+    for (const ID id : ids) out.push_back(copyOf(objects.at(id).record));
+    return out;
   });
-  dispatch.on(ops.service, ops.list, [&objects](Call& c) {
+  dispatch.on(ops.list, [&objects] {
     std::vector<ID> ids;
     for (const auto& [id, object] : objects) ids.push_back(id);
-    c.result(std::move(ids));
+    return ids;
   });
-  dispatch.on(ops.service, ops.idOf,
-              [&objects, ops](Call& c) { c.result(objects.named(c.arg<std::string>(ops.nameParam))); });
-  dispatch.on(ops.service, ops.idByName,
-              [&objects](Call& c) { c.result(objects.named(c.arg<std::string>("Name_"), c.arg<ID>("ParentID"))); });
+  dispatch.on(ops.idOf, [&objects](const std::string& name) { return objects.named(name); });
+  dispatch.on(ops.idByName, [&objects](const std::string& name, ID parent) { return objects.named(name, parent); });
 }
 
 }  // namespace zel::sim

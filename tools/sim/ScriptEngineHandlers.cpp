@@ -13,8 +13,7 @@ std::string run(KernelData& data, ID id) {
   return s.output;
 }
 
-void fillInfo(Call& c, std::string output) {
-  auto& info = c.arg<std::unique_ptr<TZELExecuteInfo>>("ExecuteInfo");
+void fillInfo(std::unique_ptr<TZELExecuteInfo>& info, std::string output) {
   if (!info) info = std::make_unique<TZELExecuteInfo>();
   info->ScriptResult = std::move(output);
 }
@@ -23,20 +22,22 @@ void fillInfo(Call& c, std::string output) {
 
 // Runs are synchronous, so no script thread is ever seen running.
 void addScriptEngineHandlers(Dispatcher& dispatch, KernelData& data) {
-  const std::string_view se = "IZELScriptEngine";
-  dispatch.on(se, "ExecuteScript", [&data](Call& c) { c.result(run(data, c.arg<ID>("ScriptID"))); });
-  dispatch.on(se, "ExecuteFile",
-              [&data](Call& c) { c.result(run(data, data.scriptWithFile(c.arg<std::string>("ScriptFile")))); });
-  dispatch.on(se, "ExecuteText", [](Call& c) { c.result(c.arg<std::string>("ScriptText")); });
-  dispatch.on(se, "ExecuteScriptEx", [&data](Call& c) { fillInfo(c, run(data, c.arg<ID>("ScriptID"))); });
-  dispatch.on(se, "ExecuteFileEx",
-              [&data](Call& c) { fillInfo(c, run(data, data.scriptWithFile(c.arg<std::string>("ScriptFile")))); });
-  dispatch.on(se, "ExecuteTextEx", [](Call& c) { fillInfo(c, c.arg<std::string>("ScriptText")); });
-  dispatch.on(se, "ScriptThreadExists", [](Call& c) { c.result(false); });
-  dispatch.on(se, "GetScriptThreadList", [](Call& c) { c.result(TThreadIDs{}); });
-  dispatch.on(se, "CheckScriptThread", [](Call& c) {
-    serverFault("script thread #" + std::to_string(c.arg<std::int32_t>("ThreadID")) + " does not exist");
+  using Info = std::unique_ptr<TZELExecuteInfo>;
+  dispatch.on(ops::ExecuteScript, [&data](ID id, bool) { return run(data, id); });
+  dispatch.on(ops::ExecuteFile,
+              [&data](const std::string& file, bool) { return run(data, data.scriptWithFile(file)); });
+  dispatch.on(ops::ExecuteText, [](const std::string& text, bool) { return text; });
+  dispatch.on(ops::ExecuteScriptEx,
+              [&data](ID id, const std::string&, bool, Info& info) { fillInfo(info, run(data, id)); });
+  dispatch.on(ops::ExecuteFileEx, [&data](const std::string& file, const std::string&, bool, Info& info) {
+    fillInfo(info, run(data, data.scriptWithFile(file)));
   });
+  dispatch.on(ops::ExecuteTextEx,
+              [](const std::string& text, const std::string&, bool, Info& info) { fillInfo(info, text); });
+  dispatch.on(ops::ScriptThreadExists, [](std::int32_t) { return false; });
+  dispatch.on(ops::GetScriptThreadList, [] { return TThreadIDs{}; });
+  dispatch.on(ops::CheckScriptThread,
+              [](std::int32_t thread) { serverFault("script thread #" + std::to_string(thread) + " does not exist"); });
 }
 
 }  // namespace zel::sim

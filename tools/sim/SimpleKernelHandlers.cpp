@@ -5,14 +5,14 @@
 namespace zel::sim {
 
 void addSimpleKernelHandlers(Dispatcher& dispatch, KernelData& data) {
-  const std::string_view k = "IZELSimpleKernel";
-  dispatch.on(k, "GetKernelVersion", [&data](Call& c) { c.result<ID>(data.version); });
-  dispatch.on(k, "GetKernelDir", [&data](Call& c) { c.result(data.kernelDir); });
-  dispatch.on(k, "GetKernelRunlevel", [&data](Call& c) { c.result(data.runlevel); });
-  dispatch.on(k, "GetKernelTicktime", [](Call& c) { c.result(std::optional<DateTime>(now())); });
-  dispatch.on(k, "GetLicensee", [&data](Call& c) { c.result(data.licensee); });
-  dispatch.on(k, "GetLiveUpdateVersion", [&data](Call& c) { c.result(data.liveUpdateVersion); });
-  dispatch.on(k, "LogMessage", [](Call&) {});  // the call log shows the message
+  dispatch.on(ops::GetKernelVersion, [&data] { return data.version; });
+  dispatch.on(ops::GetKernelDir, [&data] { return data.kernelDir; });
+  dispatch.on(ops::GetKernelRunlevel, [&data] { return data.runlevel; });
+  dispatch.on(ops::GetKernelTicktime, [] { return std::optional<DateTime>(now()); });
+  dispatch.on(ops::GetLicensee, [&data] { return data.licensee; });
+  dispatch.on(ops::GetLiveUpdateVersion, [&data] { return data.liveUpdateVersion; });
+  // The call log shows the message.
+  dispatch.on(ops::LogMessage, [](std::int32_t, ID, const std::string&, const std::string&) {});
 }
 
 }  // namespace zel::sim

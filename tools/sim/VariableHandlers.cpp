@@ -33,71 +33,49 @@ void write(KernelData& data, ID id, TZELVarType type, F&& change) {
 
 // The write of a simple value: the variable changes when the value differs.
 template <class T>
-Handler writeOf(KernelData& data, TZELVarType type, T TZELVarValue::*field) {
-  return [&data, type, field](Call& c) {
-    const T v = c.arg<T>("VarValue");
-    write(data, c.arg<ID>("VariableID"), type, [&](TZELVarValue& x) { return std::exchange(x.*field, v) != v; });
+auto writeOf(KernelData& data, TZELVarType type, T TZELVarValue::*field) {
+  return [&data, type, field](ID id, const T& v) {
+    write(data, id, type, [&](TZELVarValue& x) { return std::exchange(x.*field, v) != v; });
   };
 }
 
 template <class T>
-Handler readOf(KernelData& data, TZELVarType type, T TZELVarValue::*field) {
-  return [&data, type, field](Call& c) { c.result(typed(data, c.arg<ID>("VariableID"), type).*field); };
+auto readOf(KernelData& data, TZELVarType type, T TZELVarValue::*field) {
+  return [&data, type, field](ID id) { return typed(data, id, type).*field; };
 }
-
-constexpr ObjectOperations kOperations{.service = "IZELVariableManager",
-                                       .create = "CreateVariable",
-                                       .createEx = "CreateVariableEx",
-                                       .remove = "DeleteVariable",
-                                       .exists = "VariableExists",
-                                       .check = "CheckVariable",
-                                       .get = "GetVariable",
-                                       .getMany = "GetVariables",
-                                       .list = "GetVariableList",
-                                       .idOf = "GetVariableID",
-                                       .idByName = "GetVariableIDByName",
-                                       .typeParam = "VarType",
-                                       .idParam = "VariableID",
-                                       .idsParam = "VariableIDs",
-                                       .nameParam = "VarName"};
 
 }  // namespace
 
 void addVariableHandlers(Dispatcher& dispatch, KernelData& data) {
-  const std::string_view vm = kOperations.service;
   auto& variables = data.variables;
-  addObjectHandlers<TZELVarType, TZELVariables>(dispatch, data, variables, &KernelData::addVariable, kOperations);
-  dispatch.on(vm, "SetVariableUseCustomProfile", [&variables](Call& c) {
-    variables.at(c.arg<ID>("VariableID")).useCustomProfile = c.arg<bool>("UseCustomProfile");
+  addObjectHandlers<TZELVarType, TZELVariables>(
+      dispatch, data, variables, &KernelData::addVariable,
+      ObjectOperations{ops::CreateVariable, ops::CreateVariableEx, ops::DeleteVariable, ops::VariableExists,
+                       ops::CheckVariable, ops::GetVariable, ops::GetVariables, ops::GetVariableList,
+                       ops::GetVariableID, ops::GetVariableIDByName});
+  dispatch.on(ops::SetVariableUseCustomProfile,
+              [&variables](ID id, bool useCustom) { variables.at(id).useCustomProfile = useCustom; });
+  dispatch.on(ops::SetVariableCustomProfile, [&variables](ID id, const TZELVarProfile* profile) {
+    variables.at(id).record->VariableProfile = profile != nullptr ? copyOf(profile) : nullptr;
   });
-  dispatch.on(vm, "SetVariableCustomProfile", [&variables](Call& c) {
-    Variable& v = variables.at(c.arg<ID>("VariableID"));
-    v.record->VariableProfile = copyOf(c.arg<std::unique_ptr<TZELVarProfile>>("Profile"));
-  });
-  dispatch.on(vm, "ReadVariableBoolean", readOf(data, vtBoolean, &TZELVarValue::ValueBoolean));
-  dispatch.on(vm, "ReadVariableInteger", readOf(data, vtInteger, &TZELVarValue::ValueInteger));
-  dispatch.on(vm, "ReadVariableFloat", readOf(data, vtFloat, &TZELVarValue::ValueFloat));
-  dispatch.on(vm, "ReadVariableString", readOf(data, vtString, &TZELVarValue::ValueString));
-  dispatch.on(vm, "WriteVariableBoolean", writeOf(data, vtBoolean, &TZELVarValue::ValueBoolean));
-  dispatch.on(vm, "WriteVariableInteger", writeOf(data, vtInteger, &TZELVarValue::ValueInteger));
-  dispatch.on(vm, "WriteVariableFloat", writeOf(data, vtFloat, &TZELVarValue::ValueFloat));
+  dispatch.on(ops::ReadVariableBoolean, readOf(data, vtBoolean, &TZELVarValue::ValueBoolean));
+  dispatch.on(ops::ReadVariableInteger, readOf(data, vtInteger, &TZELVarValue::ValueInteger));
+  dispatch.on(ops::ReadVariableFloat, readOf(data, vtFloat, &TZELVarValue::ValueFloat));
+  dispatch.on(ops::ReadVariableString, readOf(data, vtString, &TZELVarValue::ValueString));
+  dispatch.on(ops::WriteVariableBoolean, writeOf(data, vtBoolean, &TZELVarValue::ValueBoolean));
+  dispatch.on(ops::WriteVariableInteger, writeOf(data, vtInteger, &TZELVarValue::ValueInteger));
+  dispatch.on(ops::WriteVariableFloat, writeOf(data, vtFloat, &TZELVarValue::ValueFloat));
   // Binary content is kept as its Base64 text with VariableIsBinary set, so that every read
   // can carry it in XML; plain text goes Base64-encoded only when the caller asks for that.
-  dispatch.on(vm, "ReadVariableStringEx", [&data](Call& c) {
-    const ID id = c.arg<ID>("VariableID");
+  dispatch.on(ops::ReadVariableStringEx, [&data](ID id, bool& encoded) {
     const std::string& text = typed(data, id, vtString).ValueString;
-    bool& encoded = c.arg<bool>("Base64Encoded");
     if (data.variables.at(id).record->VariableIsBinary) {
       encoded = true;
-      c.result(text);
-    } else {
-      c.result(encoded ? base64Encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) : text);
+      return text;
     }
+    return encoded ? base64Encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) : text;
   });
-  dispatch.on(vm, "WriteVariableStringEx", [&data](Call& c) {
-    const ID id = c.arg<ID>("VariableID");
-    const bool encoded = c.arg<bool>("Base64Encoded");
-    std::string v = c.arg<std::string>("VarValue");
+  dispatch.on(ops::WriteVariableStringEx, [&data](ID id, std::string v, bool encoded) {
     if (encoded) {
       try {
         v = base64Encode(base64Decode(v));  // one canonical form
@@ -108,9 +86,7 @@ void addVariableHandlers(Dispatcher& dispatch, KernelData& data) {
     write(data, id, vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
     data.variables.at(id).record->VariableIsBinary = encoded;
   });
-  dispatch.on(vm, "WriteVariableString", [&data](Call& c) {
-    const ID id = c.arg<ID>("VariableID");
-    const std::string v = c.arg<std::string>("VarValue");
+  dispatch.on(ops::WriteVariableString, [&data](ID id, const std::string& v) {
     write(data, id, vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
     data.variables.at(id).record->VariableIsBinary = false;
   });
