@@ -60,7 +60,7 @@ TEST(CommandLine, RefusesWithAMessage) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
-      {{"-hv"}, "unknown option '-hv'"},  // not bundled
+      {{"-hv"}, "unknown option '-hv'"},             // not bundled
       {{"--HOST", "x"}, "unknown option '--HOST'"},  // letter case counts by default
       {{"-H"}, "-H needs a value"},
       {{"a", "--host"}, "--host needs a value"},
@@ -84,10 +84,18 @@ TEST(CommandLine, SpellingsByTheSyntax) {
     bool matches;
   };
   const Case cases[] = {
-      {"--host", {}, true},         {"--Host", {}, false},       {"-H", {}, true},
-      {"-h", {}, false},            {"-host", {}, false},        {"-HOST", oneDashAnyCase, true},
-      {"-host", oneDashAnyCase, true}, {"-h", oneDashAnyCase, true}, {"--host", oneDashAnyCase, false},
-      {"-hos", oneDashAnyCase, false}, {"-H=x", oneDashAnyCase, false}, {"", oneDashAnyCase, false},
+      {"--host", {}, true},
+      {"--Host", {}, false},
+      {"-H", {}, true},
+      {"-h", {}, false},
+      {"-host", {}, false},
+      {"-HOST", oneDashAnyCase, true},
+      {"-host", oneDashAnyCase, true},
+      {"-h", oneDashAnyCase, true},
+      {"--host", oneDashAnyCase, false},
+      {"-hos", oneDashAnyCase, false},
+      {"-H=x", oneDashAnyCase, false},
+      {"", oneDashAnyCase, false},
   };
   for (const Case& c : cases) EXPECT_EQ(zel::cli::isSpelled(c.word, kTable[0], c.syntax), c.matches) << c.word;
 }
@@ -139,7 +147,7 @@ TEST(CommandLine, ReadsInPasses) {
     std::string log;
   };
   const Case cases[] = {
-      {{"-r", "S", "-h", "x"}, "host=x | run=S | "},  // pass 1 before pass 2, whatever the order
+      {{"-r", "S", "-h", "x"}, "host=x | run=S | "},   // pass 1 before pass 2, whatever the order
       {{"bogus", "--x", "-P", "1"}, "port=1 | | "},    // other words are no mistake
       {{"-H", "-P", "5"}, "host=-P port=5 | | "},      // the next option looks at the moved position
       {{"-P", "-r", "x"}, "port=-r | run=x | "},       // pass 2 sees the words pass 1 took

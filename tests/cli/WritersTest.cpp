@@ -34,8 +34,7 @@ TEST(Writers, HelpOptions) {
        "  -H, --host HOST       the host (default x); more\n"
        "      --list            print the list. Then stop\n"
        "  -s, --set NAME VALUE  set it\n"},
-      {kOneDash,
-       0,
+      {kOneDash, 0,
        "  -host, -H HOST       the host (default x); more\n"
        "  -list                print the list. Then stop\n"
        "  -set, -s NAME VALUE  set it\n"},
