@@ -1,44 +1,112 @@
 #include "Options.h"
 
-#include "client/AsciiCase.h"
+#include "Actions.h"
+#include "TextToNumber.h"
+#include "cli/CommandLine.h"
+#include "cli/ToolDoc.h"
 #include "client/ConsoleText.h"
+#include "client/Errors.h"
 
 #include "ui/DisplayProbe.h"
 
 #include "zel/Version.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace zel::front {
 namespace {
 
-constexpr std::array kOptions{
-    OptionInfo{Option::Debug, "-DEBUG", "-D", 1, "",
-               "Show the debug window at the end of the run: host, port, connection state, kernel version and every "
-               "action with its outcome."},
-    OptionInfo{Option::Quiet, "-QUIET", "-Q", 1, "",
-               "Show no message box at the end of the run (errors nothing caught are still reported)."},
-    OptionInfo{Option::Host, "-HOST", "-H", 1, "HOST", "Connect to the kernel on HOST (default 127.0.0.1)."},
-    OptionInfo{Option::Port, "-PORT", "-P", 1, "PORT",
-               "Connect to the kernel on PORT (default 3773); decimal, or hexadecimal after $, x or 0x."},
-    OptionInfo{Option::Run, "-RUN", "-R", 2, "SCRIPT",
-               "Run the script SCRIPT (five-digit ID or name), wait for it and keep its output as the message."},
-    OptionInfo{Option::Set, "-SET", "-S", 2, "VARIABLE VALUE",
-               "Write VALUE into the variable VARIABLE (five-digit ID or name), converted to the variable's type. "
-               "VALUE is taken only when the variable exists."},
+// The integer rule's error names the word in the locale's codeset; errors travel in UTF-8.
+std::int32_t portValue(const RunState& run) {
+  try {
+    return textToInteger(run.word(run.position));
+  } catch (const ConversionError& e) {
+    throw ConversionError(run.codeset.toUtf8(e.what()));
+  }
+}
+
+constexpr cli::Syntax kSyntax{.anyCase = true, .singleDashLong = true, .wordsStay = true};
+
+// An option that takes words moves the position onto them; the next option looks at the word
+// under it.
+const cli::Option<RunState> kOptions[] = {
+    {{"DEBUG",
+      'D',
+      "",
+      cli::ValueKind::None,
+      "Show the debug window at the end of the run: host, port, connection state, kernel version and every "
+      "action with its outcome.",
+      {},
+      1},
+     [](RunState& run, std::string_view) { run.DebugMode = true; }},
+    {{"QUIET",
+      'Q',
+      "",
+      cli::ValueKind::None,
+      "Show no message box at the end of the run (errors nothing caught are still reported).",
+      {},
+      1},
+     [](RunState& run, std::string_view) { run.QuietMode = true; }},
+    {{"HOST", 'H', "HOST", cli::ValueKind::Host, "Connect to the kernel on HOST (default 127.0.0.1).", {}, 1},
+     [](RunState& run, std::string_view) {
+       ++run.position;
+       Host = run.word(run.position);
+     }},
+    {{"PORT",
+      'P',
+      "PORT",
+      cli::ValueKind::Text,
+      "Connect to the kernel on PORT (default 3773); decimal, or hexadecimal after $, x or 0x.",
+      {},
+      1},
+     [](RunState& run, std::string_view) {
+       ++run.position;
+       Port = portValue(run);
+     }},
+    {{"RUN",
+      'R',
+      "SCRIPT",
+      cli::ValueKind::Text,
+      "Run the script SCRIPT (five-digit ID or name), wait for it and keep its output as the message.",
+      {},
+      2},
+     [](RunState& run, std::string_view) {
+       ++run.position;
+       RunScriptAction(run);
+     }},
+    {{"SET",
+      'S',
+      "VARIABLE VALUE",
+      cli::ValueKind::Text,
+      "Write VALUE into the variable VARIABLE (five-digit ID or name), converted to the variable's type. "
+      "VALUE is taken only when the variable exists.",
+      {},
+      2},
+     [](RunState& run, std::string_view) {
+       ++run.position;
+       SetVariableAction(run);
+     }},
 };
+
+const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
+
+std::string_view wordAt(const RunState& run, std::int32_t i) { return run.word(i); }
 
 }  // namespace
 
-std::span<const OptionInfo> options() { return kOptions; }
+const cli::Syntax& optionSyntax() { return kSyntax; }
 
-bool isOption(std::string_view word, Option option) noexcept {
-  for (const OptionInfo& o : kOptions)
-    if (o.option == option) return equalsIgnoreCase(word, o.longForm) || equalsIgnoreCase(word, o.shortForm);
-  return false;
+std::span<const cli::OptionDoc> optionDocs() { return kOptionDocs; }
+
+bool isOption(std::string_view word, Option option) {
+  return cli::isSpelled(word, kOptionDocs[static_cast<std::size_t>(option)], kSyntax);
+}
+
+void readOptions(RunState& run, int pass) {
+  cli::readPass(kOptions, kSyntax, pass, run, run.position, run.wordCount(), &wordAt);
 }
 
 std::string_view version() { return kVersion; }
@@ -48,12 +116,9 @@ std::string usageText() {
       "Usage: ZELCommand [OPTION]...\n"
       "Acts on a running ZEL kernel: runs its scripts and sets its variables.\n\n"
       "Options (in any letter case; repeated -RUN and -SET run in command-line order):\n";
-  for (const OptionInfo& o : kOptions) {
-    std::string forms = std::string(o.longForm) + ", " + std::string(o.shortForm);
-    if (!o.argument.empty()) forms += " " + std::string(o.argument);
-    forms.resize(std::max<std::size_t>(forms.size(), 24), ' ');
-    text += "  " + forms + " " + std::string(o.help) + "\n";
-  }
+  std::ostringstream items;
+  cli::writeHelpOptions(items, kOptionDocs, kSyntax, 0);
+  text += items.str();
   text +=
       "\nAt the end the tool shows the last message (the last script's output, \"Script not found.\"\n"
       "or \"The ZEL server does not respond.\") in a message box, unless -QUIET or -DEBUG is given.\n\n";
@@ -85,13 +150,9 @@ void printManPage(std::FILE* out) {
                "variable's type. Scripts and variables are named by their five-digit ID or by their name.\n"
                ".SH OPTIONS\nOptions match in any letter case.\n",
                static_cast<int>(version().size()), version().data());
-  for (const OptionInfo& o : kOptions) {
-    std::fprintf(out, ".TP\n.BR \\%.*s \", \" \\%.*s", static_cast<int>(o.longForm.size()), o.longForm.data(),
-                 static_cast<int>(o.shortForm.size()), o.shortForm.data());
-    if (!o.argument.empty())
-      std::fprintf(out, " \" \\fI%.*s\\fR\"", static_cast<int>(o.argument.size()), o.argument.data());
-    std::fprintf(out, "\n%.*s\n", static_cast<int>(o.help.size()), o.help.data());
-  }
+  std::ostringstream items;
+  cli::writeManOptions(items, kOptionDocs, kSyntax);
+  std::fputs(items.str().c_str(), out);
   std::fprintf(out,
                ".TP\n.B \\-\\-help\nShow the usage and exit, when it is the only word.\n"
                ".TP\n.B \\-\\-version\nShow the version and exit, when it is the only word.\n"

@@ -1,5 +1,9 @@
-// The options of the command line: one table for matching, the usage text and the man page.
+// The options of the command line: one table (of cli/'s form) for reading them in two passes,
+// the usage text, the man page and the completion scripts.
 #pragma once
+
+#include "RunState.h"
+#include "cli/OptionTable.h"
 
 #include <cstdio>
 #include <span>
@@ -8,21 +12,20 @@
 
 namespace zel::front {
 
+// In table order.
 enum class Option { Debug, Quiet, Host, Port, Run, Set };
 
-struct OptionInfo {
-  Option option;
-  std::string_view longForm;
-  std::string_view shortForm;
-  int pass;                   // 1: read before connecting; 2: an action after the probe
-  std::string_view argument;  // what the option takes, for the usage text
-  std::string_view help;
-};
-
-std::span<const OptionInfo> options();
+// Options match in any letter case, lead with one dash, and leave every other word to the
+// actions, which read their own.
+const cli::Syntax& optionSyntax();
+std::span<const cli::OptionDoc> optionDocs();
 
 // A word is the option when, upper-cased in ASCII, it equals the long or short form exactly.
-bool isOption(std::string_view word, Option option) noexcept;
+bool isOption(std::string_view word, Option option);
+
+// Pass 1 reads the settings before connecting (-DEBUG, -QUIET, -HOST, -PORT); pass 2, after the
+// probe, runs the actions (-RUN, -SET) in command-line order. Each walks all the words.
+void readOptions(RunState& run, int pass);
 
 // The usage text of --help; the man page is written from the same table.
 std::string_view version();

@@ -18,44 +18,6 @@
 namespace zel::front {
 namespace {
 
-// The integer rule's error names the word in the locale's codeset; errors travel in UTF-8.
-std::int32_t portValue(const RunState& run) {
-  try {
-    return textToInteger(run.word(run.position));
-  } catch (const ConversionError& e) {
-    throw ConversionError(run.codeset.toUtf8(e.what()));
-  }
-}
-
-void passOne(RunState& run) {
-  for (run.position = 1; run.position <= run.wordCount(); ++run.position) {
-    // All four tests look at the word under the position, which a value-taking test moves.
-    if (isOption(run.word(run.position), Option::Debug)) run.DebugMode = true;
-    if (isOption(run.word(run.position), Option::Quiet)) run.QuietMode = true;
-    if (isOption(run.word(run.position), Option::Host)) {
-      ++run.position;
-      Host = run.word(run.position);
-    }
-    if (isOption(run.word(run.position), Option::Port)) {
-      ++run.position;
-      Port = portValue(run);
-    }
-  }
-}
-
-void passTwo(RunState& run) {
-  for (run.position = 1; run.position <= run.wordCount(); ++run.position) {
-    if (isOption(run.word(run.position), Option::Run)) {
-      ++run.position;
-      RunScriptAction(run);
-    }
-    if (isOption(run.word(run.position), Option::Set)) {
-      ++run.position;
-      SetVariableAction(run);
-    }
-  }
-}
-
 void probe(RunState& run) {
   try {
     const std::uint16_t version = run.Kernel->GetSimpleKernel()->GetKernelVersion();
@@ -90,12 +52,12 @@ int run(int argc, char** argv) {
   Host = "127.0.0.1";
   Port = 3773;
 
-  passOne(run);
+  readOptions(run, 1);
   run.Connected = true;
   setDefaultCredentialPrompt(toolPrompt());  // before the facade: its connections take it
   run.Kernel = std::make_shared<TZELKernel>();
   probe(run);
-  if (run.Connected) passTwo(run);
+  if (run.Connected) readOptions(run, 2);
   report(run);
   return 0;
 }

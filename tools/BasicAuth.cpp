@@ -1,6 +1,6 @@
 #include "BasicAuth.h"
 
-#include "CommandLine.h"
+#include "cli/CommandLineError.h"
 
 #include "client/AsciiCase.h"
 #include "client/Base64.h"

@@ -1,6 +1,6 @@
 #include "BasicAuth.h"
 
-#include "CommandLine.h"
+#include "cli/CommandLineError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

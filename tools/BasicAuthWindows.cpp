@@ -2,7 +2,7 @@
 // that grants reading to everybody, or to every user of the machine, is refused.
 #include "BasicAuth.h"
 
-#include "CommandLine.h"
+#include "cli/CommandLineError.h"
 
 #include "client/WindowsText.h"
 

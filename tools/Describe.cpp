@@ -1,6 +1,6 @@
 #include "Describe.h"
 
-#include "CommandLine.h"
+#include "cli/CommandLineError.h"
 #include "JsonValues.h"
 
 #include "api/Registry.h"

@@ -1,6 +1,6 @@
 // Writes the man page of zelcall or zel-kernel-sim from its option table at build time.
 #include "SimOptions.h"
-#include "ToolDoc.h"
+#include "cli/ToolDoc.h"
 #include "ZelcallOptions.h"
 
 #include "zel/Version.h"

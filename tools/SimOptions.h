@@ -2,8 +2,8 @@
 // page) and the rest of its documentation.
 #pragma once
 
-#include "CommandLine.h"
-#include "ToolDoc.h"
+#include "cli/CommandLine.h"
+#include "cli/ToolDoc.h"
 
 #include <span>
 #include <string>

@@ -3,6 +3,7 @@
 #include "Describe.h"
 
 #include "api/Registry.h"
+#include "cli/Completion.h"
 #include "cli/ScriptTemplate.h"
 #include "cli/ShellQuoting.h"
 #include "embedded/ZelcallBashTemplate.h"
@@ -17,40 +18,7 @@ namespace {
 using cli::OptionDoc;
 using cli::ValueKind;
 
-std::string longForm(const OptionDoc& o) { return "--" + std::string(o.longName); }
-
-// "--host|-H": the spellings of an option as a case pattern.
-std::string spellings(const OptionDoc& o) {
-  std::string s = longForm(o);
-  if (o.shortName != 0) s += std::string("|-") + o.shortName;
-  return s;
-}
-
-// Every spelling of the options that take a value, for skipping their values.
-std::string valueOptionsPattern(std::span<const OptionDoc> options, std::string_view separator) {
-  std::string s;
-  for (const OptionDoc& o : options) {
-    if (o.valueName.empty()) continue;
-    if (!s.empty()) s += separator;
-    s += longForm(o);
-    if (o.shortName != 0) s += std::string(separator) + "-" + o.shortName;
-  }
-  return s;
-}
-
-std::string allSpellings(std::span<const OptionDoc> options) {
-  std::string s;
-  for (const OptionDoc& o : options) {
-    if (!s.empty()) s += ' ';
-    s += longForm(o);
-    if (o.shortName != 0) s += std::string(" -") + o.shortName;
-  }
-  return s;
-}
-
-bool takesWordList(ValueKind kind) {
-  return kind == ValueKind::Service || kind == ValueKind::Described || kind == ValueKind::Shell;
-}
+std::string longForm(const OptionDoc& o) { return cli::longSpelling(o, {}); }
 
 std::string joined(const std::vector<std::string>& words) {
   std::string s;
@@ -59,14 +27,6 @@ std::string joined(const std::vector<std::string>& words) {
     s += w;
   }
   return s;
-}
-
-// The help text up to its first parenthesis or semicolon: enough for a completion menu.
-std::string_view shortHelp(std::string_view help) {
-  const std::size_t end = help.find_first_of("(;");
-  help = help.substr(0, end);
-  while (!help.empty() && help.back() == ' ') help.remove_suffix(1);
-  return help;
 }
 
 // The context's case in _zelcall_words: bash and zsh differ only in the pattern's parenthesis.
@@ -79,74 +39,35 @@ std::string wordCases(const std::vector<WordList>& table, std::string_view open,
 }
 
 std::string bash(std::span<const OptionDoc> options, const std::vector<WordList>& table) {
-  std::string values;
-  for (const OptionDoc& o : options) {
-    if (o.valueKind == ValueKind::Host || o.valueKind == ValueKind::File) {
-      values += "      " + spellings(o) + ") found=($(compgen " +
-                (o.valueKind == ValueKind::Host ? "-A hostname" : "-f") +
-                " -- \"$value\")); _zelcall_offer \"$cur\" \"$rl\" \"${found[@]/#/$prefix}\" ;;\n";
-    } else if (takesWordList(o.valueKind)) {
-      values += "      " + spellings(o) + ") _zelcall_words " + longForm(o) +
-                "; _zelcall_offer \"$cur\" \"$rl\" \"${_zelcall_reply[@]/#/$prefix}\" ;;\n";
-    }
-  }
-  return cli::filledTemplate(embedded::kZelcallBashTemplate, {{"VERSION", std::string(kVersion)},
-                                                              {"WORD_LISTS", wordCases(table, "", "_zelcall_reply")},
-                                                              {"VALUE_OPTIONS", valueOptionsPattern(options, "|")},
-                                                              {"OPTION_VALUES", values},
-                                                              {"OPTIONS", allSpellings(options)}});
+  return cli::filledTemplate(embedded::kZelcallBashTemplate,
+                             {{"VERSION", std::string(kVersion)},
+                              {"WORD_LISTS", wordCases(table, "", "_zelcall_reply")},
+                              {"VALUE_OPTIONS", cli::spellingList(options, {}, "|", true, true)},
+                              {"OPTION_VALUES", cli::valueCases(options, {}, Shell::Bash, "_zelcall")},
+                              {"OPTIONS", cli::spellingList(options, {}, " ", true, false)}});
 }
 
 std::string zsh(std::span<const OptionDoc> options, const std::vector<WordList>& table) {
-  std::string values;
-  for (const OptionDoc& o : options) {
-    if (o.valueKind == ValueKind::Host || o.valueKind == ValueKind::File) {
-      values += "      (" + spellings(o) + ") [[ -n $prefix ]] && compset -P '*='; " +
-                (o.valueKind == ValueKind::Host ? "_hosts" : "_files") + " ;;\n";
-    } else if (takesWordList(o.valueKind)) {
-      values += "      (" + spellings(o) + ") _zelcall_words " + longForm(o) + "; compadd -- ${reply/#/$prefix} ;;\n";
-    }
-  }
-  return cli::filledTemplate(embedded::kZelcallZshTemplate, {{"VERSION", std::string(kVersion)},
-                                                             {"WORD_LISTS", wordCases(table, "(", "reply")},
-                                                             {"VALUE_OPTIONS", valueOptionsPattern(options, "|")},
-                                                             {"OPTION_VALUES", values},
-                                                             {"OPTIONS", allSpellings(options)}});
+  return cli::filledTemplate(embedded::kZelcallZshTemplate,
+                             {{"VERSION", std::string(kVersion)},
+                              {"WORD_LISTS", wordCases(table, "(", "reply")},
+                              {"VALUE_OPTIONS", cli::spellingList(options, {}, "|", true, true)},
+                              {"OPTION_VALUES", cli::valueCases(options, {}, Shell::Zsh, "_zelcall")},
+                              {"OPTIONS", cli::spellingList(options, {}, " ", true, false)}});
 }
 
 std::string fish(std::span<const OptionDoc> options, const std::vector<WordList>& table) {
   std::string cases;
   for (const WordList& w : table)
     cases += "        case " + cli::fishQuoted(w.context) + "\n            printf '%s\\n' " + joined(w.words) + '\n';
-  std::string entries;
-  for (const OptionDoc& o : options) {
-    entries += "complete -c zelcall";
-    if (o.shortName != 0) entries += std::string(" -s ") + o.shortName;
-    entries += " -l " + std::string(o.longName);
-    if (o.valueKind == ValueKind::File)
-      entries += " -r -F";
-    else if (!o.valueName.empty())
-      entries += " -x";
-    if (o.valueKind == ValueKind::Host)
-      entries += " -a '(__fish_print_hostnames)'";
-    else if (takesWordList(o.valueKind))
-      entries += " -a '(__zelcall_words " + longForm(o) + ")'";
-    entries += " -d " + cli::fishQuoted(shortHelp(o.help)) + '\n';
-  }
-  return cli::filledTemplate(embedded::kZelcallFishTemplate, {{"VERSION", std::string(kVersion)},
-                                                              {"WORD_LISTS", cases},
-                                                              {"VALUE_OPTIONS", valueOptionsPattern(options, " ")},
-                                                              {"OPTION_ENTRIES", entries}});
+  return cli::filledTemplate(embedded::kZelcallFishTemplate,
+                             {{"VERSION", std::string(kVersion)},
+                              {"WORD_LISTS", cases},
+                              {"VALUE_OPTIONS", cli::spellingList(options, {}, " ", true, true)},
+                              {"OPTION_ENTRIES", cli::fishCompleteLines("zelcall", options, {}, "__zelcall_words")}});
 }
 
 }  // namespace
-
-std::optional<Shell> shellNamed(std::string_view name) {
-  if (name == "bash") return Shell::Bash;
-  if (name == "zsh") return Shell::Zsh;
-  if (name == "fish") return Shell::Fish;
-  return std::nullopt;
-}
 
 std::vector<WordList> completionWords(std::span<const OptionDoc> options) {
   std::vector<WordList> table;

@@ -4,7 +4,7 @@
 // script, so completing runs nothing but the shell.
 #pragma once
 
-#include "CommandLine.h"
+#include "cli/Completion.h"
 
 #include <optional>
 #include <ostream>
@@ -15,9 +15,8 @@
 
 namespace zel::zelcall {
 
-enum class Shell { Bash, Zsh, Fish };
-
-std::optional<Shell> shellNamed(std::string_view name);
+using cli::Shell;
+using cli::shellNamed;
 
 // The words to offer after a context: "" (services), "SERVICE" (its operations),
 // "SERVICE OPERATION" (its parameters, each with "="), "SERVICE OPERATION PARAMETER" (the

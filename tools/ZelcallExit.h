@@ -1,7 +1,7 @@
 // zelcall's exit codes, the code for each kind of error, and its words for a call that failed.
 #pragma once
 
-#include "CommandLine.h"
+#include "cli/CommandLineError.h"
 
 #include "client/Errors.h"
 

@@ -2,8 +2,8 @@
 // completion) and the rest of its documentation.
 #pragma once
 
-#include "CommandLine.h"
-#include "ToolDoc.h"
+#include "cli/CommandLine.h"
+#include "cli/ToolDoc.h"
 
 #include <chrono>
 #include <cstdint>

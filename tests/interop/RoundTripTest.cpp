@@ -147,8 +147,8 @@ struct Value {
 
 // Command-line words that pass 1 or pass 2 would take as options: a value word is never one.
 bool isOptionWord(const std::string& word) {
-  for (const zel::front::OptionInfo& o : zel::front::options())
-    if (zel::front::isOption(word, o.option)) return true;
+  for (std::size_t i = 0; i < zel::front::optionDocs().size(); ++i)
+    if (zel::front::isOption(word, static_cast<zel::front::Option>(i))) return true;
   return false;
 }
 

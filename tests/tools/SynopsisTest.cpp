@@ -1,6 +1,6 @@
 // The synopsis of a tool, written from its option table: the forms it makes of a table, and
 // that zelcall's names every option it has.
-#include "tools/ToolDoc.h"
+#include "cli/ToolDoc.h"
 #include "tools/ZelcallOptions.h"
 
 #include <gtest/gtest.h>

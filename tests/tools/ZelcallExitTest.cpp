@@ -1,6 +1,6 @@
 // zelcall's exit code for each kind of error: only an answer that cannot be read is exit 4;
 // zelcall's own or the library's mistakes are internal errors, whatever their kind.
-#include "tools/CommandLine.h"
+#include "cli/CommandLineError.h"
 #include "tools/TransportSentence.h"
 #include "tools/ZelcallExit.h"
 

@@ -1,25 +1,28 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <optional>
 
 namespace zel::cli {
 namespace {
 
-const OptionDoc* findLong(std::span<const OptionDoc> options, std::string_view name, std::size_t& index) {
+const OptionDoc* findLong(std::span<const OptionDoc> options, std::string_view spelled, const Syntax& syntax,
+                          std::size_t& index) {
   for (index = 0; index < options.size(); ++index)
-    if (options[index].longName == name) return &options[index];
+    if (spelledAs(spelled, longSpelling(options[index], syntax), syntax)) return &options[index];
   return nullptr;
 }
 
-const OptionDoc* findShort(std::span<const OptionDoc> options, char name, std::size_t& index) {
+const OptionDoc* findShort(std::span<const OptionDoc> options, std::string_view spelled, const Syntax& syntax,
+                           std::size_t& index) {
   for (index = 0; index < options.size(); ++index)
-    if (options[index].shortName != 0 && options[index].shortName == name) return &options[index];
+    if (options[index].shortName != 0 && spelledAs(spelled, shortSpelling(options[index]), syntax))
+      return &options[index];
   return nullptr;
 }
 
 }  // namespace
 
-ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* const> words) {
+ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* const> words, const Syntax& syntax) {
   ParsedLine line;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
@@ -39,12 +42,12 @@ ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* 
     if (word.starts_with("--")) {
       const std::size_t eq = word.find('=');
       spelled = std::string(word.substr(0, eq));
-      option = findLong(options, std::string_view(spelled).substr(2), index);
+      option = findLong(options, spelled, syntax, index);
       if (eq != std::string_view::npos) joined = std::string(word.substr(eq + 1));
       if (option != nullptr && joined && option->valueName.empty()) throw CommandLineError(spelled + " takes no value");
     } else {
       spelled = std::string(word.substr(0, 2));
-      option = findShort(options, word[1], index);
+      option = findShort(options, spelled, syntax, index);
       if (option != nullptr && word.size() > 2) {
         // Short options are not bundled: "-hx" is no option of any table.
         if (option->valueName.empty())
@@ -66,17 +69,6 @@ ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* 
     line.options.push_back(std::move(parsed));
   }
   return line;
-}
-
-std::string optionSynopsis(const OptionDoc& option) {
-  std::string s = option.shortName != 0 ? std::string{'-', option.shortName} + ", " : std::string("    ");
-  s += "--";
-  s += option.longName;
-  if (!option.valueName.empty()) {
-    s += ' ';
-    s += option.valueName;
-  }
-  return s;
 }
 
 }  // namespace zel::cli

@@ -1,12 +1,12 @@
-// A tool's documentation, written once and shown two ways: as the --help text and as the man
-// page. The options come from the tool's option table.
+// A program's documentation, written once and shown two ways: as the --help text (HelpText.cpp)
+// and as the man page (ManPage.cpp). The options come from the program's option table.
 //
 // Text conventions: paragraphs are separated by a blank line; a paragraph whose lines begin
 // with two spaces is shown as it stands (examples of JSON, data files). Everything else is
 // filled to the width of the help text.
 #pragma once
 
-#include "CommandLine.h"
+#include "cli/OptionTable.h"
 
 #include <ostream>
 #include <span>
@@ -50,5 +50,15 @@ std::string usageSynopsis(const ToolDoc& doc);
 void writeHelp(std::ostream& out, const ToolDoc& doc);
 // A man page in section 1 (roff, man macros).
 void writeManPage(std::ostream& out, const ToolDoc& doc, std::string_view version);
+
+// The options' part of either, for a program whose other text is its own: a term and its help
+// a line each, the help filled to `width` columns (0: as written).
+void writeHelpOptions(std::ostream& out, std::span<const OptionDoc> options, const Syntax& syntax, std::size_t width);
+// "-H, --host HOST" / "    --list" as a help text shows an option; "-HOST, -H HOST" for a table
+// whose long options lead with one dash, as its users type them.
+std::string optionSynopsis(const OptionDoc& option, const Syntax& syntax = {});
+// The man page's .TP entries. A table whose long options lead with one dash has its help
+// written in roff already (.BR lines), as that program's page always was.
+void writeManOptions(std::ostream& out, std::span<const OptionDoc> options, const Syntax& syntax);
 
 }  // namespace zel::cli
