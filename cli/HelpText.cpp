@@ -63,7 +63,7 @@ void writeHelp(std::ostream& out, const ToolDoc& doc) {
   helpText(out, doc.description);
   out << "\nOptions:\n";
   if (!doc.optionsText.empty()) helpText(out, doc.optionsText);
-  writeHelpOptions(out, doc.options, {}, kWidth);
+  writeHelpOptions(out, doc.options, doc.syntax, kWidth);
   for (const DocSection& s : doc.sections) {
     if (s.helpTitle.empty()) continue;
     out << '\n' << s.helpTitle << '\n';

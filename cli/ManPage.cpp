@@ -17,6 +17,10 @@ void manText(std::ostream& out, std::string_view text) {
   }
 }
 
+void manItems(std::ostream& out, std::span<const DocItem> items) {
+  for (const DocItem& item : items) out << ".TP\n\\fB" << roff(item.term) << "\\fR\n" << roff(item.text) << '\n';
+}
+
 std::string upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -51,11 +55,12 @@ void writeManPage(std::ostream& out, const ToolDoc& doc, std::string_view versio
   manText(out, doc.description);
   out << ".SH OPTIONS\n";
   if (!doc.optionsText.empty()) manText(out, doc.optionsText);
-  writeManOptions(out, doc.options, {});
+  writeManOptions(out, doc.options, doc.syntax);
+  manItems(out, doc.optionsAfter);
   for (const DocSection& s : doc.sections) {
     out << ".SH " << roff(s.manTitle) << '\n';
     if (!s.text.empty()) manText(out, s.text);
-    for (const DocItem& item : s.items) out << ".TP\n\\fB" << roff(item.term) << "\\fR\n" << roff(item.text) << '\n';
+    manItems(out, s.items);
   }
 }
 

@@ -36,6 +36,10 @@ struct ToolDoc {
   std::span<const OptionDoc> options;
   std::string_view optionsText;          // before the options; may be empty
   std::span<const DocSection> sections;  // after the options
+  Syntax syntax = {};                    // how the options are spelled
+  // What the command line takes beyond the table's options (a word read on its own), shown
+  // after them in the man page.
+  std::span<const DocItem> optionsAfter = {};
 };
 
 // The synopsis written from an option table: first the main form, every option of it in

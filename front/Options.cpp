@@ -93,6 +93,72 @@ const cli::Option<RunState> kOptions[] = {
 
 const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
 
+constexpr std::string_view kSynopsis[] = {"[OPTION]..."};
+
+constexpr cli::DocItem kAlone[] = {
+    {"--help", "Show the usage and exit, when it is the only word."},
+    {"--version", "Show the version and exit, when it is the only word."},
+};
+
+constexpr cli::DocItem kExitStatus[] = {
+    {"0", "The run ended normally, whatever the outcome of its actions."},
+    {"1", "An error that nothing caught ended the run."},
+};
+
+constexpr cli::DocItem kEnvironment[] = {
+    {"http_proxy, no_proxy",
+     "The proxy server to use, and the hosts reached without it. Loopback addresses are always reached directly."},
+    {"HOME", "Where .netrc is looked for."},
+};
+
+constexpr cli::DocItem kExamples[] = {
+    {"ZELCommand -S Kitchen 1",
+     "Sets the variable Kitchen to 1, converted to its type, on the kernel at 127.0.0.1:3773; shows nothing unless "
+     "the kernel does not respond."},
+    {"ZELCommand -H 192.168.1.20 -R Lights",
+     "Runs the script Lights on another host and shows its output in a message box."},
+    {"ZELCommand -Q -S 12346 '$2A' -R 23456",
+     "Sets the variable 12346 to 42 and runs the script 23456, showing nothing."},
+    {"ZELCommand -D -R Hello -S Counter 5", "Ends in the debug window with both actions and their outcomes."},
+};
+
+constexpr cli::DocSection kSections[] = {
+    {"DISPLAY", "",
+     "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the message box is written to standard error, "
+     "the report of an uncaught error as KIND: TEXT, and the debug window to standard output as a text report."},
+    {"CREDENTIALS", "",
+     "When the kernel or a proxy server asks for HTTP credentials, they come from ~/.netrc (\"machine HOST login "
+     "NAME password SECRET\", or a \"default\" entry), which is not used, with a message on standard error, when "
+     "group or others can read it; without an entry there they are asked for on the terminal, and without one, "
+     "with a display, in a dialog. They are asked once per run and server, and again only when the server "
+     "refuses them (three rounds at most). With none of them, or when the user cancels, the call is cancelled, "
+     "and so are later ones to that server: the version probe then reports that the kernel does not respond."},
+    {"EXIT STATUS", "", "", kExitStatus},
+    {"ENVIRONMENT", "", "", kEnvironment},
+    {"EXAMPLES", "", "", kExamples},
+    {"SEE ALSO", "", "zelcall(1), zel-kernel-sim(1)"},
+};
+
+// The man page; --help writes its own shorter text around the same option lines.
+const cli::ToolDoc& manPage() {
+  static const cli::ToolDoc doc{
+      .name = "ZELCommand",
+      .summary = "run scripts and set variables on a running ZEL kernel",
+      .synopsis = kSynopsis,
+      .description =
+          "ZELCommand connects to a ZEL home-automation kernel, asks for its version, and then works "
+          "through the command line from left to right: each -RUN runs a script and keeps its output, "
+          "each -SET writes a value into a variable after converting it to the variable's type. Scripts "
+          "and variables are named by their five-digit ID or by their name.",
+      .options = kOptionDocs,
+      .optionsText = "Options match in any letter case.",
+      .sections = kSections,
+      .syntax = kSyntax,
+      .optionsAfter = kAlone,
+  };
+  return doc;
+}
+
 std::string_view wordAt(const RunState& run, std::int32_t i) { return run.word(i); }
 
 }  // namespace
@@ -140,48 +206,9 @@ std::string usageText() {
 void printUsage(std::FILE* out) { writeText(out, usageText(), TextEncoding::Locale); }
 
 void printManPage(std::FILE* out) {
-  std::fprintf(out,
-               ".TH ZELCOMMAND 1 \"\" \"ZELCommand %.*s\" \"User Commands\"\n"
-               ".SH NAME\nZELCommand \\- run scripts and set variables on a running ZEL kernel\n"
-               ".SH SYNOPSIS\n.B ZELCommand\n[\\fIOPTION\\fR]...\n"
-               ".SH DESCRIPTION\nZELCommand connects to a ZEL home-automation kernel, asks for its version, and "
-               "then works through the command line from left to right: each \\fB\\-RUN\\fR runs a script and keeps "
-               "its output, each \\fB\\-SET\\fR writes a value into a variable after converting it to the "
-               "variable's type. Scripts and variables are named by their five-digit ID or by their name.\n"
-               ".SH OPTIONS\nOptions match in any letter case.\n",
-               static_cast<int>(version().size()), version().data());
-  std::ostringstream items;
-  cli::writeManOptions(items, kOptionDocs, kSyntax);
-  std::fputs(items.str().c_str(), out);
-  std::fprintf(out,
-               ".TP\n.B \\-\\-help\nShow the usage and exit, when it is the only word.\n"
-               ".TP\n.B \\-\\-version\nShow the version and exit, when it is the only word.\n"
-               ".SH DISPLAY\nWithout a display (neither DISPLAY nor WAYLAND_DISPLAY set) the message box is "
-               "written to standard error, the report of an uncaught error as \\fIkind\\fR: \\fItext\\fR, and "
-               "the debug window to standard output as a text report.\n"
-               ".SH CREDENTIALS\nWhen the kernel or a proxy server asks for HTTP credentials, they come from "
-               "\\fI~/.netrc\\fR (\\fBmachine\\fR \\fIhost\\fR \\fBlogin\\fR \\fIname\\fR "
-               "\\fBpassword\\fR \\fIsecret\\fR, or a \\fBdefault\\fR entry), which is not used, with a message "
-               "on standard error, when group or others can read it; without an entry there they are asked for on "
-               "the terminal, and without one, with a display, in a dialog. They are asked once per run and "
-               "server, and again only when the server refuses them (three rounds at most). With none of them, or "
-               "when the user cancels, the call is cancelled, and so are later ones to that server: the version "
-               "probe then reports that the kernel does not respond.\n"
-               ".SH EXIT STATUS\n.TP\n.B 0\nThe run ended normally, whatever the outcome of its actions.\n"
-               ".TP\n.B 1\nAn error that nothing caught ended the run.\n"
-               ".SH ENVIRONMENT\n.TP\n.B http_proxy, no_proxy\nThe proxy server to use, and the hosts reached "
-               "without it. Loopback addresses are always reached directly.\n"
-               ".TP\n.B HOME\nWhere \\fI.netrc\\fR is looked for.\n"
-               ".SH EXAMPLES\n"
-               ".TP\n.B ZELCommand \\-S Kitchen 1\nSets the variable Kitchen to 1, converted to its type, on the "
-               "kernel at 127.0.0.1:3773; shows nothing unless the kernel does not respond.\n"
-               ".TP\n.B ZELCommand \\-H 192.168.1.20 \\-R Lights\nRuns the script Lights on another host and "
-               "shows its output in a message box.\n"
-               ".TP\n.B ZELCommand \\-Q \\-S 12346 '$2A' \\-R 23456\nSets the variable 12346 to 42 and runs the script "
-               "23456, showing nothing.\n"
-               ".TP\n.B ZELCommand \\-D \\-R Hello \\-S Counter 5\nEnds in the debug window with both actions and "
-               "their outcomes.\n"
-               ".SH SEE ALSO\nzelcall(1), zel\\-kernel\\-sim(1)\n");
+  std::ostringstream page;
+  cli::writeManPage(page, manPage(), version());
+  std::fputs(page.str().c_str(), out);
 }
 
 }  // namespace zel::front

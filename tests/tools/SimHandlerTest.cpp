@@ -37,8 +37,8 @@ TEST(SimHandler, TakesTheArgumentsAsTheInterfaceDoesAndSetsInOutValuesAndTheResu
   std::vector<zel::AnyValue> args = slotsOf(op);
   *static_cast<std::uint16_t*>(args[0].slot()) = 12;
   zel::AnyValue result(op.result());
-  const auto handler = zel::sim::typedHandler<&IZELVariableManager::ReadVariableStringEx>(
-      [](std::uint16_t id, bool& encoded) {
+  const auto handler =
+      zel::sim::typedHandler<&IZELVariableManager::ReadVariableStringEx>([](std::uint16_t id, bool& encoded) {
         encoded = true;
         return "#" + std::to_string(id);
       });
@@ -62,8 +62,7 @@ TEST(SimHandler, TakesAnInputRecordAsAPointerAndAnInOutRecordByReference) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->ScriptResult, "echo");
 
-  const zel::OperationInfo& profile =
-      IZELVariableManager::Service().operations[ops::SetVariableCustomProfile.row()];
+  const zel::OperationInfo& profile = IZELVariableManager::Service().operations[ops::SetVariableCustomProfile.row()];
   std::vector<zel::AnyValue> withRecord = slotsOf(profile);
   auto& slot = *static_cast<std::unique_ptr<TZELVarProfile>*>(withRecord[1].slot());
   slot = std::make_unique<TZELVarProfile>();

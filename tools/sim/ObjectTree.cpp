@@ -8,12 +8,18 @@ ObjectTree::ObjectTree() { entries_[0] = TreeEntry{.type = otCategory, .name = "
 
 std::string ObjectTree::noun(TZELObjectType type) {
   switch (type) {
-    case otCategory: return "category";
-    case otInstance: return "instance";
-    case otVariable: return "variable";
-    case otScript: return "script";
-    case otEvent: return "event";
-    case otMedia: return "media";
+    case otCategory:
+      return "category";
+    case otInstance:
+      return "instance";
+    case otVariable:
+      return "variable";
+    case otScript:
+      return "script";
+    case otEvent:
+      return "event";
+    case otMedia:
+      return "media";
   }
   return "object";
 }
