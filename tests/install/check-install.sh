@@ -31,7 +31,6 @@ mkdir -p "$headers"
 cat >"$headers/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(all_headers LANGUAGES CXX)
-set(CMAKE_CXX_STANDARD 20)
 find_package(ZELCommand REQUIRED)
 add_library(all_headers OBJECT all.cpp)
 target_link_libraries(all_headers PRIVATE ZELCommand::zelclient)
@@ -53,4 +52,14 @@ start_kernel_sim "$prefix/bin/zel-kernel-sim" "$scratch/sim.out"
 "$scratch/example/kernel-info" 127.0.0.1 "$sim_port" >"$scratch/example.out"
 grep -qx 'kernel version 0204' "$scratch/example.out" || { cat "$scratch/example.out" >&2; exit 1; }
 [[ $(grep -c '^variable ' "$scratch/example.out") -eq 6 ]] || { cat "$scratch/example.out" >&2; exit 1; }
+
+# The same program built without CMake, as make or meson would build it: through pkg-config.
+pc_dir=$(dirname "$(find "$prefix" -name zelcommand.pc | head -1)")
+[[ -f $pc_dir/zelcommand.pc ]] || { echo "no zelcommand.pc installed" >&2; exit 1; }
+# shellcheck disable=SC2046  # the flags are words
+c++ $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags zelcommand) "$source/examples/kernel-info/main.cpp" \
+  -o "$scratch/kernel-info-pc" $(PKG_CONFIG_PATH=$pc_dir pkg-config --libs --static zelcommand)
+"$scratch/kernel-info-pc" 127.0.0.1 "$sim_port" >"$scratch/example-pc.out"
+cmp -s "$scratch/example.out" "$scratch/example-pc.out" || { echo "the pkg-config build answers differently" >&2; exit 1; }
 echo "installed package: public headers only, they compile together, the example reaches the simulator"
+echo "and builds the same through pkg-config"
