@@ -101,7 +101,7 @@ struct KernelData {
 
   // Throws ConversionError naming the path of what is wrong with the data.
   void load(const Json& data);
-  // The part of load for "libraries", "instances" and "functions" (tools/sim/ModuleData.cpp).
+  // What load reads of "libraries", "instances" and "functions" (tools/sim/ModuleData.cpp).
   void loadModules(const Json& data);
   // The built-in sample: a variable of each of the six types, two scripts, a library of two
   // modules with an instance of each (one with a status variable) and two functions.
