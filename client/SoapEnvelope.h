@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zel::envelope {
 
@@ -34,9 +35,11 @@ class BodyElement {
 };
 
 // Parses the envelope in place (the buffer is modified) and hands the Body's first element to
-// visit; an empty Body visits nothing. Throws ResponseError or ConversionError.
+// visit; an empty Body visits nothing. With a header list, the header records the catalogue
+// registers are read into it; other header blocks are passed over. Throws ResponseError or
+// ConversionError.
 void readBodyElement(std::string& text, const TypeCatalogue& catalogue, const ReadLimits& limits,
-                     const std::function<void(BodyElement&)>& visit);
+                     const std::function<void(BodyElement&)>& visit, std::vector<ReceivedHeader>* headers = nullptr);
 
 // Named values written into a Body element, records by reference.
 class ValueOut {

@@ -704,6 +704,23 @@ pugi::xml_node firstElement(pugi::xml_node n) {
   throw FaultError(part(str), part(code), part(actor), detail ? outerXml(detail) : "");
 }
 
+// A header block of a record the catalogue registers, read into the list; false for another.
+bool readKnownHeader(pugi::xml_node block, const TypeCatalogue& catalogue, const ReadLimits& limits,
+                     std::vector<ReceivedHeader>& headers) {
+  const std::string_view local = localName(nameOf(block));
+  const std::string_view ns = namespaceOf(block);
+  const TypeInfo* match = nullptr;
+  for (const TypeRef h : catalogue.headers)
+    if (h().xmlName == local && h().xmlNamespace == ns) match = &h();
+  if (match == nullptr) return false;
+  ReceivedHeader received{AnyValue(*match)};
+  void* object = match->recordInfo->create();
+  match->recordInfo->slotSet(received.value.slot(), object);
+  Reader(pugi::xml_node(), 0, catalogue, limits).readFields(block, *match, object, 1);
+  headers.push_back(std::move(received));
+  return true;
+}
+
 }  // namespace
 
 void readResponse(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service,
@@ -714,19 +731,8 @@ void readResponse(std::string& body, const TypeCatalogue& catalogue, const Servi
       [&](pugi::xml_node header) {
         for (pugi::xml_node block = header.first_child(); block; block = block.next_sibling()) {
           if (block.type() != pugi::node_element) continue;
+          if (readKnownHeader(block, catalogue, limits, headers)) continue;
           const std::string_view local = localName(nameOf(block));
-          const std::string_view ns = namespaceOf(block);
-          const TypeInfo* match = nullptr;
-          for (const TypeRef h : catalogue.headers)
-            if (h().xmlName == local && h().xmlNamespace == ns) match = &h();
-          if (match != nullptr) {
-            ReceivedHeader received{AnyValue(*match)};
-            void* object = match->recordInfo->create();
-            match->recordInfo->slotSet(received.value.slot(), object);
-            Reader(pugi::xml_node(), 0, catalogue, limits).readFields(block, *match, object, 1);
-            headers.push_back(std::move(received));
-            continue;
-          }
           for (pugi::xml_attribute a = block.first_attribute(); a; a = a.next_attribute())
             if (localName(a.name()) == "mustUnderstand" && isTrueText(a.value()))
               throw FaultError(
@@ -804,9 +810,14 @@ class ReadBodyElement final : public BodyElement {
 }  // namespace
 
 void readBodyElement(std::string& text, const TypeCatalogue& catalogue, const ReadLimits& limits,
-                     const std::function<void(BodyElement&)>& visit) {
+                     const std::function<void(BodyElement&)>& visit, std::vector<ReceivedHeader>* headers) {
   readEnvelope(
-      text, [](pugi::xml_node) {},
+      text,
+      [&](pugi::xml_node header) {
+        if (headers == nullptr) return;
+        for (pugi::xml_node block = header.first_child(); block; block = block.next_sibling())
+          if (block.type() == pugi::node_element) readKnownHeader(block, catalogue, limits, *headers);
+      },
       [&](pugi::xml_node bodyNode, std::size_t bytes) {
         const pugi::xml_node element = firstElement(bodyNode);
         if (!element) return;

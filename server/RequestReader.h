@@ -16,7 +16,8 @@ struct ParsedRequest {
   const OperationInfo* operation = nullptr;  // null: the service has no operation of that name
   std::string operationName;
   std::string operationNamespace;
-  std::vector<AnyValue> args;  // one slot per parameter, in declaration order
+  std::vector<AnyValue> args;           // one slot per parameter, in declaration order
+  std::vector<ReceivedHeader> headers;  // the header records the catalogue registers, in order
 };
 
 // Reads a request to the service. The body buffer is parsed in place (it is modified). Throws

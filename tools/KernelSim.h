@@ -24,6 +24,33 @@
 // Every object (category, variable, script, ...) may also give "info", "summary", "position"
 // and "persistent"; IDs are one space for all objects, and an object's parent (0, the root
 // category, when not given) must be listed before it.
+//
+// Module libraries, instances and the script engine's functions (keys of the same object):
+//    "libraries": [{"id": "{...}", "name": "Home Devices", "author": "", "url": "", "version": 1,
+//                   "build": 1, "date": "2024-01-01T00:00:00.000Z", "file": "HomeDevices.dll",
+//                   "loaded": true,
+//                   "modules": [{"id": "{...}", "name": "Switch", "type": "mtDevice",
+//                                "parent_requirements": ["{...}"], "child_requirements": [],
+//                                "implemented": ["{...}"], "vendor": "", "aliases": [],
+//                                "searching": false,
+//                                "status_variables": [{"ident": "STATE", "name": "State",
+//                                                      "type": "vtBoolean", "profile": {...},
+//                                                      "action": true}],
+//                                "functions": [...]}]}],
+//    "instances": [{"id": 34568, "name": "Kitchen switch", "module": "{...}", "parent": 0,
+//                   "connected_to": 34567, "status": 0, "changed": "...",
+//                   "status_variables": {"STATE": 12345}}],
+//    "functions": [{"name": "ZEL_GetValue",
+//                   "parameters": [{"description": "VariableID", "type": "vtInteger"}],
+//                   "result": {"description": "Value", "type": "vtVariant"}}]
+// Only the modules of a loaded library exist ("loaded" defaults to true); LoadLibrary finds a
+// library by its "file". A module accepts an instance as its parent when one of its
+// "parent_requirements" is that instance's module ID or in its module's "implemented"; an
+// instance of a module with parent requirements needs a parent. An instance's "connected_to"
+// (its parent instance; 0 for none) and the variables its "status_variables" bind (each of the
+// status variable's type) must be listed before it; "changed" defaults to the time the data
+// is loaded. A module's "functions" are offered for each of its instances, the top-level ones
+// for none; "result" may be left out.
 #pragma once
 
 #include "JsonValues.h"
@@ -49,7 +76,8 @@ class KernelSim {
   KernelSim(const KernelSim&) = delete;
   KernelSim& operator=(const KernelSim&) = delete;
 
-  // The built-in sample: a variable of each of the six types and two scripts.
+  // The built-in sample: a variable of each of the six types, two scripts, a library of two
+  // modules with an instance of each (one with a status variable) and two functions.
   static Json sampleData();
 
   // One JSON line per call ({"service", "operation", "soapaction", "args", "fault"}) to this

@@ -54,7 +54,8 @@ constexpr cli::DocItem kExamples[] = {
 
 constexpr cli::DocSection kSections[] = {
     {"DATA FILE", "Data file:",
-     "DATAFILE is JSON; without it a built-in sample with a variable of each type and two scripts is served:\n\n"
+     "DATAFILE is JSON; without it a built-in sample with a variable of each type, two scripts, a module library "
+     "with two instances and two script functions is served:\n\n"
      "  {\"version\": 516, \"kernel_dir\": \"C:\\\\ZEL\\\\\", \"runlevel\": 1, \"licensee\": \"\",\n"
      "   \"live_update_version\": \"\",\n"
      "   \"variables\": [{\"id\": 12345, \"name\": \"Kitchen\", \"type\": \"vtBoolean\", \"value\": false,\n"
@@ -66,7 +67,12 @@ constexpr cli::DocSection kSections[] = {
      "Types: vtBoolean, vtInteger, vtFloat, vtString (a value of that JSON kind), vtVariant (a JSON scalar or "
      "{\"type\": \"xsd:int\", \"value\": 5}), vtArray (a list of {\"index\": 0 or \"key\", \"type\": \"vt...\", "
      "\"value\": ...}). Writes to IDs in faults.write and runs of IDs in faults.execute answer faults. New variables "
-     "and scripts take the lowest free ID from 10000."},
+     "and scripts take the lowest free ID from 10000.\n\n"
+     "Module libraries, instances and script functions: \"libraries\": [{\"id\", \"name\", \"file\", \"loaded\", "
+     "\"modules\": [{\"id\", \"name\", \"type\", \"parent_requirements\", \"implemented\", \"searching\", "
+     "\"status_variables\": [{\"ident\", \"name\", \"type\", \"action\"}], \"functions\"}]}], "
+     "\"instances\": [{\"id\", \"name\", \"module\", \"connected_to\", \"status_variables\": {\"STATE\": 12345}}], "
+     "\"functions\": [{\"name\", \"parameters\": [{\"description\", \"type\"}], \"result\"}]."},
     {"LOG", "Log:",
      "--log FILE writes one JSON line per call, flushed before the answer is sent:\n\n"
      "  {\"service\": ..., \"operation\": ..., \"soapaction\": ..., \"args\": {declared name: value}, \"fault\": null "

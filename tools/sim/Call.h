@@ -3,6 +3,8 @@
 // it returns goes into the result slot that the answer is written from.
 #pragma once
 
+#include "CallContext.h"
+
 #include "tools/JsonValues.h"
 
 #include "client/Operation.h"
@@ -18,7 +20,19 @@
 
 namespace zel::sim {
 
-using Handler = std::function<void(std::vector<AnyValue>& args, AnyValue* result)>;
+// Called with the request's context, or without one (as a request with no headers).
+class Handler {
+ public:
+  using Function = std::function<void(const CallContext& call, std::vector<AnyValue>& args, AnyValue* result)>;
+  explicit Handler(Function f) : f_(std::move(f)) {}
+  void operator()(const CallContext& call, std::vector<AnyValue>& args, AnyValue* result) const {
+    f_(call, args, result);
+  }
+  void operator()(std::vector<AnyValue>& args, AnyValue* result) const { f_(CallContext(), args, result); }
+
+ private:
+  Function f_;
+};
 
 // A decoded argument in the form the interface takes it: an input record as a const pointer
 // (null for none), anything else as a reference to its slot, so that an in-out value can be
@@ -33,12 +47,21 @@ decltype(auto) argumentAs(AnyValue& value) {
     return (slot);
 }
 
+// Whether the handler takes the call's context before the interface's parameters.
+template <auto Method, class F>
+constexpr bool takesContext() {
+  using Traits = typename Op<Method>::Traits;
+  return []<class... A>(std::tuple<A...>*) {
+    return std::is_invocable_r_v<typename Traits::Result, F&, const CallContext&, A...>;
+  }(static_cast<typename Traits::Params*>(nullptr));
+}
+
 // Whether a handler can stand for the operation: callable with the interface's parameters,
-// and giving what the operation returns.
+// after the call's context or without it, and giving what the operation returns.
 template <auto Method, class F>
 constexpr bool fitsOperation() {
   using Traits = typename Op<Method>::Traits;
-  return []<class... A>(std::tuple<A...>*) {
+  return takesContext<Method, F>() || []<class... A>(std::tuple<A...>*) {
     return std::is_invocable_r_v<typename Traits::Result, F&, A...>;
   }(static_cast<typename Traits::Params*>(nullptr));
 }
@@ -48,15 +71,23 @@ Handler typedHandler(F handler) {
   using Traits = typename Op<Method>::Traits;
   using R = typename Traits::Result;
   using Params = typename Traits::Params;
-  return [handler = std::move(handler)](std::vector<AnyValue>& args, AnyValue* result) mutable {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      if constexpr (std::is_void_v<R>)
-        handler(argumentAs<std::tuple_element_t<I, Params>>(args[I])...);
-      else
-        *static_cast<R*>(result->slot()) = handler(argumentAs<std::tuple_element_t<I, Params>>(args[I])...);
-    }
-    (std::make_index_sequence<Traits::arity>{});
-  };
+  return Handler(
+      [handler = std::move(handler)](const CallContext& call, std::vector<AnyValue>& args, AnyValue* result) mutable {
+        // The context goes first to the handlers that take it.
+        auto invoke = [&](auto&&... a) -> decltype(auto) {
+          if constexpr (takesContext<Method, F>())
+            return handler(call, std::forward<decltype(a)>(a)...);
+          else
+            return handler(std::forward<decltype(a)>(a)...);
+        };
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+          if constexpr (std::is_void_v<R>)
+            invoke(argumentAs<std::tuple_element_t<I, Params>>(args[I])...);
+          else
+            *static_cast<R*>(result->slot()) = invoke(argumentAs<std::tuple_element_t<I, Params>>(args[I])...);
+        }
+        (std::make_index_sequence<Traits::arity>{});
+      });
 }
 
 // A deep copy of a record through its table (answers must not hand out the state's records).

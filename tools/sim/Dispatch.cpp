@@ -53,7 +53,7 @@ HttpReply Dispatcher::answer(const ServiceInfo& service, std::string body, CallR
                   " is not implemented by the kernel simulator");
     std::optional<AnyValue> result;
     if (op.result != nullptr) result.emplace(op.result());
-    handler->second(request.args, result ? &*result : nullptr);
+    handler->second(CallContext(request.headers), request.args, result ? &*result : nullptr);
     std::vector<Argument> out;
     for (AnyValue& a : request.args) out.push_back(Argument{a.slot(), nullptr});
     reply.body = writeResponse(service, op, result ? result->slot() : nullptr, out);

@@ -19,7 +19,8 @@ namespace zel::sim {
 class Dispatcher {
  public:
   // Registers the handler of an operation by its handle. The handler takes the interface's
-  // parameters and returns its result; one that does not fit fails to compile.
+  // parameters, after the call's context (CallContext) when it needs the request's headers,
+  // and returns its result; one that does not fit fails to compile.
   template <auto Method, class F>
   void on(const Op<Method>& handle, F handler) {
     static_assert(fitsOperation<Method, F>(), "the handler does not fit the operation's signature");

@@ -11,9 +11,17 @@ void addSimpleKernelHandlers(Dispatcher& dispatch, KernelData& data);
 void addVariableHandlers(Dispatcher& dispatch, KernelData& data);
 void addScriptHandlers(Dispatcher& dispatch, KernelData& data);
 void addScriptEngineHandlers(Dispatcher& dispatch, KernelData& data);
+void addModuleLoaderHandlers(Dispatcher& dispatch, KernelData& data);
+void addModuleHandlers(Dispatcher& dispatch, KernelData& data);
+void addInstanceHandlers(Dispatcher& dispatch, KernelData& data);
+void addDataHandlerHandlers(Dispatcher& dispatch, KernelData& data);
+void addSessionHandlers(Dispatcher& dispatch, KernelData& data);
 
 // Every group: a service the simulator answers is one more entry.
-inline constexpr void (*kHandlerGroups[])(Dispatcher&, KernelData&) = {addSimpleKernelHandlers, addVariableHandlers,
-                                                                       addScriptHandlers, addScriptEngineHandlers};
+inline constexpr void (*kHandlerGroups[])(Dispatcher&, KernelData&) = {
+    addSimpleKernelHandlers, addVariableHandlers,     addScriptHandlers,
+    addScriptEngineHandlers, addModuleLoaderHandlers, addModuleHandlers,
+    addInstanceHandlers,     addDataHandlerHandlers,  addSessionHandlers,
+};
 
 }  // namespace zel::sim

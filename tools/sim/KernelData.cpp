@@ -67,8 +67,8 @@ std::unique_ptr<TZELVarValue> valueFromData(TZELVarType type, const Json& given,
   return value;
 }
 
-// An object's place in the tree as the data file gives it ("name", "parent", "info", "summary",
-// "position", "persistent"); its ID must be free and its parent listed before it.
+}  // namespace
+
 TreeEntry entryFromData(const ObjectTree& tree, TZELObjectType type, ID id, const Json& o, const std::string& path) {
   if (tree.contains(id)) throw ConversionError(path + ".id: " + std::to_string(id) + " is in use");
   TreeEntry e{.type = type};
@@ -82,8 +82,6 @@ TreeEntry entryFromData(const ObjectTree& tree, TZELObjectType type, ID id, cons
   e.persistent = fromJson<bool>(o.value("persistent", Json(true)), path + ".persistent");
   return e;
 }
-
-}  // namespace
 
 DateTime now() {
   const auto t = std::chrono::system_clock::now();
@@ -154,6 +152,7 @@ void KernelData::load(const Json& data) {
     script.record->ScriptFile = fromJson<std::string>(s.value("file", Json("")), path + ".file");
     script.record->IsBroken = fromJson<bool>(s.value("broken", Json(false)), path + ".broken");
   }
+  loadModules(data);
   const Json faults = data.value("faults", Json::object());
   if (!faults.is_object()) throw ConversionError("faults: expected an object");
   for (const ID id : fromJson<std::vector<ID>>(faults.value("write", Json::array()), "faults.write"))
@@ -182,6 +181,32 @@ Json KernelData::sample() {
     "scripts": [
       {"id": 23456, "name": "Hello", "output": "Hello world", "file": "Hello.php"},
       {"id": 23457, "name": "Lights", "output": "Lights: 3 on, 5 off", "file": "Lights.php"}
+    ],
+    "libraries": [
+      {"id": "{6D1C2A40-3B7E-4F19-9A85-2E4B7C0D1F63}", "name": "Home Devices", "author": "ZELCommand",
+       "version": 1, "build": 1, "date": "2024-01-01T00:00:00.000Z", "file": "HomeDevices.dll",
+       "modules": [
+         {"id": "{0B8E5F21-7C3D-4A96-B1E4-58D2F9A60C17}", "name": "Serial Port", "type": "mtIO",
+          "implemented": ["{8F3A0D52-1E6B-4C79-A2D4-9B7E5C31F086}"]},
+         {"id": "{C4A7E913-6F28-4B5D-8E01-3D9B2A7F64C5}", "name": "Switch", "type": "mtDevice",
+          "parent_requirements": ["{8F3A0D52-1E6B-4C79-A2D4-9B7E5C31F086}"], "searching": true,
+          "status_variables": [{"ident": "STATE", "name": "State", "type": "vtBoolean", "action": true}],
+          "functions": [{"name": "SW_Switch", "parameters": [{"description": "InstanceID", "type": "vtInteger"},
+                                                             {"description": "On", "type": "vtBoolean"}],
+                         "result": {"description": "Success", "type": "vtBoolean"}}]}
+       ]}
+    ],
+    "instances": [
+      {"id": 34567, "name": "Serial Port", "module": "{0B8E5F21-7C3D-4A96-B1E4-58D2F9A60C17}"},
+      {"id": 34568, "name": "Kitchen switch", "module": "{C4A7E913-6F28-4B5D-8E01-3D9B2A7F64C5}",
+       "connected_to": 34567, "status_variables": {"STATE": 12345}}
+    ],
+    "functions": [
+      {"name": "ZEL_GetValue", "parameters": [{"description": "VariableID", "type": "vtInteger"}],
+       "result": {"description": "Value", "type": "vtVariant"}},
+      {"name": "ZEL_SetValue", "parameters": [{"description": "VariableID", "type": "vtInteger"},
+                                              {"description": "Value", "type": "vtVariant"}],
+       "result": {"description": "Success", "type": "vtBoolean"}}
     ]
   })");
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "Fault.h"
+#include "Instance.h"
+#include "MessageSessions.h"
+#include "ModuleCatalogue.h"
 #include "ObjectTree.h"
 
 #include "api/UZELScriptManager.h"
@@ -76,6 +79,10 @@ class ObjectTable {
   std::map<ID, Object> objects_;
 };
 
+// An object's place in the tree as the data file gives it ("name", "parent", "info", "summary",
+// "position", "persistent"); its ID must be free and its parent listed before it.
+TreeEntry entryFromData(const ObjectTree& tree, TZELObjectType type, ID id, const Json& o, const std::string& path);
+
 struct KernelData {
   std::uint16_t version = 516;
   std::string kernelDir = "C:\\ZEL\\";
@@ -87,10 +94,17 @@ struct KernelData {
   ObjectTable<Script> scripts{tree, otScript};
   std::set<ID> writeFaults;
   std::set<ID> executeFaults;
+  ModuleCatalogue modules;
+  ObjectTable<Instance> instances{tree, otInstance};
+  MessageSessions sessions;
+  TZELPHPFunctions functions;  // the kernel's own, offered for no instance
 
   // Throws ConversionError naming the path of what is wrong with the data.
   void load(const Json& data);
-  // The built-in sample: a variable of each of the six types and two scripts.
+  // What load reads of "libraries", "instances" and "functions" (tools/sim/ModuleData.cpp).
+  void loadModules(const Json& data);
+  // The built-in sample: a variable of each of the six types, two scripts, a library of two
+  // modules with an instance of each (one with a status variable) and two functions.
   static Json sample();
 
   // All objects share one ID space.

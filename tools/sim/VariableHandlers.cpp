@@ -1,5 +1,6 @@
 #include "Handlers.h"
 #include "ObjectHandlers.h"
+#include "VariableWrites.h"
 
 #include "api/UZELVariableManager.h"
 #include "client/Base64.h"
@@ -9,39 +10,17 @@
 namespace zel::sim {
 namespace {
 
-std::string typeName(TZELVarType t) { return std::string(EnumTraits<TZELVarType>::names.at(t)); }
-
-// The variable's value, when it is of this type.
-TZELVarValue& typed(KernelData& data, ID id, TZELVarType type) {
-  TZELVarValue& value = *data.variables.at(id).record->VariableValue;
-  if (value.ValueType != type)
-    serverFault("variable #" + std::to_string(id) + " is of type " + typeName(value.ValueType) + ", not " +
-                typeName(type));
-  return value;
-}
-
-// Checks the type and the refusal list, applies the change and stamps the times.
-template <class F>
-void write(KernelData& data, ID id, TZELVarType type, F&& change) {
-  TZELVarValue& value = typed(data, id, type);
-  if (data.writeFaults.contains(id)) serverFault("write to variable #" + std::to_string(id) + " refused");
-  const bool changed = change(value);
-  TZELVariable& rec = *data.variables.at(id).record;
-  rec.VariableUpdated = now();
-  if (changed) rec.VariableChanged = rec.VariableUpdated;
-}
-
 // The write of a simple value: the variable changes when the value differs.
 template <class T>
 auto writeOf(KernelData& data, TZELVarType type, T TZELVarValue::*field) {
   return [&data, type, field](ID id, const T& v) {
-    write(data, id, type, [&](TZELVarValue& x) { return std::exchange(x.*field, v) != v; });
+    writeVariable(data, id, type, [&](TZELVarValue& x) { return std::exchange(x.*field, v) != v; });
   };
 }
 
 template <class T>
 auto readOf(KernelData& data, TZELVarType type, T TZELVarValue::*field) {
-  return [&data, type, field](ID id) { return typed(data, id, type).*field; };
+  return [&data, type, field](ID id) { return typedValue(data, id, type).*field; };
 }
 
 }  // namespace
@@ -68,7 +47,7 @@ void addVariableHandlers(Dispatcher& dispatch, KernelData& data) {
   // Binary content is kept as its Base64 text with VariableIsBinary set, so that every read
   // can carry it in XML; plain text goes Base64-encoded only when the caller asks for that.
   dispatch.on(ops::ReadVariableStringEx, [&data](ID id, bool& encoded) {
-    const std::string& text = typed(data, id, vtString).ValueString;
+    const std::string& text = typedValue(data, id, vtString).ValueString;
     if (data.variables.at(id).record->VariableIsBinary) {
       encoded = true;
       return text;
@@ -83,11 +62,11 @@ void addVariableHandlers(Dispatcher& dispatch, KernelData& data) {
         clientFault("parameter 'VarValue' is not Base64");
       }
     }
-    write(data, id, vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
+    writeVariable(data, id, vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
     data.variables.at(id).record->VariableIsBinary = encoded;
   });
   dispatch.on(ops::WriteVariableString, [&data](ID id, const std::string& v) {
-    write(data, id, vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
+    writeVariable(data, id, vtString, [&](TZELVarValue& x) { return std::exchange(x.ValueString, v) != v; });
     data.variables.at(id).record->VariableIsBinary = false;
   });
 }
