@@ -11,9 +11,15 @@ void addSimpleKernelHandlers(Dispatcher& dispatch, KernelData& data);
 void addVariableHandlers(Dispatcher& dispatch, KernelData& data);
 void addScriptHandlers(Dispatcher& dispatch, KernelData& data);
 void addScriptEngineHandlers(Dispatcher& dispatch, KernelData& data);
+void addObjectManagerHandlers(Dispatcher& dispatch, KernelData& data);
+void addEventHandlers(Dispatcher& dispatch, KernelData& data);
+void addMediaHandlers(Dispatcher& dispatch, KernelData& data);
+void addTimerHandlers(Dispatcher& dispatch, KernelData& data);
 
 // Every group: a service the simulator answers is one more entry.
-inline constexpr void (*kHandlerGroups[])(Dispatcher&, KernelData&) = {addSimpleKernelHandlers, addVariableHandlers,
-                                                                       addScriptHandlers, addScriptEngineHandlers};
+inline constexpr void (*kHandlerGroups[])(Dispatcher&, KernelData&) = {
+    addSimpleKernelHandlers,  addVariableHandlers, addScriptHandlers, addScriptEngineHandlers,
+    addObjectManagerHandlers, addEventHandlers,    addMediaHandlers,  addTimerHandlers,
+};
 
 }  // namespace zel::sim

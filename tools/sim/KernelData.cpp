@@ -67,8 +67,8 @@ std::unique_ptr<TZELVarValue> valueFromData(TZELVarType type, const Json& given,
   return value;
 }
 
-// An object's place in the tree as the data file gives it ("name", "parent", "info", "summary",
-// "position", "persistent"); its ID must be free and its parent listed before it.
+}  // namespace
+
 TreeEntry entryFromData(const ObjectTree& tree, TZELObjectType type, ID id, const Json& o, const std::string& path) {
   if (tree.contains(id)) throw ConversionError(path + ".id: " + std::to_string(id) + " is in use");
   TreeEntry e{.type = type};
@@ -82,8 +82,6 @@ TreeEntry entryFromData(const ObjectTree& tree, TZELObjectType type, ID id, cons
   e.persistent = fromJson<bool>(o.value("persistent", Json(true)), path + ".persistent");
   return e;
 }
-
-}  // namespace
 
 DateTime now() {
   const auto t = std::chrono::system_clock::now();
@@ -154,6 +152,7 @@ void KernelData::load(const Json& data) {
     script.record->ScriptFile = fromJson<std::string>(s.value("file", Json("")), path + ".file");
     script.record->IsBroken = fromJson<bool>(s.value("broken", Json(false)), path + ".broken");
   }
+  loadRecordObjects(data);
   const Json faults = data.value("faults", Json::object());
   if (!faults.is_object()) throw ConversionError("faults: expected an object");
   for (const ID id : fromJson<std::vector<ID>>(faults.value("write", Json::array()), "faults.write"))
@@ -182,7 +181,20 @@ Json KernelData::sample() {
     "scripts": [
       {"id": 23456, "name": "Hello", "output": "Hello world", "file": "Hello.php"},
       {"id": 23457, "name": "Lights", "output": "Lights: 3 on, 5 off", "file": "Lights.php"}
-    ]
+    ],
+    "categories": [{"id": 34560, "name": "Automation", "info": "Events and media of the sample"}],
+    "events": [
+      {"id": 34561, "name": "Kitchen switched", "parent": 34560, "EventType": "etTrigger", "EventActive": true,
+       "TriggerType": "evtOnChange", "TriggerVariable": 12345, "TriggerValue": true, "EventScript": 23457},
+      {"id": 34562, "name": "Every morning", "parent": 34560, "EventType": "etCyclic", "CyclicDateType": "cdtDay",
+       "CyclicDateValue": 1, "CyclicTimeType": "cttOnce", "CyclicTimeFrom": "2024-01-01T07:00:00.000Z",
+       "EventScript": 23456}
+    ],
+    "media": [
+      {"id": 34563, "name": "Doorbell", "parent": 34560, "MediaType": "mtSound", "MediaFile": "media/Doorbell.wav",
+       "MediaCRC": "5D41402A", "MediaSize": 18432, "IsAvailable": true}
+    ],
+    "timers": [{"id": 1, "InstanceID": 0, "Name": "Poll", "Interval": 60, "Running": true}]
   })");
 }
 
