@@ -24,6 +24,18 @@
 // Every object (category, variable, script, ...) may also give "info", "summary", "position"
 // and "persistent"; IDs are one space for all objects, and an object's parent (0, the root
 // category, when not given) must be listed before it.
+//   "events": [{"id": 34561, "name": "Kitchen switched", "parent": 0, "EventType": "etTrigger",
+//               "TriggerType": "evtOnChange", "TriggerVariable": 12345, "TriggerValue": true,
+//               "EventScript": 23457, "CyclicDateFrom": "2024-01-01T00:00:00.000Z", ...}],
+//   "media": [{"id": 34563, "name": "Doorbell", "MediaType": "mtSound", "MediaFile": "a.wav",
+//              "MediaCRC": "5D41402A", "MediaSize": 18432, "IsAvailable": true, ...}],
+//   "timers": [{"id": 1, "InstanceID": 0, "Name": "Poll", "Interval": 60, "Running": true,
+//               "LastRun": "...", "NextRun": "..."}]
+// An event, media object or timer is its record (TZELEvent, TZELMedia, TZELTimer) by field
+// name, with "id" for its ID field; events and media are objects of the tree, timers are not
+// (their IDs are their own). An event's TriggerVariable and EventScript name a variable and a
+// script listed in the file, or 0 for none. Lists are read in the order categories, variables,
+// scripts, events, media, timers.
 //
 // Module libraries, instances and the script engine's functions (keys of the same object):
 //    "libraries": [{"id": "{...}", "name": "Home Devices", "author": "", "url": "", "version": 1,
@@ -76,8 +88,9 @@ class KernelSim {
   KernelSim(const KernelSim&) = delete;
   KernelSim& operator=(const KernelSim&) = delete;
 
-  // The built-in sample: a variable of each of the six types, two scripts, a library of two
-  // modules with an instance of each (one with a status variable) and two functions.
+  // The built-in sample: a variable of each of the six types and two scripts at the top, a
+  // category with two events and a media object, one timer, and a library of two modules with
+  // an instance of each (one with a status variable) and two functions.
   static Json sampleData();
 
   // One JSON line per call ({"service", "operation", "soapaction", "args", "fault"}) to this

@@ -110,10 +110,9 @@ TEST_F(ZelcallTest, FaultExitsWithOneAndReportsTheFault) {
             "zelcall: the kernel answered with a fault\nfaultcode: SOAP-ENV:Server\n"
             "faultstring: variable #12345 is of type vtBoolean, not vtInteger\n");
   // Its parameters at zero values: a missing parameter is refused before anything is sent.
-  const RunResult other = zelcall(
-      sim_.port(), {"--allow-missing", "IZELTimerPool", zel::findService("IZELTimerPool")->operations[0].name.data()});
+  const RunResult other = zelcall(sim_.port(), {"--allow-missing", "IZELTimerPool", "CheckTimer"});
   EXPECT_EQ(other.exitCode, 1);
-  EXPECT_NE(other.err.find("is not implemented by the kernel simulator"), std::string::npos) << other.err;
+  EXPECT_NE(other.err.find("faultstring: timer #0 does not exist\n"), std::string::npos) << other.err;
 }
 
 // Nothing that exits with 2 reaches the kernel.

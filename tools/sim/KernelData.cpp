@@ -152,6 +152,7 @@ void KernelData::load(const Json& data) {
     script.record->ScriptFile = fromJson<std::string>(s.value("file", Json("")), path + ".file");
     script.record->IsBroken = fromJson<bool>(s.value("broken", Json(false)), path + ".broken");
   }
+  loadRecordObjects(data);
   loadModules(data);
   const Json faults = data.value("faults", Json::object());
   if (!faults.is_object()) throw ConversionError("faults: expected an object");
@@ -182,6 +183,19 @@ Json KernelData::sample() {
       {"id": 23456, "name": "Hello", "output": "Hello world", "file": "Hello.php"},
       {"id": 23457, "name": "Lights", "output": "Lights: 3 on, 5 off", "file": "Lights.php"}
     ],
+    "categories": [{"id": 34560, "name": "Automation", "info": "Events and media of the sample"}],
+    "events": [
+      {"id": 34561, "name": "Kitchen switched", "parent": 34560, "EventType": "etTrigger", "EventActive": true,
+       "TriggerType": "evtOnChange", "TriggerVariable": 12345, "TriggerValue": true, "EventScript": 23457},
+      {"id": 34562, "name": "Every morning", "parent": 34560, "EventType": "etCyclic", "CyclicDateType": "cdtDay",
+       "CyclicDateValue": 1, "CyclicTimeType": "cttOnce", "CyclicTimeFrom": "2024-01-01T07:00:00.000Z",
+       "EventScript": 23456}
+    ],
+    "media": [
+      {"id": 34563, "name": "Doorbell", "parent": 34560, "MediaType": "mtSound", "MediaFile": "media/Doorbell.wav",
+       "MediaCRC": "5D41402A", "MediaSize": 18432, "IsAvailable": true}
+    ],
+    "timers": [{"id": 1, "InstanceID": 0, "Name": "Poll", "Interval": 60, "Running": true}],
     "libraries": [
       {"id": "{6D1C2A40-3B7E-4F19-9A85-2E4B7C0D1F63}", "name": "Home Devices", "author": "ZELCommand",
        "version": 1, "build": 1, "date": "2024-01-01T00:00:00.000Z", "file": "HomeDevices.dll",

@@ -8,7 +8,10 @@
 #include "ModuleCatalogue.h"
 #include "ObjectTree.h"
 
+#include "api/UZELEventManager.h"
+#include "api/UZELMediaManager.h"
 #include "api/UZELScriptManager.h"
+#include "api/UZELTimerPool.h"
 #include "api/UZELVarTypes.h"
 #include "tools/JsonValues.h"
 
@@ -33,6 +36,14 @@ struct Variable {
 struct Script {
   std::string output;
   std::unique_ptr<TZELScript> record;
+};
+
+struct Event {
+  std::unique_ptr<TZELEvent> record;
+};
+
+struct Media {
+  std::unique_ptr<TZELMedia> record;
 };
 
 // The objects of one kind by ID, in ID order as the kernel lists them; the one place that
@@ -92,6 +103,10 @@ struct KernelData {
   ObjectTree tree;
   ObjectTable<Variable> variables{tree, otVariable};
   ObjectTable<Script> scripts{tree, otScript};
+  ObjectTable<Event> events{tree, otEvent};
+  ObjectTable<Media> media{tree, otMedia};
+  // Timers are no objects of the tree (it has no type for them): their IDs are their own.
+  std::map<ID, std::unique_ptr<TZELTimer>> timers;
   std::set<ID> writeFaults;
   std::set<ID> executeFaults;
   ModuleCatalogue modules;
@@ -103,8 +118,9 @@ struct KernelData {
   void load(const Json& data);
   // What load reads of "libraries", "instances" and "functions" (tools/sim/ModuleData.cpp).
   void loadModules(const Json& data);
-  // The built-in sample: a variable of each of the six types, two scripts, a library of two
-  // modules with an instance of each (one with a status variable) and two functions.
+  // The built-in sample: a variable of each of the six types and two scripts at the top, a
+  // category with two events and a media object, one timer, and a library of two modules with
+  // an instance of each (one with a status variable) and two functions.
   static Json sample();
 
   // All objects share one ID space.
@@ -114,6 +130,14 @@ struct KernelData {
   void addScript(ID id, TZELScriptType type);
   // The script whose file this is; an empty name is no file.
   [[nodiscard]] ID scriptWithFile(const std::string& file) const;
+  void addEvent(ID id, TZELEventType type);
+  void addMedia(ID id, TZELMediaType type);
+  // The data file's "events", "media" and "timers" (tools/sim/RecordObjects.cpp).
+  void loadRecordObjects(const Json& data);
 };
+
+// An object's place in the tree as the data file gives it ("name", "parent", "info", "summary",
+// "position", "persistent"); its ID must be free and its parent listed before it.
+TreeEntry entryFromData(const ObjectTree& tree, TZELObjectType type, ID id, const Json& o, const std::string& path);
 
 }  // namespace zel::sim

@@ -7,9 +7,13 @@
 #include "KernelData.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zel::sim {
+
+// Stands for an operation that a service lacks (the event manager has no lookup by name alone).
+struct NoOperation {};
 
 // One service's handles of the shared operations, in the order of the members below.
 template <class Create, class CreateEx, class Remove, class Exists, class Check, class Get, class GetMany, class List,
@@ -59,7 +63,8 @@ void addObjectHandlers(Dispatcher& dispatch, KernelData& data, ObjectTable<Objec
     for (const auto& [id, object] : objects) ids.push_back(id);
     return ids;
   });
-  dispatch.on(ops.idOf, [&objects](const std::string& name) { return objects.named(name); });
+  if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(ops.idOf)>, NoOperation>)
+    dispatch.on(ops.idOf, [&objects](const std::string& name) { return objects.named(name); });
   dispatch.on(ops.idByName, [&objects](const std::string& name, ID parent) { return objects.named(name, parent); });
 }
 

@@ -32,16 +32,23 @@ TreeEntry& ObjectTree::at(ID id) {
 
 const TreeEntry& ObjectTree::at(ID id) const { return const_cast<ObjectTree*>(this)->at(id); }
 
+TreeEntry& ObjectTree::object(ID id) {
+  if (id == 0) serverFault("object #0 does not exist");
+  return at(id);
+}
+
+const TreeEntry& ObjectTree::object(ID id) const { return const_cast<ObjectTree*>(this)->object(id); }
+
 TreeEntry& ObjectTree::at(ID id, TZELObjectType type) {
   const auto it = entries_.find(id);
-  if (it == entries_.end() || it->second.type != type)
+  if (id == 0 || it == entries_.end() || it->second.type != type)
     serverFault(noun(type) + " #" + std::to_string(id) + " does not exist");
   return it->second;
 }
 
 bool ObjectTree::contains(ID id, TZELObjectType type) const {
   const auto it = entries_.find(id);
-  return it != entries_.end() && it->second.type == type;
+  return id != 0 && it != entries_.end() && it->second.type == type;
 }
 
 ID ObjectTree::freeId() const {
@@ -61,16 +68,14 @@ void ObjectTree::add(ID id, TreeEntry entry) {
 }
 
 void ObjectTree::remove(ID id) {
-  if (id == 0) serverFault("the root category cannot be deleted");
-  at(id);
+  static_cast<void>(object(id));
   if (!children(id).empty()) serverFault("object #" + std::to_string(id) + " has children");
   entries_.erase(id);
 }
 
 void ObjectTree::setParent(ID id, ID parent) {
-  TreeEntry& entry = at(id);
+  TreeEntry& entry = object(id);
   at(parent);
-  if (id == 0) serverFault("the root category has no parent");
   if (parent == id || isChild(parent, id, true))
     serverFault("object #" + std::to_string(id) + " cannot be put under itself");
   entry.parent = parent;
@@ -93,13 +98,14 @@ std::vector<ID> ObjectTree::children(ID id) const {
 std::vector<ID> ObjectTree::ofType(TZELObjectType type) const {
   std::vector<ID> ids;
   for (const auto& [id, e] : entries_)
-    if (e.type == type) ids.push_back(id);
+    if (id != 0 && e.type == type) ids.push_back(id);
   return ids;
 }
 
 std::vector<ID> ObjectTree::all() const {
   std::vector<ID> ids;
-  for (const auto& [id, e] : entries_) ids.push_back(id);
+  for (const auto& [id, e] : entries_)
+    if (id != 0) ids.push_back(id);
   return ids;
 }
 
@@ -114,6 +120,7 @@ bool ObjectTree::isChild(ID id, ID parent, bool recursive) const {
 }
 
 std::string ObjectTree::location(ID id) const {
+  static_cast<void>(object(id));
   std::vector<const std::string*> names;
   for (ID at = id; at != 0; at = this->at(at).parent) names.push_back(&this->at(at).name);
   std::string text;
@@ -125,7 +132,7 @@ std::string ObjectTree::location(ID id) const {
 }
 
 std::unique_ptr<TZELObject> ObjectTree::record(ID id) const {
-  const TreeEntry& e = at(id);
+  const TreeEntry& e = object(id);
   auto r = std::make_unique<TZELObject>();
   r->ParentID = e.parent;
   r->ObjectID = id;

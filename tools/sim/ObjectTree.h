@@ -21,24 +21,31 @@ using ID = std::uint16_t;
 
 struct TreeEntry {
   TZELObjectType type = otCategory;
-  std::string name;
+  std::string name{};
   ID parent = 0;
-  std::string info;
-  std::string summary;
+  std::string info{};
+  std::string summary{};
   std::uint16_t position = 0;
   std::uint32_t flags = 0;
   bool persistent = true;
 };
 
+// ID 0 is the root: always there and taken, the top that objects hang under, and a parent
+// whose children can be listed; but no object of its own, so that nothing can name, move,
+// flag or remove it (the object manager answers "object #0 does not exist").
 class ObjectTree {
  public:
-  // The root category, ID 0, is always there.
   ObjectTree();
 
-  // A fault "object #ID does not exist" when there is none.
+  // An object or the root, as a place in the tree; a fault "object #ID does not exist" when
+  // there is none.
   [[nodiscard]] TreeEntry& at(ID id);
   [[nodiscard]] const TreeEntry& at(ID id) const;
-  // The same, and a fault when the object is of another type ("<noun> #ID does not exist").
+  // An object proper, not the root; the same fault.
+  [[nodiscard]] TreeEntry& object(ID id);
+  [[nodiscard]] const TreeEntry& object(ID id) const;
+  [[nodiscard]] bool isObject(ID id) const { return id != 0 && entries_.contains(id); }
+  // An object of this type; a fault "<noun> #ID does not exist" for another.
   [[nodiscard]] TreeEntry& at(ID id, TZELObjectType type);
   [[nodiscard]] bool contains(ID id) const { return entries_.contains(id); }
   [[nodiscard]] bool contains(ID id, TZELObjectType type) const;
@@ -49,7 +56,7 @@ class ObjectTree {
   void checkFree(ID id) const;
   // Adds an entry; the ID must be free and the parent must exist.
   void add(ID id, TreeEntry entry);
-  // Removes an entry without children; a fault for the root or an object that has some.
+  // Removes an object without children; a fault for one that has some.
   void remove(ID id);
   // Moves an object under another; a fault when that would put it under itself.
   void setParent(ID id, ID parent);
@@ -59,6 +66,7 @@ class ObjectTree {
   [[nodiscard]] ID named(const std::string& name, std::optional<ID> parent = {},
                          std::optional<TZELObjectType> type = {}) const;
   [[nodiscard]] std::vector<ID> children(ID id) const;
+  // The objects (not the root), by ID.
   [[nodiscard]] std::vector<ID> ofType(TZELObjectType type) const;
   [[nodiscard]] std::vector<ID> all() const;
   // Whether id is below parent: directly, or at any depth when recursive.
