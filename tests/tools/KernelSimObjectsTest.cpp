@@ -156,12 +156,24 @@ TEST_F(SimObjects, ObjectSettersRoundTripOnEveryType) {
       s.check(*objects_, *after);
       // The fields this setter does not write are as before.
       const std::string w = s.what;
-      if (w != "SetName") EXPECT_EQ(after->ObjectName, before->ObjectName);
-      if (w != "SetInfo") EXPECT_EQ(after->ObjectInfo, before->ObjectInfo);
-      if (w != "SetSummary") EXPECT_EQ(after->ObjectSummary, before->ObjectSummary);
-      if (w != "SetPosition") EXPECT_EQ(after->ObjectPosition, before->ObjectPosition);
-      if (w != "SetParent") EXPECT_EQ(after->ParentID, before->ParentID);
-      if (w != "SetFlag") EXPECT_EQ(after->ObjectFlag, before->ObjectFlag);
+      if (w != "SetName") {
+        EXPECT_EQ(after->ObjectName, before->ObjectName);
+      }
+      if (w != "SetInfo") {
+        EXPECT_EQ(after->ObjectInfo, before->ObjectInfo);
+      }
+      if (w != "SetSummary") {
+        EXPECT_EQ(after->ObjectSummary, before->ObjectSummary);
+      }
+      if (w != "SetPosition") {
+        EXPECT_EQ(after->ObjectPosition, before->ObjectPosition);
+      }
+      if (w != "SetParent") {
+        EXPECT_EQ(after->ParentID, before->ParentID);
+      }
+      if (w != "SetFlag") {
+        EXPECT_EQ(after->ObjectFlag, before->ObjectFlag);
+      }
       EXPECT_EQ(after->IsPersistent, before->IsPersistent);
     }
 }
@@ -725,8 +737,12 @@ TEST_F(SimObjects, BuiltInSampleShowsEveryKind) {
   std::set<int> eventTypes;
   for (const auto& e : events_->GetEvents(eventIds)) {
     eventTypes.insert(e->EventType);
-    if (e->TriggerVariable != 0) EXPECT_TRUE(vars_->VariableExists(e->TriggerVariable));
-    if (e->EventScript != 0) EXPECT_TRUE(scripts_->ScriptExists(e->EventScript));
+    if (e->TriggerVariable != 0) {
+      EXPECT_TRUE(vars_->VariableExists(e->TriggerVariable));
+    }
+    if (e->EventScript != 0) {
+      EXPECT_TRUE(scripts_->ScriptExists(e->EventScript));
+    }
     EXPECT_TRUE(objects_->CategoryExists(objects_->GetObject(e->EventID)->ParentID));
   }
   EXPECT_EQ(eventTypes, (std::set<int>{etTrigger, etCyclic}));

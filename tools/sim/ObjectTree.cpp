@@ -63,7 +63,7 @@ void ObjectTree::checkFree(ID id) const {
 
 void ObjectTree::add(ID id, TreeEntry entry) {
   checkFree(id);
-  at(entry.parent);
+  static_cast<void>(at(entry.parent));
   entries_[id] = std::move(entry);
 }
 
@@ -75,7 +75,7 @@ void ObjectTree::remove(ID id) {
 
 void ObjectTree::setParent(ID id, ID parent) {
   TreeEntry& entry = object(id);
-  at(parent);
+  static_cast<void>(at(parent));
   if (parent == id || isChild(parent, id, true))
     serverFault("object #" + std::to_string(id) + " cannot be put under itself");
   entry.parent = parent;
@@ -110,7 +110,7 @@ std::vector<ID> ObjectTree::all() const {
 }
 
 bool ObjectTree::isChild(ID id, ID parent, bool recursive) const {
-  at(parent);
+  static_cast<void>(at(parent));
   for (ID at = id; at != 0;) {
     at = this->at(at).parent;
     if (at == parent) return true;
