@@ -26,7 +26,7 @@ RunResult zelcall(std::uint16_t port, const std::vector<std::string>& args) {
 // The result of a call that must succeed.
 zel::Json resultOf(std::uint16_t port, const std::vector<std::string>& args) {
   const RunResult r = zelcall(port, args);
-  EXPECT_EQ(r.exitCode, 0) << args[1] << ": " << r.err;
+  EXPECT_EQ(r.exitCode, 0) << nlohmann::json(args).dump() << ": " << r.err;
   if (r.exitCode != 0) return nullptr;
   return zel::Json::parse(r.out).at("result");
 }
@@ -68,6 +68,15 @@ TEST(SimulatorCoverage, WhatAWriteStoresItsReadReturns) {
   const std::string vm = "IZELVariableManager";
   const std::string sm = "IZELScriptManager";
   const std::string om = "IZELObjectManager";
+  const std::string em = "IZELEventManager";
+  const std::string mm = "IZELMediaManager";
+  const std::string dh = "IZELDataHandler";
+  const std::vector<std::string> switchModule{"--instance", "34568", "IZELModule"};
+  const auto onSwitch = [&](std::vector<std::string> rest) {
+    std::vector<std::string> args = switchModule;
+    args.insert(args.end(), rest.begin(), rest.end());
+    return args;
+  };
   const WriteThenRead cases[] = {
       {{vm, "WriteVariableBoolean", "VariableID=12345", "VarValue=true"},
        {vm, "ReadVariableBoolean", "VariableID=12345"},
@@ -106,9 +115,37 @@ TEST(SimulatorCoverage, WhatAWriteStoresItsReadReturns) {
       {{om, "CreateCategoryEx", "ID=30000"}, {om, "CategoryExists", "ID=30000"}, "", true},
       {{om, "SetParent", "ID=23456", "ParentID=30000"}, {om, "GetObject", "ID=23456"}, "/ParentID", 30000},
       {{om, "SetParent", "ID=23456", "ParentID=30000"}, {om, "GetChildrenIDs", "ID=30000"}, "", {23456}},
+      {{em, "SetEventActive", "EventID=34561", "Active=false"}, {em, "GetEvent", "EventID=34561"}, "/EventActive", false},
+      {{em, "SetEventLimit", "EventID=34561", "Count=3"}, {em, "GetEvent", "EventID=34561"}, "/EventLimit", 3},
+      {{em, "SetEventScript", "EventID=34562", "EventScriptID=23457"},
+       {em, "GetEvent", "EventID=34562"},
+       "/EventScript",
+       23457},
+      {{em, "SetEventTrigger", "EventID=34561", "TriggerType=evtOnUpdate", "TriggerVariable=12346"},
+       {em, "GetVariableEventList", "VariableID=12346"},
+       "",
+       {34561}},
+      {{mm, "SetMediaFile", "MediaID=34563", "MediaFile=media/Bell.wav", "FileMustExist=false"},
+       {mm, "GetMediaIDByFile", "Filepath=media/Bell.wav"},
+       "",
+       34563},
+      {{dh, "DisconnectInstance", "InstanceID=34568"}, {dh, "HasInstanceParent", "InstanceID=34568"}, "", false},
+      {{dh, "ConnectInstance", "InstanceID=34568", "ParentID=34567"},
+       {dh, "GetInstanceParentID", "InstanceID=34568"},
+       "",
+       34567},
+      {onSwitch({"RequestAction", "VariableIdent=STATE", "Value=false"}),
+       {vm, "ReadVariableBoolean", "VariableID=12345"},
+       "",
+       false},
+      {onSwitch({"DoSearching", "Enable=true"}), onSwitch({"IsSearching"}), "", true},
+      {onSwitch({"SetStatusVariableID", "VariableIdent=STATE", "VariableID=0"}),
+       onSwitch({"GetStatusVariableID", "VariableIdent=STATE"}),
+       "",
+       0},
   };
   for (const WriteThenRead& c : cases) {
-    SCOPED_TRACE(c.write[1] + " then " + c.read[1]);
+    SCOPED_TRACE(nlohmann::json(c.write).dump() + " then " + nlohmann::json(c.read).dump());
     resultOf(sim.port(), c.write);
     const zel::Json read = resultOf(sim.port(), c.read);
     EXPECT_EQ(read.at(zel::Json::json_pointer(c.pointer)), c.expected);
