@@ -115,7 +115,10 @@ TEST(SimulatorCoverage, WhatAWriteStoresItsReadReturns) {
       {{om, "CreateCategoryEx", "ID=30000"}, {om, "CategoryExists", "ID=30000"}, "", true},
       {{om, "SetParent", "ID=23456", "ParentID=30000"}, {om, "GetObject", "ID=23456"}, "/ParentID", 30000},
       {{om, "SetParent", "ID=23456", "ParentID=30000"}, {om, "GetChildrenIDs", "ID=30000"}, "", {23456}},
-      {{em, "SetEventActive", "EventID=34561", "Active=false"}, {em, "GetEvent", "EventID=34561"}, "/EventActive", false},
+      {{em, "SetEventActive", "EventID=34561", "Active=false"},
+       {em, "GetEvent", "EventID=34561"},
+       "/EventActive",
+       false},
       {{em, "SetEventLimit", "EventID=34561", "Count=3"}, {em, "GetEvent", "EventID=34561"}, "/EventLimit", 3},
       {{em, "SetEventScript", "EventID=34562", "EventScriptID=23457"},
        {em, "GetEvent", "EventID=34562"},
@@ -140,9 +143,7 @@ TEST(SimulatorCoverage, WhatAWriteStoresItsReadReturns) {
        false},
       {onSwitch({"DoSearching", "Enable=true"}), onSwitch({"IsSearching"}), "", true},
       {onSwitch({"SetStatusVariableID", "VariableIdent=STATE", "VariableID=0"}),
-       onSwitch({"GetStatusVariableID", "VariableIdent=STATE"}),
-       "",
-       0},
+       onSwitch({"GetStatusVariableID", "VariableIdent=STATE"}), "", 0},
   };
   for (const WriteThenRead& c : cases) {
     SCOPED_TRACE(nlohmann::json(c.write).dump() + " then " + nlohmann::json(c.read).dump());

@@ -22,12 +22,12 @@ void addEventHandlers(Dispatcher& dispatch, KernelData& data);
 void addMediaHandlers(Dispatcher& dispatch, KernelData& data);
 void addTimerHandlers(Dispatcher& dispatch, KernelData& data);
 
-
 // Every group: a service the simulator answers is one more entry.
 inline constexpr void (*kHandlerGroups[])(Dispatcher&, KernelData&) = {
-    addSimpleKernelHandlers, addVariableHandlers, addScriptHandlers, addScriptEngineHandlers,
-    addObjectManagerHandlers, addEventHandlers, addMediaHandlers, addTimerHandlers,
-    addModuleLoaderHandlers, addModuleHandlers, addInstanceHandlers, addDataHandlerHandlers, addSessionHandlers,
+    addSimpleKernelHandlers,  addVariableHandlers, addScriptHandlers,   addScriptEngineHandlers,
+    addObjectManagerHandlers, addEventHandlers,    addMediaHandlers,    addTimerHandlers,
+    addModuleLoaderHandlers,  addModuleHandlers,   addInstanceHandlers, addDataHandlerHandlers,
+    addSessionHandlers,
 };
 
 }  // namespace zel::sim
