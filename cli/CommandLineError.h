@@ -6,7 +6,7 @@
 
 namespace zel::cli {
 
-class CommandLineError final : public std::runtime_error {
+class CommandLineError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

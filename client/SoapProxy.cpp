@@ -38,10 +38,10 @@ void SoapProxy::setLimits(const HttpLimits& limits) { connection().setLimits(lim
 void SoapProxy::setCredentialPrompt(CredentialPrompt prompt) { connection().setCredentialPrompt(std::move(prompt)); }
 void SoapProxy::setTrace(TraceSink sink) { connection().setTrace(std::move(sink)); }
 
-const OperationInfo& SoapProxy::operationAt(ServiceRef service, std::size_t row) const {
-  if (service != service_)
-    throw UsageError("An operation of " + std::string(service().name) + " cannot be called through the proxy of " +
-                     std::string(this->service().name));
+const OperationInfo& SoapProxy::operationAt(ServiceRef owner, std::size_t row) const {
+  if (owner != service_)
+    throw UsageError("An operation of " + std::string(owner().name) + " cannot be called through the proxy of " +
+                     std::string(service().name));
   return service_().operations[row];
 }
 

@@ -78,7 +78,7 @@ class SoapProxy {
   template <class R, std::size_t N>
   R invokeTyped(const OperationInfo& op, const std::array<Argument, N>& argv);
   // The row of a handle of this proxy's service (UsageError for another service's handle).
-  const OperationInfo& operationAt(ServiceRef service, std::size_t row) const;
+  const OperationInfo& operationAt(ServiceRef owner, std::size_t row) const;
 
   ServiceRef service_;
   const TypeCatalogue* catalogue_;

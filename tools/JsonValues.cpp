@@ -1,5 +1,7 @@
 #include "JsonValues.h"
 
+#include "cli/Suggestion.h"
+
 #include "client/AsciiCase.h"
 #include "client/Errors.h"
 #include "client/SimpleKinds.h"
@@ -203,11 +205,14 @@ void readRecord(const Json& j, const TypeInfo& declared, void* slot, const std::
         if (f.wireName == key) field = &f;
     if (field == nullptr) {
       std::string names;
+      std::vector<std::string_view> fieldNames;
       for (const FieldInfo& f : actual->recordInfo->fields) {
         if (!names.empty()) names += ", ";
         names += f.declaredName;
+        fieldNames.push_back(f.declaredName);
       }
-      fail(path, "no field \"" + key + "\" in " + std::string(actual->xmlName) + " (its fields: " + names + ")");
+      fail(path, "no field \"" + key + "\" in " + std::string(actual->xmlName) + cli::didYouMean(key, fieldNames) +
+                     " (its fields: " + names + ")");
     }
     jsonToSlot(value, field->type(), field->access(object), path + "." + key);
   }

@@ -24,20 +24,33 @@ void setMode(Settings& s, Mode mode, std::string_view option) {
   s.modeOption = option;
 }
 
-// Seconds as a decimal number ("30", "0.5"), at least a millisecond, at most a day.
-std::chrono::milliseconds parseTimeout(std::string_view text) {
+// Seconds as a decimal number ("30", "0.5"), at most a day; 0 is no limit, as the library
+// means it, and anything else at least a millisecond.
+std::chrono::milliseconds parseTimeout(std::string_view text, std::string_view option) {
   double seconds = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !(seconds >= 0.001) ||
-      seconds > 86400)
-    throw CommandLineError("bad time-out '" + std::string(text) + "' (seconds, from 0.001 to 86400)");
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+      !(seconds == 0 || seconds >= 0.001) || seconds > 86400)
+    throw CommandLineError("bad " + std::string(option) + " '" + std::string(text) +
+                           "' (seconds, from 0.001 to 86400, or 0 for no limit)");
   return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+}
+
+[[noreturn]] void badHost(std::string_view text, std::string_view why) {
+  throw CommandLineError("bad host '" + std::string(text) + "': " + std::string(why) +
+                         " (give HOST, HOST:PORT, [IPv6]:PORT or http://HOST:PORT/)");
 }
 
 // The one table.
 const cli::Option<Settings> kOptions[] = {
-    {{"host", 'H', "HOST", ValueKind::Host, "the kernel's host (ZEL_HOST when not given; default 127.0.0.1)"},
-     [](Settings& s, std::string_view v) { s.host = std::string(v); }},
+    {{"host", 'H', "HOST", ValueKind::Host,
+      "the kernel's host (ZEL_HOST when not given; default 127.0.0.1); also HOST:PORT, [IPv6]:PORT or "
+      "http://HOST:PORT/"},
+     [](Settings& s, std::string_view v) {
+       HostGiven given = parseHost(v);
+       s.host = std::move(given.host);
+       s.hostPort = given.port;
+     }},
     {{"port", 'P', "PORT", ValueKind::Text, "the kernel's port (ZEL_PORT when not given; default 3773)"},
      [](Settings& s, std::string_view v) {
        s.port = parsePort(v);
@@ -50,9 +63,12 @@ const cli::Option<Settings> kOptions[] = {
        s.instance = static_cast<std::uint16_t>(*n);
      }},
     {{"timeout", 0, "SECONDS", ValueKind::Text,
-      "wait at most SECONDS (a decimal number) for the first byte of each answer, ExecuteScript's included; a "
-      "kernel silent for longer is a transport failure (exit code 3)"},
-     [](Settings& s, std::string_view v) { s.timeout = parseTimeout(v); }},
+      "wait at most SECONDS (a decimal number; 0 for no limit) for the connection and for the first byte of each "
+      "answer, ExecuteScript's included; a kernel silent for longer is a transport failure (exit code 3)"},
+     [](Settings& s, std::string_view v) { s.timeout = parseTimeout(v, "time-out"); }},
+    {{"connect-timeout", 0, "SECONDS", ValueKind::Text,
+      "wait at most SECONDS (0 for no limit) for the connection, instead of --timeout's limit"},
+     [](Settings& s, std::string_view v) { s.connectTimeout = parseTimeout(v, "connect time-out"); }},
     {{"trace", 'v', "", ValueKind::None,
       "write each request and answer (status line, headers, body) to stderr as they go; credentials show as ***"},
      [](Settings& s, std::string_view) { s.trace = true; }},
@@ -120,7 +136,7 @@ constexpr cli::DocItem kExitCodes[] = {
     {"1", "the kernel answered with a fault; fault code, string (and actor and detail when present) on stderr"},
     {"2",
      "bad arguments: an unknown option, service, operation or parameter, a missing parameter, a value that does "
-     "not convert; the usage on stderr"},
+     "not convert; the message on stderr, followed by the usage when the command line's form is wrong"},
     {"3",
      "transport failure (no connection, time-out, HTTP error status, an answer that is not SOAP, no credentials "
      "given); what happened and the exchange's own message on stderr"},
@@ -210,14 +226,68 @@ Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>
   return s;
 }
 
+HostGiven parseHost(std::string_view text) {
+  std::string_view rest = text;
+  if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) {
+    std::string lower(rest.substr(0, scheme));
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower != "http") badHost(text, "the kernel speaks plain http://");
+    rest.remove_prefix(scheme + 3);
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+  }
+  if (rest.find_first_of("/\\@?# \t") != std::string_view::npos) badHost(text, "a host name has no path or user");
+  HostGiven given;
+  std::string_view portText;
+  bool hasPort = false;
+  if (rest.starts_with('[')) {
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos || close < 2) badHost(text, "an IPv6 address needs its closing ]");
+    given.host = std::string(rest.substr(0, close + 1));
+    const std::string_view after = rest.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') badHost(text, "only :PORT may follow the ]");
+      portText = after.substr(1);
+      hasPort = true;
+    }
+  } else {
+    const std::size_t colon = rest.find(':');
+    if (colon != std::string_view::npos && rest.find(':', colon + 1) != std::string_view::npos)
+      badHost(text, "write an IPv6 address in brackets, as [::1]:3773");
+    given.host = std::string(rest.substr(0, colon));
+    if (colon != std::string_view::npos) {
+      portText = rest.substr(colon + 1);
+      hasPort = true;
+    }
+  }
+  if (given.host.empty() || given.host == "[]") badHost(text, "it names no host");
+  if (hasPort) {
+    given.port = parsePort(portText);
+    if (!given.port) badHost(text, "the port is not 1-65535");
+  }
+  return given;
+}
+
 Target resolveTarget(const Settings& settings, const char* envHost, const char* envPort) {
   Target t{"127.0.0.1", 3773};
-  if (settings.host)
+  std::optional<int> hostPort = settings.hostPort;
+  if (settings.host) {
     t.host = *settings.host;
-  else if (envHost != nullptr && *envHost != '\0')
-    t.host = envHost;
+  } else if (envHost != nullptr && *envHost != '\0') {
+    try {
+      HostGiven given = parseHost(envHost);
+      t.host = std::move(given.host);
+      hostPort = given.port;
+    } catch (const CommandLineError& e) {
+      throw CommandLineError(std::string(e.what()) + " in ZEL_HOST");
+    }
+  }
+  if (settings.port && hostPort && *settings.port != *hostPort)
+    throw CommandLineError("two ports: " + std::to_string(*hostPort) + " in the host and " +
+                           std::to_string(*settings.port) + " in -P");
   if (settings.port) {
     t.port = *settings.port;
+  } else if (hostPort) {
+    t.port = *hostPort;
   } else if (envPort != nullptr && *envPort != '\0') {
     const auto p = parsePort(envPort);
     if (!p) throw CommandLineError("bad port '" + std::string(envPort) + "' in ZEL_PORT");

@@ -20,11 +20,13 @@ enum class Mode { Call, Help, Version, List, Describe, Completion };
 struct Settings {
   Mode mode = Mode::Call;
   std::string_view modeOption;      // the option that chose the mode, for messages
-  std::optional<std::string> host;  // given by an option
-  std::optional<int> port;          // likewise
+  std::optional<std::string> host;  // given by an option ("[::1]" with its brackets)
+  std::optional<int> hostPort;      // the port written into -H's value, if any
+  std::optional<int> port;          // given by an option
   std::uint16_t instance = 0;
   bool allowMissing = false;
-  std::optional<std::chrono::milliseconds> timeout;
+  std::optional<std::chrono::milliseconds> timeout;         // 0: no limit
+  std::optional<std::chrono::milliseconds> connectTimeout;  // 0: no limit; else --timeout's
   bool trace = false;
   std::optional<std::string> user;  // the user name for the kernel's credentials
   std::string describeName;
@@ -47,6 +49,14 @@ Target resolveTarget(const Settings& settings, const char* envHost, const char* 
 
 // A port number 1-65535 in decimal; nullopt otherwise.
 std::optional<int> parsePort(std::string_view text);
+
+// The kernel's address as -H and ZEL_HOST take it: host, host:port, [v6], [v6]:port or
+// http://host[:port][/]. Throws cli::CommandLineError for anything else.
+struct HostGiven {
+  std::string host;
+  std::optional<int> port;
+};
+HostGiven parseHost(std::string_view text);
 
 const cli::ToolDoc& toolDoc();
 

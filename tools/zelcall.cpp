@@ -7,8 +7,10 @@
 #include "ZelcallCompletion.h"
 #include "ZelcallExit.h"
 #include "ProgramArguments.h"
+#include "ValueError.h"
 #include "ZelcallOptions.h"
 
+#include "cli/Suggestion.h"
 #include "client/ConsoleText.h"
 #include "client/CredentialSources.h"
 #include "client/Errors.h"
@@ -21,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -29,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -64,8 +68,11 @@ class ValueReader {
       stdinRead_ = true;
       return {std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()), true};
     }
+    errno = 0;
     std::ifstream in(zel::cli::argumentPath(file), std::ios::binary);
-    if (!in) throw CommandLineError("cannot read " + file);
+    if (!in)
+      throw ValueError("cannot read " + file +
+                       (errno != 0 ? ": " + std::error_code(errno, std::generic_category()).message() : ""));
     return {std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), true};
   }
 
@@ -104,7 +111,7 @@ zel::Json valueJson(const ValueText& value, const zel::TypeInfo& type, const std
   const std::size_t first = value.text.find_first_not_of(" \t\r\n");
   const bool looksLikeJson =
       first != std::string::npos && std::string_view("{[\"").find(value.text[first]) != std::string_view::npos;
-  if (value.fromFile || looksLikeJson) throw CommandLineError(name + ": bad JSON at " + whereJsonBroke(value.text));
+  if (value.fromFile || looksLikeJson) throw ValueError(name + ": bad JSON at " + whereJsonBroke(value.text));
   return zel::Json(value.text);  // a bare word: an enumerator name, or a text the mapping refuses
 }
 
@@ -140,15 +147,37 @@ struct NamedOperation {
   const zel::OperationInfo& op;
 };
 
-NamedOperation namedOperation(const std::vector<std::string>& operands) {
-  if (operands.size() < 2) throw CommandLineError("SERVICE and OPERATION are needed");
+// The names a word may have been meant as.
+std::vector<std::string_view> serviceNames() {
+  std::vector<std::string_view> names;
+  for (const zel::ServiceInfo* s : zel::allServices()) names.push_back(s->name);
+  return names;
+}
+
+std::vector<std::string_view> operationNames(const zel::ServiceInfo& service) {
+  std::vector<std::string_view> names;
+  for (const zel::OperationInfo& op : service.operations) names.push_back(op.name);
+  return names;
+}
+
+NamedOperation namedOperation(const Settings& settings, const std::vector<std::string>& operands) {
+  if (operands.size() < 2) {
+    // "--host IZELSimpleKernel GetKernelVersion": the option took the service as its value.
+    if (settings.host && zel::findService(*settings.host) != nullptr)
+      throw CommandLineError("-H/--host took '" + *settings.host +
+                             "' as the kernel's host, so SERVICE and OPERATION are missing: give the host's value");
+    throw CommandLineError("SERVICE and OPERATION are needed");
+  }
   const std::string& serviceName = operands[0];
   const std::string& operationName = operands[1];
   const zel::ServiceInfo* service = zel::findService(serviceName);
-  if (service == nullptr) throw CommandLineError("no service '" + serviceName + "' (zelcall --list shows them)");
+  if (service == nullptr)
+    throw CommandLineError("no service '" + serviceName + "'" + zel::cli::didYouMean(serviceName, serviceNames()) +
+                           " (zelcall --list shows them)");
   const zel::OperationInfo* op = service->find(operationName);
   if (op == nullptr)
-    throw CommandLineError("no operation '" + operationName + "' in " + serviceName + " (zelcall --list " +
+    throw CommandLineError("no operation '" + operationName + "' in " + serviceName +
+                           zel::cli::didYouMean(operationName, operationNames(*service)) + " (zelcall --list " +
                            serviceName + " shows them)");
   return {serviceName, *op};
 }
@@ -184,9 +213,14 @@ std::vector<zel::AnyValue> argumentValues(const zel::OperationInfo& op, std::spa
     const std::size_t index = findParam(op, name);
     if (index == op.params.size()) {
       std::string names;
-      for (const zel::ParamInfo& p : op.params) names += (names.empty() ? "" : ", ") + std::string(p.name);
-      throw CommandLineError(std::string(op.name) + " has no parameter '" + name +
-                             "' (its parameters: " + (names.empty() ? "none" : names) + ")");
+      std::vector<std::string_view> declared;
+      for (const zel::ParamInfo& p : op.params) {
+        names += (names.empty() ? "" : ", ") + std::string(p.name);
+        declared.push_back(p.name);
+      }
+      throw CommandLineError(std::string(op.name) + " has no parameter '" + name + "'" +
+                             zel::cli::didYouMean(name, declared) +
+                             " (its parameters: " + (names.empty() ? "none" : names) + ")");
     }
     if (given[index]) throw CommandLineError("parameter '" + name + "' is given twice");
     given[index] = true;
@@ -195,7 +229,7 @@ std::vector<zel::AnyValue> argumentValues(const zel::OperationInfo& op, std::spa
       zel::jsonToSlot(valueJson(reader.read(arg.substr(eq + 1)), p.type(), name), p.type(), values[index].slot(),
                       std::string(p.name));
     } catch (const zel::ConversionError& e) {
-      throw CommandLineError(e.what());
+      throw ValueError(e.what());
     }
   }
   if (!allowMissing) requireAllGiven(op, given);
@@ -227,9 +261,10 @@ std::shared_ptr<zel::TZELRio> serviceProxy(const Settings& settings, const Targe
   } catch (const std::exception& e) {
     throw CommandLineError(e.what());
   }
-  if (settings.timeout) {
+  if (settings.timeout || settings.connectTimeout) {
     zel::Timeouts t = proxy->timeouts();
-    t.firstByte = t.firstByteWaiting = *settings.timeout;  // ExecuteScript with DoWait included
+    if (settings.timeout) t.connect = t.firstByte = t.firstByteWaiting = *settings.timeout;  // DoWait included
+    if (settings.connectTimeout) t.connect = *settings.connectTimeout;
     proxy->setTimeouts(t);
   }
   if (settings.user) proxy->setCredentialPrompt(zel::standardPrompt(*settings.user));
@@ -243,7 +278,7 @@ void requireWritable(const zel::ServiceInfo& service, const zel::OperationInfo& 
   try {
     (void)zel::writeRequest(service, op, args);
   } catch (const zel::ConversionError& e) {
-    throw CommandLineError(e.what());
+    throw ValueError(e.what());
   }
 }
 
@@ -269,7 +304,7 @@ void printAnswer(const zel::OperationInfo& op, const std::optional<zel::AnyValue
 }
 
 int call(const Settings& settings, const std::vector<std::string>& operands) {
-  const auto [serviceName, op] = namedOperation(operands);
+  const auto [serviceName, op] = namedOperation(settings, operands);
   std::vector<zel::AnyValue> values = argumentValues(op, std::span(operands).subspan(2), settings.allowMissing);
   const std::vector<zel::Argument> args = callArguments(op, values);
   std::optional<zel::AnyValue> result;
@@ -329,6 +364,9 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return run(argc, argv);
+  } catch (const ValueError& e) {
+    tellUser(e.what());
+    return kUsage;
   } catch (const CommandLineError& e) {
     return usageError(e.what());
   } catch (const std::exception& e) {

@@ -105,7 +105,7 @@ TEST(CommandLine, SpellingsByTheSyntax) {
 struct Run {
   std::vector<std::string> words;
   std::int32_t position = 1;
-  std::string log;
+  std::string log{};
 };
 
 std::string_view wordAt(const Run& run, std::int32_t i) {

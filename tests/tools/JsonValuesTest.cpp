@@ -147,14 +147,18 @@ const Failure kFailures[] = {
     {"record from a scalar", &t<std::unique_ptr<TZELVarProfile>>, "3",
      "P: expected an object of TZELVarProfile or null, got 3"},
     {"unknown field, with the fields there are", &t<std::unique_ptr<TZELVarProfile>>, R"({"Digitz":1})",
-     "P: no field \"Digitz\" in TZELVarProfile (its fields: ProfileName, Prefix, Suffix, MinValue, MaxValue, "
+     "P: no field \"Digitz\" in TZELVarProfile (did you mean Digits?) (its fields: ProfileName, Prefix, Suffix, "
+     "MinValue, MaxValue, "
      "StepSize, Digits, NamedValues)"},
-    {"field names are matched with case", &t<std::unique_ptr<TZELVarProfile>>, R"({"digits":1})",
-     "P: no field \"digits\" in TZELVarProfile (its fields: ProfileName, Prefix, Suffix, MinValue, MaxValue, "
+    {"field names are matched with case, and one in another case is suggested", &t<std::unique_ptr<TZELVarProfile>>,
+     R"({"digits":1})",
+     "P: no field \"digits\" in TZELVarProfile (did you mean Digits?) (its fields: ProfileName, Prefix, Suffix, "
+     "MinValue, MaxValue, "
      "StepSize, Digits, NamedValues)"},
     {"a derived record lists its inherited fields too", &t<std::unique_ptr<TZELBasicModuleInformation>>,
      R"({"$type":"TZELModuleInformation","Vendorr":"V"})",
-     "P: no field \"Vendorr\" in TZELModuleInformation (its fields: ModuleID, ModuleName, ModuleType, "
+     "P: no field \"Vendorr\" in TZELModuleInformation (did you mean Vendor?) (its fields: ModuleID, ModuleName, "
+     "ModuleType, "
      "ParentRequirements, ChildRequirements, Implemented, Vendor, Aliases, LibraryID)"},
     {"the path runs through records and lists", &t<std::unique_ptr<TZELVarProfile>>,
      R"({"NamedValues":[{"Value":1},{"Value":"two"}]})",

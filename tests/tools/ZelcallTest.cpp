@@ -121,6 +121,7 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
   const struct {
     std::vector<std::string> args;
     const char* message;
+    bool usage = true;  // false: a value that cannot be used, told without the usage
   } cases[] = {
       {{}, "zelcall: SERVICE and OPERATION are needed"},
       {{"IZELVariableManager"}, "zelcall: SERVICE and OPERATION are needed"},
@@ -133,16 +134,16 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
       {{"IZELVariableManager", "GetVariable", "VariableID"}, "zelcall: 'VariableID' is not NAME=VALUE"},
       {{"IZELVariableManager", "GetVariable", "=5"}, "zelcall: '=5' is not NAME=VALUE"},
       {{"IZELVariableManager", "GetVariable", "VariableID=70000"},
-       "zelcall: VariableID: 70000 is out of range for unsignedShort"},
+       "zelcall: VariableID: 70000 is out of range for unsignedShort", false},
       {{"IZELVariableManager", "GetVariable", "VariableID=abc"},
-       "zelcall: VariableID: expected an integer of unsignedShort, got \"abc\""},
-      {{"IZELVariableManager", "CreateVariable", "VarType=vtDate"}, "zelcall: VarType: \"vtDate\" names no enumerator"},
+       "zelcall: VariableID: expected an integer of unsignedShort, got \"abc\"", false},
+      {{"IZELVariableManager", "CreateVariable", "VarType=vtDate"}, "zelcall: VarType: \"vtDate\" names no enumerator", false},
       {{"IZELVariableManager", "SetVariableCustomProfile", "Profile={\"Digits\":\"x\"}"},
-       "zelcall: Profile.Digits: expected an integer of int"},
-      {{"IZELVariableManager", "GetVariables", "VariableIDs=@" + missing}, "zelcall: cannot read "},
+       "zelcall: Profile.Digits: expected an integer of int", false},
+      {{"IZELVariableManager", "GetVariables", "VariableIDs=@" + missing}, "zelcall: cannot read ", false},
       // A control character has no place in XML: refused before anything is sent.
       {{"IZELVariableManager", "WriteVariableString", "VariableID=1", "VarValue=\"a\\u0001b\""},
-       "zelcall: Text cannot be sent to the kernel: control character U+0001"},
+       "zelcall: Text cannot be sent to the kernel: control character U+0001", false},
       {{"--list", "IZELNoSuch"}, "zelcall: no service 'IZELNoSuch'"},
       {{"--bogus", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: unknown option '--bogus'"},
       {{"--instance", "65536", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: bad instance ID '65536'"},
@@ -152,7 +153,7 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
     const RunResult r = zelcall(sim_.port(), c.args);
     EXPECT_EQ(r.exitCode, 2) << c.message;
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("usage: zelcall [-H HOST] [-P PORT]"), std::string::npos);
+    EXPECT_EQ(r.err.find("usage: zelcall [-H HOST] [-P PORT]") != std::string::npos, c.usage) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
   for (const char* port : {"0", "65536", "abc", "80x", ""}) {
@@ -329,7 +330,8 @@ TEST(Zelcall, ListsEveryOperationFromTheTables) {
 TEST(Zelcall, HelpDocumentsTheExitCodes) {
   const RunResult r = zeltest::run({ZELCALL, "--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* text : {"usage: zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [-v] [--user NAME] "
+  for (const char* text : {"usage: zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] [-v] "
+                           "[--user NAME] "
                            "[--allow-missing] SERVICE OPERATION [NAME=VALUE ...]\n"
                            "       zelcall --list [SERVICE]\n"
                            "       zelcall --describe NAME\n"
