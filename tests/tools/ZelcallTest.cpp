@@ -134,16 +134,22 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
       {{"IZELVariableManager", "GetVariable", "VariableID"}, "zelcall: 'VariableID' is not NAME=VALUE"},
       {{"IZELVariableManager", "GetVariable", "=5"}, "zelcall: '=5' is not NAME=VALUE"},
       {{"IZELVariableManager", "GetVariable", "VariableID=70000"},
-       "zelcall: VariableID: 70000 is out of range for unsignedShort", false},
+       "zelcall: VariableID: 70000 is out of range for unsignedShort",
+       false},
       {{"IZELVariableManager", "GetVariable", "VariableID=abc"},
-       "zelcall: VariableID: expected an integer of unsignedShort, got \"abc\"", false},
-      {{"IZELVariableManager", "CreateVariable", "VarType=vtDate"}, "zelcall: VarType: \"vtDate\" names no enumerator", false},
+       "zelcall: VariableID: expected an integer of unsignedShort, got \"abc\"",
+       false},
+      {{"IZELVariableManager", "CreateVariable", "VarType=vtDate"},
+       "zelcall: VarType: \"vtDate\" names no enumerator",
+       false},
       {{"IZELVariableManager", "SetVariableCustomProfile", "Profile={\"Digits\":\"x\"}"},
-       "zelcall: Profile.Digits: expected an integer of int", false},
+       "zelcall: Profile.Digits: expected an integer of int",
+       false},
       {{"IZELVariableManager", "GetVariables", "VariableIDs=@" + missing}, "zelcall: cannot read ", false},
       // A control character has no place in XML: refused before anything is sent.
       {{"IZELVariableManager", "WriteVariableString", "VariableID=1", "VarValue=\"a\\u0001b\""},
-       "zelcall: Text cannot be sent to the kernel: control character U+0001", false},
+       "zelcall: Text cannot be sent to the kernel: control character U+0001",
+       false},
       {{"--list", "IZELNoSuch"}, "zelcall: no service 'IZELNoSuch'"},
       {{"--bogus", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: unknown option '--bogus'"},
       {{"--instance", "65536", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: bad instance ID '65536'"},
@@ -330,17 +336,18 @@ TEST(Zelcall, ListsEveryOperationFromTheTables) {
 TEST(Zelcall, HelpDocumentsTheExitCodes) {
   const RunResult r = zeltest::run({ZELCALL, "--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* text : {"usage: zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] [-v] "
-                           "[--user NAME] "
-                           "[--allow-missing] SERVICE OPERATION [NAME=VALUE ...]\n"
-                           "       zelcall --list [SERVICE]\n"
-                           "       zelcall --describe NAME\n"
-                           "       zelcall --completion SHELL\n"
-                           "       zelcall --help | --version\n\n",
-                           "  -v, --trace", "      --user NAME", "~/.netrc", "zelcall --list [SERVICE]", "  0  success",
-                           "  1  the kernel answered with a fault", "  2  bad arguments", "  3  transport failure",
-                           "  4  the kernel's answer could not be read", "default 127.0.0.1", "default 3773", "@FILE",
-                           "{\"type\": \"xsd:short\", \"value\": 5}"})
+  for (const char* text :
+       {"usage: zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] [-v] "
+        "[--user NAME] "
+        "[--allow-missing] SERVICE OPERATION [NAME=VALUE ...]\n"
+        "       zelcall --list [SERVICE]\n"
+        "       zelcall --describe NAME\n"
+        "       zelcall --completion SHELL\n"
+        "       zelcall --help | --version\n\n",
+        "  -v, --trace", "      --user NAME", "~/.netrc", "zelcall --list [SERVICE]", "  0  success",
+        "  1  the kernel answered with a fault", "  2  bad arguments", "  3  transport failure",
+        "  4  the kernel's answer could not be read", "default 127.0.0.1", "default 3773", "@FILE",
+        "{\"type\": \"xsd:short\", \"value\": 5}"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
