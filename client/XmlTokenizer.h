@@ -1,0 +1,72 @@
+// A push tokenizer for the XML a SOAP message is made of: bytes go in as they arrive, in
+// pieces of any size, and elements and text come out as soon as they are complete. Nothing is
+// kept but the piece of markup or text still incomplete at the end of a piece, and the names
+// of the open elements.
+//
+// It reads what SOAP messages use: elements, attributes, character data, CDATA sections,
+// character and the five predefined entity references; comments and processing instructions
+// are passed over, a document type declaration is reported and passed over (its entities are
+// never defined or expanded). UTF-8, and ISO-8859-1 when the XML declaration names it (turned
+// into UTF-8 here). Line ends are normalised to "\n" in text and attribute values.
+//
+// White space: text of nothing but white space (as written, before references are replaced) is
+// reported only where it is an element's whole content up to its end tag: there it may be a
+// string's whole value; elsewhere it is insignificant in a SOAP message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+struct XmlAttribute {
+  std::string_view name;   // as written, prefix and all
+  std::string_view value;  // references replaced, line ends normalised
+};
+
+enum class XmlTextKind : std::uint8_t { Text, CData };
+
+// What the tokenizer reports, in document order. The views are valid during the call only.
+class XmlHandler {
+ public:
+  virtual void startElement(std::string_view qname, std::span<const XmlAttribute> attributes) = 0;
+  // One run of character data between two pieces of markup, or one CDATA section, directly
+  // inside the innermost open element. Never empty.
+  virtual void text(std::string_view text, XmlTextKind kind) = 0;
+  virtual void endElement() = 0;
+  // A document type declaration, before the document element.
+  virtual void doctype() = 0;
+
+ protected:
+  ~XmlHandler() = default;
+};
+
+// Malformed XML: what is wrong and the byte offset where it was found (in the UTF-8 text).
+struct XmlSyntaxError {
+  std::string description;
+  std::uint64_t offset = 0;
+};
+
+class XmlTokenizer {
+ public:
+  explicit XmlTokenizer(XmlHandler& handler);
+  ~XmlTokenizer();
+  XmlTokenizer(const XmlTokenizer&) = delete;
+  XmlTokenizer& operator=(const XmlTokenizer&) = delete;
+
+  // The next bytes of the document. Throws XmlSyntaxError; after that the tokenizer takes
+  // nothing more.
+  void feed(std::string_view bytes);
+  // The end of the document: throws XmlSyntaxError when it is cut off (an open element, an
+  // unfinished piece of markup) or holds no element.
+  void finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zel
