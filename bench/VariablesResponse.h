@@ -1,17 +1,22 @@
-// A GetVariables response of 10,000 variables, each with a value record and a profile of
-// three named values, as the kernel simulator would answer it: the decoding benchmarks' input.
+// A GetVariables response of 10,000 variables (or as many as asked), each with a value record
+// and a profile of three named values, as the kernel simulator would answer it: the decoding
+// benchmarks' input.
 #pragma once
 
 #include "api/UZELVariableManager.h"
 #include "client/SoapWriter.h"
 #include "server/ResponseWriter.h"
 
+#include <map>
 #include <string>
 
-inline const std::string& variablesResponse() {
-  static const std::string body = [] {
+inline const std::string& variablesResponse(int count = 10'000) {
+  static std::map<int, std::string> bodies;
+  auto [at, added] = bodies.try_emplace(count);
+  if (!added) return at->second;
+  at->second = [count] {
     TZELVariables vars;
-    for (int i = 0; i < 10'000; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto v = std::make_unique<TZELVariable>();
       v->VariableID = static_cast<std::uint16_t>(10000 + i);
       v->VariableUpdated = zel::DateTime::parse("2024-05-01T12:00:00.000+02:00");
@@ -38,5 +43,5 @@ inline const std::string& variablesResponse() {
     const zel::Argument args[] = {{&ids, nullptr}};
     return zel::writeResponse(svc, *svc.find("GetVariables"), &vars, args);
   }();
-  return body;
+  return at->second;
 }

@@ -1,7 +1,7 @@
 // Serves the 10,000-variable GetVariables answer (VariablesResponse.h) over loopback to every
 // POST, on kept connections, so that a whole zelcall run can be measured against it:
-//   variables-server PORT               serve until killed ("listening PORT BYTES" on stdout)
-//   variables-server --body FILE        write the answer's body to FILE
+//   variables-server [--count N] PORT   serve until killed ("listening PORT BYTES" on stdout)
+//   variables-server [--count N] --body FILE   write the answer's body to FILE
 //   variables-server --bare-parse FILE  parse that body once with pugixml, in a process of its
 //                                       own, and print the CPU time and peak memory of that
 #include "VariablesResponse.h"
@@ -70,19 +70,25 @@ bool readRequest(int fd, std::string& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int count = 10'000;  // variables in the answer
+  if (argc >= 3 && std::strcmp(argv[1], "--count") == 0) {
+    count = std::atoi(argv[2]);
+    argc -= 2;
+    argv += 2;
+  }
   if (argc == 3 && std::strcmp(argv[1], "--bare-parse") == 0) return bareParse(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--body") == 0) {
     std::FILE* f = std::fopen(argv[2], "wb");
-    const std::string& body = variablesResponse();
+    const std::string& body = variablesResponse(count);
     const bool ok = f != nullptr && std::fwrite(body.data(), 1, body.size(), f) == body.size();
     if (f != nullptr) std::fclose(f);
     return ok ? 0 : 1;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: variables-server PORT | --body FILE | --bare-parse FILE\n");
+    std::fprintf(stderr, "usage: variables-server [--count N] PORT | [--count N] --body FILE | --bare-parse FILE\n");
     return 2;
   }
-  const std::string& body = variablesResponse();
+  const std::string& body = variablesResponse(count);
   const std::string answer =
       "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
       "\r\n\r\n" + body;

@@ -141,12 +141,16 @@ struct HttpConnection::Impl {
 // went out, even in part, is never sent a second time: the kernel may have acted on it.
 class HttpConnection::Exchange {
  public:
-  Exchange(HttpConnection& connection, std::string_view soapAction, std::string_view body, bool waitsForWork)
+  Exchange(HttpConnection& connection, std::string_view soapAction, std::string_view body, bool waitsForWork,
+           const BodySink& sink)
       : c_(connection),
         im_(*connection.impl_),
         soapAction_(soapAction),
         body_(body),
-        firstByteLimit_(waitsForWork ? connection.timeouts_.firstByteWaiting : connection.timeouts_.firstByte) {}
+        firstByteLimit_(waitsForWork ? connection.timeouts_.firstByteWaiting : connection.timeouts_.firstByte),
+        sink_(sink) {
+    if (c_.trace_) tracePiece_ = [this](std::string_view piece) { c_.trace_(TraceEvent::ResponseBody, piece); };
+  }
 
   HttpResponse run() {
     if (c_.endpoint_.scheme != "http") throw transportError({"Secure HTTP (https) is not available in this client"});
@@ -257,7 +261,7 @@ class HttpConnection::Exchange {
     const Deadline headDeadline = Deadline::afterOrNever(firstByteLimit_);
     probeLongWaits();
     for (;;) {
-      parser_.emplace(out_.body);
+      parser_.emplace(out_.body, &tracePiece_, &sink_);
       parser_->header_limit(c_.limits_.maxHeaderBytes);
       parser_->body_limit(c_.limits_.maxBodyBytes);
       while (!parser_->is_done())
@@ -279,7 +283,6 @@ class HttpConnection::Exchange {
   bool parsePending() {
     if (im_.begin == im_.end) return false;
     const bool inBody = parser_->is_header_done();
-    const std::size_t bodyBefore = parser_->body().size();
     boost::beast::error_code ec;
     const std::string_view pending = im_.pending();
     const std::size_t used = parser_->put(boost::asio::const_buffer(pending.data(), pending.size()), ec);
@@ -287,8 +290,6 @@ class HttpConnection::Exchange {
     if (!inBody && used > 0 && c_.trace_) c_.trace_(TraceEvent::ResponseHead, pending.substr(0, used));
     im_.begin += used;
     if (ec && ec != http::error::need_more) throw NetworkFailure{ec.message()};
-    if (c_.trace_ && parser_->body().size() > bodyBefore)
-      c_.trace_(TraceEvent::ResponseBody, parser_->body().substr(bodyBefore));
     return used > 0 && !ec;
   }
 
@@ -298,14 +299,13 @@ class HttpConnection::Exchange {
     const bool inBody = parser_->is_header_done();
     std::size_t got = 0;
     try {
-      if (inBody && parser_->bodyMissing() > 0 && im_.begin == im_.end) {
+      if (inBody && !parser_->streaming() && parser_->bodyMissing() > 0 && im_.begin == im_.end) {
         const std::span<char> room = parser_->bodyRoom(kBodyRead);
         got = im_.socket.receive(room.data(), room.size(), Deadline::afterOrNever(c_.timeouts_.idle));
         if (got > 0) {
           boost::beast::error_code ec;
           parser_->put(boost::asio::const_buffer(room.data(), got), ec);
           if (ec) throw NetworkFailure{ec.message()};
-          if (c_.trace_) c_.trace_(TraceEvent::ResponseBody, std::string_view(room.data(), got));
         }
       } else {
         const std::span<char> room = im_.room();
@@ -384,6 +384,8 @@ class HttpConnection::Exchange {
   std::string_view soapAction_;
   std::string_view body_;
   std::chrono::milliseconds firstByteLimit_;
+  const BodySink& sink_;
+  BodyPieces tracePiece_;
   std::optional<ResponseParser> parser_;
   HttpResponse out_;
 };
@@ -408,9 +410,10 @@ void HttpConnection::setEndpoint(Endpoint endpoint) {
   if (impl_) impl_->proxyChecked = false;
 }
 
-HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view body, bool waitsForWork) {
+HttpResponse HttpConnection::post(std::string_view soapAction, std::string_view body, bool waitsForWork,
+                                  const BodySink& sink) {
   if (!impl_) impl_ = std::make_unique<Impl>();
-  return Exchange(*this, soapAction, body, waitsForWork).run();
+  return Exchange(*this, soapAction, body, waitsForWork, sink).run();
 }
 
 }  // namespace zel

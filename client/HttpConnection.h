@@ -6,11 +6,17 @@
 #include "Credentials.h"
 #include "Endpoint.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace zel {
+
+// Takes the body of the answer that ends an exchange piece by piece, as it arrives, when it is
+// one to read (a success, or a 500 that may carry a fault, in a content type that may be XML);
+// the HttpResponse's body then stays empty.
+using BodySink = std::function<void(std::string_view)>;
 
 struct HttpResponse {
   int status = 0;
@@ -30,7 +36,8 @@ class HttpConnection {
   // TransportError (status handling and network failures) or Cancelled; closes the connection
   // whenever it fails. A kept connection that the peer closed meanwhile is replaced before
   // the request goes out; one lost after that ends the call, since the kernel may have acted.
-  HttpResponse post(std::string_view soapAction, std::string_view body, bool waitsForWork = false);
+  HttpResponse post(std::string_view soapAction, std::string_view body, bool waitsForWork = false,
+                    const BodySink& sink = {});
 
   void close() noexcept;
   [[nodiscard]] bool isOpen() const noexcept;

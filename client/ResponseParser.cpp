@@ -1,5 +1,7 @@
 #include "ResponseParser.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,9 +31,21 @@ void ResponseParser::on_field_impl(http::field name, View, View value, boost::be
     default:
       return;
   }
-  if (seen_[which]) return;
-  seen_[which] = true;
+  if (fieldSeen_[which]) return;
+  fieldSeen_[which] = true;
   target->assign(value.data(), std::min(value.size(), limit));
+}
+
+void ResponseParser::on_header_impl(boost::beast::error_code&) {
+  if (sink_ == nullptr || !*sink_) return;
+  const bool toRead = (status_ >= 200 && status_ < 300) || status_ == 500;
+  const std::string type = asciiLowered(contentType_);
+  streaming_ = toRead && type != "text/plain" && type != "text/html";
+}
+
+void ResponseParser::piece(View piece) {
+  if (seen_ != nullptr && *seen_) (*seen_)(std::string_view(piece.data(), piece.size()));
+  if (streaming_) (*sink_)(std::string_view(piece.data(), piece.size()));
 }
 
 void ResponseParser::on_body_init_impl(const boost::optional<std::uint64_t>& length, boost::beast::error_code&) {
@@ -39,7 +53,7 @@ void ResponseParser::on_body_init_impl(const boost::optional<std::uint64_t>& len
   lengthKnown_ = length.has_value();
   if (lengthKnown_) {
     length_ = static_cast<std::size_t>(*length);
-    body_.reserve(length_);
+    if (!streaming_) body_.reserve(length_);
   }
 }
 
@@ -50,7 +64,10 @@ std::span<char> ResponseParser::bodyRoom(std::size_t want) {
 }
 
 std::size_t ResponseParser::on_body_impl(View piece, boost::beast::error_code&) {
-  if (!lengthKnown_) {
+  this->piece(piece);
+  if (streaming_) {
+    filled_ += piece.size();
+  } else if (!lengthKnown_) {
     body_.append(piece.data(), piece.size());
   } else {
     // Bytes read straight into their place are only counted.
@@ -64,7 +81,8 @@ std::size_t ResponseParser::on_body_impl(View piece, boost::beast::error_code&) 
 }
 
 std::size_t ResponseParser::on_chunk_body_impl(std::uint64_t, View piece, boost::beast::error_code&) {
-  body_.append(piece.data(), piece.size());
+  this->piece(piece);
+  if (!streaming_) body_.append(piece.data(), piece.size());
   return piece.size();
 }
 

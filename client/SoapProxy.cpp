@@ -79,10 +79,19 @@ void SoapProxy::invoke(const OperationInfo& op, std::span<const Argument> args, 
   const bool waitsForWork = op.waitFlag >= 0 && flag < args.size() && args[flag].slot != nullptr &&
                             *static_cast<const bool*>(args[flag].slot);
 
+  // The answer is read as it arrives; it is kept whole only for a hook that asks for it.
+  ResponseReader reader(*catalogue_, svc, op, resultSlot, args, inbound_, readLimits_);
+  std::string kept;
+  const bool keep = static_cast<bool>(OnAfterExecute);
+  const BodySink sink = [&](std::string_view piece) {
+    reader.feed(piece);
+    if (keep) kept.append(piece);
+  };
   HttpResponse response;
   try {
-    response = conn.post(action, request, waitsForWork);
+    response = conn.post(action, request, waitsForWork, sink);
   } catch (...) {
+    inbound_.clear();  // header blocks of an answer cut off count for nothing
     outbound_.clear();
     afterExchange();
     throw;
@@ -90,8 +99,8 @@ void SoapProxy::invoke(const OperationInfo& op, std::span<const Argument> args, 
   outbound_.clear();
   afterExchange();
 
-  if (OnAfterExecute) OnAfterExecute(op.name, response.body);
-  readResponse(response.body, *catalogue_, svc, op, resultSlot, args, inbound_, readLimits_);
+  if (OnAfterExecute) OnAfterExecute(op.name, kept);
+  reader.finish();
 }
 
 }  // namespace zel

@@ -1,4 +1,5 @@
-// Reads SOAP 1.1 rpc/encoded envelopes into the slots a table entry describes.
+// Reads SOAP 1.1 rpc/encoded envelopes into the slots a table entry describes, as the bytes
+// arrive: the response is never held whole and no tree of it is built.
 #pragma once
 
 #include "CallSlots.h"
@@ -6,16 +7,41 @@
 #include "SoapWriter.h"
 #include "TypeCatalogue.h"
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zel {
 
-// Reads a response into the result slot and the in-out argument slots. The body buffer is
-// parsed in place (it is modified). Derived records and header records are looked up in the
-// catalogue. Throws FaultError, ResponseError or ConversionError.
+// One response read piece by piece into the result slot, the in-out argument slots and the
+// header list. Derived records and header records are looked up in the catalogue.
+class ResponseReader {
+ public:
+  // expectedBytes: the body's length when the peer announced it (0: unknown).
+  ResponseReader(const TypeCatalogue& catalogue, const ServiceInfo& service, const OperationInfo& op,
+                 void* resultSlot, std::span<const Argument> args, std::vector<ReceivedHeader>& headers,
+                 const ReadLimits& limits = {}, std::size_t expectedBytes = 0);
+  ~ResponseReader();
+  ResponseReader(const ResponseReader&) = delete;
+  ResponseReader& operator=(const ResponseReader&) = delete;
+
+  // The next bytes of the body. What goes wrong is kept for finish(): the body is read to its
+  // end whatever it holds, so the connection stays usable.
+  void feed(std::string_view bytes) noexcept;
+  // The end of the body: throws FaultError, ResponseError or ConversionError, the first found
+  // in the order the envelope is read (malformed XML before anything else).
+  void finish();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// A whole response at once (tests, tools).
 void readResponse(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service,
                   const OperationInfo& op, void* resultSlot, std::span<const Argument> args,
                   std::vector<ReceivedHeader>& headers, const ReadLimits& limits = {});

@@ -1,0 +1,72 @@
+#include "NamespaceScope.h"
+
+namespace zel {
+namespace {
+
+// "xmlns" declares the default namespace, "xmlns:p" the prefix p; other names declare nothing.
+bool declaration(std::string_view name, std::string_view& prefix) {
+  if (!name.starts_with("xmlns")) return false;
+  if (name.size() == 5) {
+    prefix = {};
+    return true;
+  }
+  if (name[5] != ':') return false;
+  prefix = name.substr(6);
+  return true;
+}
+
+}  // namespace
+
+void NamespaceScope::enter(std::span<const XmlAttribute> attributes) {
+  bool opened = false;
+  for (const XmlAttribute& a : attributes) {
+    std::string_view prefix;
+    if (a.name.size() < 5 || a.name[0] != 'x' || !declaration(a.name, prefix)) continue;
+    if (!opened) {
+      levels_.push_back({declarations_.size(), false});
+      opened = true;
+    }
+    declarations_.push_back({std::string(prefix), std::string(a.value)});
+  }
+  declaring_.push_back(opened ? 1 : 0);
+}
+
+void NamespaceScope::enterIsolated(std::span<const std::pair<std::string, std::string>> declarations) {
+  levels_.push_back({declarations_.size(), true});
+  floor_ = declarations_.size();
+  for (const auto& [prefix, ns] : declarations) declarations_.push_back({prefix, ns});
+  declaring_.push_back(1);
+}
+
+void NamespaceScope::leave() {
+  if (declaring_.empty()) return;
+  const bool opened = declaring_.back() != 0;
+  declaring_.pop_back();
+  if (!opened) return;
+  const Level level = levels_.back();
+  levels_.pop_back();
+  declarations_.resize(level.firstDeclaration);
+  if (level.isolated) {
+    floor_ = 0;
+    for (auto it = levels_.rbegin(); it != levels_.rend(); ++it)
+      if (it->isolated) {
+        floor_ = it->firstDeclaration;
+        break;
+      }
+  }
+}
+
+std::string_view NamespaceScope::resolve(std::string_view prefix) const {
+  for (std::size_t i = declarations_.size(); i > floor_; --i)
+    if (declarations_[i - 1].prefix == prefix) return declarations_[i - 1].ns;
+  return {};
+}
+
+std::vector<std::pair<std::string, std::string>> NamespaceScope::snapshot() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t i = floor_; i < declarations_.size(); ++i)
+    out.emplace_back(declarations_[i].prefix, declarations_[i].ns);
+  return out;
+}
+
+}  // namespace zel

@@ -1,0 +1,201 @@
+#include "XmlRecording.h"
+
+#include <cstring>
+
+namespace zel {
+namespace {
+
+enum Event : char { Start = 'S', Text = 'T', CData = 'C', End = 'E' };
+
+void putLength(std::string& out, std::size_t n) {
+  char bytes[sizeof n];
+  std::memcpy(bytes, &n, sizeof n);
+  out.append(bytes, sizeof n);
+}
+void putText(std::string& out, std::string_view text) {
+  putLength(out, text.size());
+  out.append(text);
+}
+
+class Cursor {
+ public:
+  Cursor(const std::string& events, std::size_t at) : events_(events), at_(at) {}
+  [[nodiscard]] bool atEnd() const { return at_ >= events_.size(); }
+  [[nodiscard]] std::size_t at() const { return at_; }
+  char event() { return events_[at_++]; }
+  std::size_t length() {
+    std::size_t n;
+    std::memcpy(&n, events_.data() + at_, sizeof n);
+    at_ += sizeof n;
+    return n;
+  }
+  std::string_view text() {
+    const std::size_t n = length();
+    const std::string_view t(events_.data() + at_, n);
+    at_ += n;
+    return t;
+  }
+
+ private:
+  const std::string& events_;
+  std::size_t at_;
+};
+
+// Reads a start event's name and attributes; the attribute views point into the events.
+std::string_view readStart(Cursor& c, std::vector<XmlAttribute>& attributes) {
+  const std::string_view name = c.text();
+  const std::size_t count = c.length();
+  attributes.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view n = c.text();
+    attributes.push_back({n, c.text()});
+  }
+  return name;
+}
+
+void escape(std::string& out, std::string_view text, bool attribute) {
+  for (const char ch : text) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        if (attribute) {
+          out += "&quot;";
+          break;
+        }
+        [[fallthrough]];
+      default:
+        if (attribute && (ch == '\n' || ch == '\t' || ch == '\r'))
+          out += "&#" + std::to_string(static_cast<int>(ch)) + ";";
+        else
+          out += ch;
+    }
+  }
+}
+
+}  // namespace
+
+XmlRecording::XmlRecording(std::string_view qname, std::span<const XmlAttribute> attributes,
+                           const NamespaceScope& scope)
+    : name_(qname), namespaces_(scope.snapshot()) {
+  // The element's own declarations are in its attributes: the snapshot is its parent's scope.
+  startElement(qname, attributes);
+}
+
+void XmlRecording::startElement(std::string_view qname, std::span<const XmlAttribute> attributes) {
+  events_ += Start;
+  putText(events_, qname);
+  putLength(events_, attributes.size());
+  for (const XmlAttribute& a : attributes) {
+    putText(events_, a.name);
+    putText(events_, a.value);
+  }
+  ++open_;
+}
+
+void XmlRecording::text(std::string_view text, XmlTextKind kind) {
+  events_ += kind == XmlTextKind::CData ? CData : Text;
+  putText(events_, text);
+}
+
+bool XmlRecording::endElement() {
+  events_ += End;
+  return --open_ == 0;
+}
+
+void XmlRecording::replay(XmlHandler& handler, NamespaceScope& scope, std::size_t from) const {
+  scope.enterIsolated(namespaces_);
+  std::vector<XmlAttribute> attributes;
+  // A child read on its own sees the declarations of the recorded element too.
+  const bool child = from != 0;
+  if (child) {
+    Cursor root(events_, 0);
+    root.event();
+    readStart(root, attributes);
+    scope.enter(attributes);
+  }
+  std::size_t depth = 0;
+  Cursor c(events_, from);
+  while (!c.atEnd()) {
+    const char event = c.event();
+    if (event == Start) {
+      const std::string_view name = readStart(c, attributes);
+      scope.enter(attributes);
+      ++depth;
+      handler.startElement(name, attributes);
+    } else if (event == End) {
+      handler.endElement();
+      scope.leave();
+      if (--depth == 0) break;
+    } else {
+      handler.text(c.text(), event == CData ? XmlTextKind::CData : XmlTextKind::Text);
+    }
+  }
+  if (child) scope.leave();
+  scope.leave();
+}
+
+std::vector<std::pair<std::size_t, std::string_view>> XmlRecording::children() const {
+  std::vector<std::pair<std::size_t, std::string_view>> out;
+  std::vector<XmlAttribute> attributes;
+  std::size_t depth = 0;
+  Cursor c(events_, 0);
+  while (!c.atEnd()) {
+    const std::size_t at = c.at();
+    const char event = c.event();
+    if (event == Start) {
+      const std::string_view name = readStart(c, attributes);
+      if (++depth == 2) out.emplace_back(at, name);
+    } else if (event == End) {
+      --depth;
+    } else {
+      c.text();
+    }
+  }
+  return out;
+}
+
+std::string XmlRecording::toXml() const {
+  std::string out;
+  std::vector<XmlAttribute> attributes;
+  std::vector<std::string_view> open;
+  Cursor c(events_, 0);
+  while (!c.atEnd()) {
+    const char event = c.event();
+    if (event == Start) {
+      const std::string_view name = readStart(c, attributes);
+      open.push_back(name);
+      out += '<';
+      out += name;
+      for (const XmlAttribute& a : attributes) {
+        out += ' ';
+        out += a.name;
+        out += "=\"";
+        escape(out, a.value, true);
+        out += '"';
+      }
+      out += '>';
+    } else if (event == End) {
+      out += "</";
+      out += open.back();
+      out += '>';
+      open.pop_back();
+    } else if (event == CData) {
+      out += "<![CDATA[";
+      out += c.text();
+      out += "]]>";
+    } else {
+      escape(out, c.text(), false);
+    }
+  }
+  return out;
+}
+
+}  // namespace zel
