@@ -36,7 +36,7 @@ bool isSpace(char c) { return is(c, kSpace); }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-enum class Encoding : std::uint8_t { Utf8, Latin1, Wide };
+enum class Encoding : std::uint8_t { Utf8, Latin1, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 
 // The encoding as the XML declaration names it: ISO-8859-1 or latin1 (case-insensitive), or
 // anything else (UTF-8). Empty when the bytes seen so far cannot tell yet. Mirrors the
@@ -83,13 +83,16 @@ std::optional<Encoding> detectEncoding(std::string_view d, bool final) {
   if (d.size() < 4) return final ? std::optional(Encoding::Utf8) : std::nullopt;
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(d[i]); };
   const unsigned d0 = b(0), d1 = b(1), d2 = b(2), d3 = b(3);
-  if ((d0 == 0 && d1 == 0 && d2 == 0xFE && d3 == 0xFF) || (d0 == 0xFF && d1 == 0xFE && d2 == 0 && d3 == 0) ||
-      (d0 == 0xFE && d1 == 0xFF) || (d0 == 0xFF && d1 == 0xFE))
-    return Encoding::Wide;
+  // Byte order marks first, then '<' (and "<?") as the wider encodings write it.
+  if (d0 == 0 && d1 == 0 && d2 == 0xFE && d3 == 0xFF) return Encoding::Utf32Be;
+  if (d0 == 0xFF && d1 == 0xFE && d2 == 0 && d3 == 0) return Encoding::Utf32Le;
+  if (d0 == 0xFE && d1 == 0xFF) return Encoding::Utf16Be;
+  if (d0 == 0xFF && d1 == 0xFE) return Encoding::Utf16Le;
   if (d0 == 0xEF && d1 == 0xBB && d2 == 0xBF) return Encoding::Utf8;
-  if ((d0 == 0 && d1 == 0 && d2 == 0 && d3 == '<') || (d0 == '<' && d1 == 0 && d2 == 0 && d3 == 0) ||
-      (d0 == 0 && d1 == '<') || (d0 == '<' && d1 == 0))
-    return Encoding::Wide;
+  if (d0 == 0 && d1 == 0 && d2 == 0 && d3 == '<') return Encoding::Utf32Be;
+  if (d0 == '<' && d1 == 0 && d2 == 0 && d3 == 0) return Encoding::Utf32Le;
+  if (d0 == 0 && d1 == '<') return Encoding::Utf16Be;
+  if (d0 == '<' && d1 == 0) return Encoding::Utf16Le;
   if (d.substr(0, 4) != "<?xm") return Encoding::Utf8;
   const std::optional<bool> latin1 = declaresLatin1(d, final);
   if (!latin1) return std::nullopt;
@@ -219,7 +222,9 @@ struct XmlTokenizer::State {
   std::optional<Encoding> encoding;
   std::string head;
   std::size_t detectAt = 4;
-  std::string converted;  // a piece turned from ISO-8859-1 into UTF-8
+  std::string converted;   // a piece turned into UTF-8
+  std::string carry;       // UTF-16 or UTF-32: the bytes of a code unit cut at the end of a piece
+  std::uint32_t lead = 0;  // UTF-16: a lead surrogate waiting for its trail
 
   // The incomplete token at the end of the last piece, and when to try it again: only once it
   // has grown enough, so that a token arriving in many small pieces is not rescanned for each.
@@ -260,6 +265,8 @@ struct XmlTokenizer::State {
   void feed(std::string_view bytes);
   void finish();
   void feedDecoded(std::string_view bytes);
+  void convertWide(std::string_view bytes);
+  void addWideUnit(std::uint32_t unit);
   void feedUtf8(std::string_view piece);
   std::size_t parse(const char* from, const char* to, bool atEnd);
 
@@ -316,10 +323,46 @@ void XmlTokenizer::State::feedDecoded(std::string_view bytes) {
         }
       }
       return feedUtf8(converted);
-    case Encoding::Wide:
-      break;
+    default:
+      convertWide(bytes);
+      return feedUtf8(converted);
   }
-  throw XmlSyntaxError{"The document is in UTF-16 or UTF-32; only UTF-8 and ISO-8859-1 are read", 0};
+}
+
+// UTF-16 and UTF-32 into UTF-8, as the whole-document parse converted them: a surrogate
+// without its partner is left out, and so is a code unit cut off at the end of the document.
+void XmlTokenizer::State::convertWide(std::string_view bytes) {
+  converted.clear();
+  const bool wide = *encoding == Encoding::Utf32Le || *encoding == Encoding::Utf32Be;
+  const bool bigEndian = *encoding == Encoding::Utf16Be || *encoding == Encoding::Utf32Be;
+  const std::size_t size = wide ? 4 : 2;
+  const auto read = [&](const char* p) {
+    std::uint32_t u = 0;
+    for (std::size_t i = 0; i < size; ++i) u = (u << 8) | static_cast<unsigned char>(p[bigEndian ? i : size - 1 - i]);
+    return u;
+  };
+  std::size_t i = 0;
+  if (!carry.empty()) {
+    while (carry.size() < size && i < bytes.size()) carry += bytes[i++];
+    if (carry.size() < size) return;
+    addWideUnit(read(carry.data()));
+    carry.clear();
+  }
+  for (; i + size <= bytes.size(); i += size) addWideUnit(read(bytes.data() + i));
+  carry.assign(bytes.substr(i));
+}
+
+void XmlTokenizer::State::addWideUnit(std::uint32_t unit) {
+  if (*encoding == Encoding::Utf32Le || *encoding == Encoding::Utf32Be) return appendUtf8(converted, unit);
+  if (lead != 0) {
+    const std::uint32_t first = lead;
+    lead = 0;
+    if (unit - 0xDC00 < 0x400) return appendUtf8(converted, 0x10000 + ((first & 0x3FF) << 10) + (unit & 0x3FF));
+  }
+  if (unit < 0xD800 || unit - 0xE000 < 0x2000)
+    appendUtf8(converted, unit);
+  else if (unit - 0xD800 < 0x400)
+    lead = unit;
 }
 
 void XmlTokenizer::State::feedUtf8(std::string_view piece) {

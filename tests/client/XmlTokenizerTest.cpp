@@ -236,6 +236,39 @@ TEST(XmlTokenizer, Latin1IsTurnedIntoUtf8) {
   });
 }
 
+// Code units of `size` bytes (2 or 4), each of the given values, in the given byte order.
+std::string units(std::initializer_list<std::uint32_t> values, std::size_t size, bool bigEndian) {
+  std::string out;
+  for (const std::uint32_t v : values)
+    for (std::size_t i = 0; i < size; ++i) out += static_cast<char>((v >> (8 * (bigEndian ? size - 1 - i : i))) & 0xFF);
+  return out;
+}
+
+TEST(XmlTokenizer, Utf16AndUtf32AreTurnedIntoUtf8) {
+  // <a x="ä">€😀</a> with U+1F600 as a surrogate pair in UTF-16; a lone surrogate is left out.
+  const auto doc16 = [](bool bigEndian, bool bom, std::initializer_list<std::uint32_t> text) {
+    std::string d = bom ? units({0xFEFF}, 2, bigEndian) : "";
+    d += units({'<', 'a', ' ', 'x', '=', '"', 0xE4, '"', '>'}, 2, bigEndian);
+    d += units(text, 2, bigEndian);
+    return d + units({'<', '/', 'a', '>'}, 2, bigEndian);
+  };
+  const auto doc32 = [](bool bigEndian, bool bom) {
+    std::string d = bom ? units({0xFEFF}, 4, bigEndian) : "";
+    return d + units({'<', 'a', ' ', 'x', '=', '"', 0xE4, '"', '>', 0x20AC, 0x1F600, '<', '/', 'a', '>'}, 4, bigEndian);
+  };
+  const std::string events = "<a x=\xC3\xA4>|T:\xE2\x82\xAC\xF0\x9F\x98\x80|</>";
+  expectAccepted({
+      {doc16(false, true, {0x20AC, 0xD83D, 0xDE00}), events},
+      {doc16(true, true, {0x20AC, 0xD83D, 0xDE00}), events},
+      {doc16(false, false, {0x20AC, 0xD83D, 0xDE00}), events},
+      {doc16(true, false, {0xDE00, 0x20AC, 0xD83D, 0xD83D, 0xDE00, 0xD800}), events},
+      {doc32(false, true), events},
+      {doc32(true, true), events},
+      {doc32(false, false), events},
+      {doc32(true, false), events},
+  });
+}
+
 TEST(XmlTokenizer, DeepNestingNeedsNoRecursion) {
   constexpr int depth = 100000;
   std::string doc;
