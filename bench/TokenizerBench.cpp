@@ -30,8 +30,7 @@ void tokenizeInPieces(benchmark::State& state, std::size_t piece) {
   for (auto _ : state) {
     Counter counter;
     zel::XmlTokenizer tokenizer(counter);
-    for (std::size_t at = 0; at < body.size(); at += piece)
-      tokenizer.feed(std::string_view(body).substr(at, piece));
+    for (std::size_t at = 0; at < body.size(); at += piece) tokenizer.feed(std::string_view(body).substr(at, piece));
     tokenizer.finish();
     events = counter.events;
     benchmark::DoNotOptimize(counter.bytes);

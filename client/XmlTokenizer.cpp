@@ -11,16 +11,18 @@ namespace {
 
 // Byte classes, as the parse this tokenizer replaces had them.
 enum : std::uint8_t {
-  kSpace = 1,      // ' ', '\t', '\r', '\n'
-  kNameStart = 2,  // a letter, '_', ':', any byte >= 0x80
-  kName = 4,       // kNameStart, digits, '-', '.'
-  kTextStop = 8,   // what ends plain text: '<', '&', '\r', '\0'
-  kValueStop = 16  // what ends a plain attribute value: '"', '\'', '&', '\r', '\0'
+  kSpace = 1,       // ' ', '\t', '\r', '\n'
+  kNameStart = 2,   // a letter, '_', ':', any byte >= 0x80
+  kName = 4,        // kNameStart, digits, '-', '.'
+  kTextStop = 8,    // what ends plain text: '<', '&', '\r', '\0'
+  kValueStop = 16,  // what ends a plain attribute value: '"', '\'', '&', '\r', '\0'
+  kIndent = 32      // white space that needs no normalising: ' ', '\t', '\n'
 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
   std::array<std::uint8_t, 256> t{};
   for (const unsigned char c : {' ', '\t', '\r', '\n'}) t[c] |= kSpace;
+  for (const unsigned char c : {' ', '\t', '\n'}) t[c] |= kIndent;
   for (int c = 0; c < 256; ++c) {
     const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
     if (start) t[c] |= kNameStart | kName;
@@ -445,7 +447,10 @@ void XmlTokenizer::State::addText(std::string_view value, XmlTextKind kind) {
 
 // Character data inside an element, up to the next '<'.
 const char* XmlTokenizer::State::text(const char* p) {
+  // Leading white space first: most runs between tags are nothing else (indentation).
   const char* q = p;
+  while (q < end && is(*q, kIndent)) ++q;
+  const char* blankEnd = q;
   while (q < end && !is(*q, kTextStop)) ++q;
   const bool plain = q < end && *q == '<';
   const char* lt = q;
@@ -460,7 +465,7 @@ const char* XmlTokenizer::State::text(const char* p) {
       fail("Unexpected end of data: element <" + std::string(topName()) + "> is not closed", end);
     }
   }
-  const char* s = p;
+  const char* s = blankEnd;
   while (s < lt && isSpace(*s)) ++s;
   if (s == lt) {
     // Nothing but white space: kept only right before an end tag, with no child before it.
@@ -583,13 +588,19 @@ const char* XmlTokenizer::State::endTag(const char* p) {
   const char* s = p + 2;
   if (open.empty()) fail("Start-end tags mismatch: an end tag outside the elements", s);
   const std::string_view expected = topName();
-  std::size_t i = 0;
-  for (; s < end && is(*s, kName); ++s, ++i)
-    if (i >= expected.size() || *s != expected[i])
+  // The usual case in one comparison: the name, then a byte that cannot continue it.
+  if (static_cast<std::size_t>(end - s) > expected.size() && std::memcmp(s, expected.data(), expected.size()) == 0 &&
+      !is(s[expected.size()], kName)) {
+    s += expected.size();
+  } else {
+    std::size_t i = 0;
+    for (; s < end && is(*s, kName); ++s, ++i)
+      if (i >= expected.size() || *s != expected[i])
+        fail("Start-end tags mismatch: element <" + std::string(expected) + "> is closed by another name", p + 2);
+    if (s == end) return more(p, "an end tag");
+    if (i != expected.size())
       fail("Start-end tags mismatch: element <" + std::string(expected) + "> is closed by another name", p + 2);
-  if (s == end) return more(p, "an end tag");
-  if (i != expected.size())
-    fail("Start-end tags mismatch: element <" + std::string(expected) + "> is closed by another name", p + 2);
+  }
   while (s < end && isSpace(*s)) ++s;
   if (s == end) return more(p, "an end tag");
   if (*s != '>') fail("Error parsing end element tag", s);
