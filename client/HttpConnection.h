@@ -2,6 +2,7 @@
 // after a failure or when the peer closed it between calls. A request is never sent twice.
 #pragma once
 
+#include "BodySink.h"
 #include "ConnectionSettings.h"
 #include "Credentials.h"
 #include "Endpoint.h"
@@ -12,11 +13,6 @@
 #include <string_view>
 
 namespace zel {
-
-// Takes the body of the answer that ends an exchange piece by piece, as it arrives, when it is
-// one to read (a success, or a 500 that may carry a fault, in a content type that may be XML);
-// the HttpResponse's body then stays empty.
-using BodySink = std::function<void(std::string_view)>;
 
 struct HttpResponse {
   int status = 0;

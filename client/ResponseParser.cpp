@@ -37,7 +37,7 @@ void ResponseParser::on_field_impl(http::field name, View, View value, boost::be
 }
 
 void ResponseParser::on_header_impl(boost::beast::error_code&) {
-  if (sink_ == nullptr || !*sink_) return;
+  if (sink_ == nullptr || !sink_->piece) return;
   const bool toRead = (status_ >= 200 && status_ < 300) || status_ == 500;
   const std::string type = asciiLowered(contentType_);
   streaming_ = toRead && type != "text/plain" && type != "text/html";
@@ -45,7 +45,7 @@ void ResponseParser::on_header_impl(boost::beast::error_code&) {
 
 void ResponseParser::piece(View piece) {
   if (seen_ != nullptr && *seen_) (*seen_)(std::string_view(piece.data(), piece.size()));
-  if (streaming_) (*sink_)(std::string_view(piece.data(), piece.size()));
+  if (streaming_) sink_->piece(std::string_view(piece.data(), piece.size()));
 }
 
 void ResponseParser::on_body_init_impl(const boost::optional<std::uint64_t>& length, boost::beast::error_code&) {
@@ -53,7 +53,10 @@ void ResponseParser::on_body_init_impl(const boost::optional<std::uint64_t>& len
   lengthKnown_ = length.has_value();
   if (lengthKnown_) {
     length_ = static_cast<std::size_t>(*length);
-    if (!streaming_) body_.reserve(length_);
+    if (!streaming_)
+      body_.reserve(length_);
+    else if (sink_->announced)
+      sink_->announced(length_);
   }
 }
 

@@ -5,6 +5,8 @@
 // once and can be read into directly; bytes handed back from that place are not copied again.
 #pragma once
 
+#include "BodySink.h"
+
 #include <boost/beast/http/basic_parser.hpp>
 
 #include <cstddef>
@@ -20,7 +22,7 @@ using BodyPieces = std::function<void(std::string_view)>;
 class ResponseParser final : public boost::beast::http::basic_parser<false> {
  public:
   // seen: every piece of every body, as it is parsed (the trace); sink: see above.
-  explicit ResponseParser(std::string& body, const BodyPieces* seen = nullptr, const BodyPieces* sink = nullptr)
+  explicit ResponseParser(std::string& body, const BodyPieces* seen = nullptr, const BodySink* sink = nullptr)
       : body_(body), seen_(seen), sink_(sink) {
     body_.clear();
   }
@@ -60,7 +62,7 @@ class ResponseParser final : public boost::beast::http::basic_parser<false> {
 
   std::string& body_;
   const BodyPieces* seen_;
-  const BodyPieces* sink_;
+  const BodySink* sink_;
   bool streaming_ = false;
   std::size_t filled_ = 0;
   std::size_t length_ = 0;

@@ -83,10 +83,11 @@ void SoapProxy::invoke(const OperationInfo& op, std::span<const Argument> args, 
   ResponseReader reader(*catalogue_, svc, op, resultSlot, args, inbound_, readLimits_);
   std::string kept;
   const bool keep = static_cast<bool>(OnAfterExecute);
-  const BodySink sink = [&](std::string_view piece) {
-    reader.feed(piece);
-    if (keep) kept.append(piece);
-  };
+  const BodySink sink{[&](std::size_t length) { reader.expect(length); },
+                      [&](std::string_view piece) {
+                        reader.feed(piece);
+                        if (keep) kept.append(piece);
+                      }};
   HttpResponse response;
   try {
     response = conn.post(action, request, waitsForWork, sink);

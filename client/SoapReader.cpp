@@ -352,6 +352,8 @@ struct ResponseReader::Impl final : EnvelopeReader {
     operationRecording_.reset();
   }
 
+  void expect(std::size_t bytes) noexcept { budget_.expect(bytes); }
+
   void finish() {
     finishEnvelope();
     values_.finish();
@@ -404,6 +406,8 @@ ResponseReader::ResponseReader(const TypeCatalogue& catalogue, const ServiceInfo
     : impl_(std::make_unique<Impl>(catalogue, service, op, resultSlot, args, headers, limits, expectedBytes)) {}
 
 ResponseReader::~ResponseReader() = default;
+
+void ResponseReader::expect(std::size_t bytes) noexcept { impl_->expect(bytes); }
 
 void ResponseReader::feed(std::string_view bytes) noexcept { impl_->feed(bytes); }
 

@@ -28,6 +28,8 @@ class ResponseReader {
   ResponseReader(const ResponseReader&) = delete;
   ResponseReader& operator=(const ResponseReader&) = delete;
 
+  // The body's length, once the peer has announced it.
+  void expect(std::size_t bytes) noexcept;
   // The next bytes of the body. What goes wrong is kept for finish(): the body is read to its
   // end whatever it holds, so the connection stays usable.
   void feed(std::string_view bytes) noexcept;

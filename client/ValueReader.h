@@ -26,6 +26,7 @@ class ValueBudget {
  public:
   explicit ValueBudget(const ReadLimits& limits, std::size_t expectedBytes = 0)
       : maxValues_(limits.maxValues), expectedBytes_(expectedBytes) {}
+  void expect(std::size_t bytes) noexcept { expectedBytes_ = bytes; }
   void bytesSeen(std::size_t total) noexcept { seenBytes_ = total; }
   void count();
 

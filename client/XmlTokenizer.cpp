@@ -442,7 +442,8 @@ void XmlTokenizer::State::addText(std::string_view value, XmlTextKind kind) {
     e.hasText = true;
   else
     e.hasChild = true;
-  if (!value.empty()) handler.text(value, kind);
+  // An empty CDATA section is still a child node: it makes a record present.
+  if (!value.empty() || kind == XmlTextKind::CData) handler.text(value, kind);
 }
 
 // Character data inside an element, up to the next '<'.

@@ -6,8 +6,9 @@
 // It reads what SOAP messages use: elements, attributes, character data, CDATA sections,
 // character and the five predefined entity references; comments and processing instructions
 // are passed over, a document type declaration is reported and passed over (its entities are
-// never defined or expanded). UTF-8, and ISO-8859-1 when the XML declaration names it (turned
-// into UTF-8 here). Line ends are normalised to "\n" in text and attribute values.
+// never defined or expanded). UTF-8 (and UTF-16 or UTF-32, or ISO-8859-1 when the XML
+// declaration names it, turned into UTF-8 here). Line ends are normalised to "\n" in text and
+// attribute values.
 //
 // White space: text of nothing but white space (as written, before references are replaced) is
 // reported only where it is an element's whole content up to its end tag: there it may be a
@@ -34,7 +35,7 @@ class XmlHandler {
  public:
   virtual void startElement(std::string_view qname, std::span<const XmlAttribute> attributes) = 0;
   // One run of character data between two pieces of markup, or one CDATA section, directly
-  // inside the innermost open element. Never empty.
+  // inside the innermost open element. Only a CDATA section may be empty.
   virtual void text(std::string_view text, XmlTextKind kind) = 0;
   virtual void endElement() = 0;
   // A document type declaration, before the document element.

@@ -32,7 +32,7 @@ struct Recorder final : zel::XmlHandler {
     events += ">|";
   }
   void text(std::string_view text, zel::XmlTextKind kind) override {
-    if (text.empty()) fail("an empty text");
+    if (text.empty() && kind != zel::XmlTextKind::CData) fail("an empty text");
     events += kind == zel::XmlTextKind::CData ? "C:" : "T:";
     events += text;
     events += '|';
@@ -83,7 +83,7 @@ void walk(Recorder& r, pugi::xml_node n) {
       if (*n.value() != '\0') r.text(n.value(), zel::XmlTextKind::Text);
       break;
     case pugi::node_cdata:
-      if (*n.value() != '\0' && n.parent().type() == pugi::node_element) r.text(n.value(), zel::XmlTextKind::CData);
+      if (n.parent().type() == pugi::node_element) r.text(n.value(), zel::XmlTextKind::CData);
       break;
     case pugi::node_doctype:
       r.doctype();

@@ -128,6 +128,7 @@ std::string outcome(const Answer& a, const Pieces& pieces) {
   std::vector<zel::ReceivedHeader> headers;
   try {
     zel::ResponseReader reader(zel::serviceCatalogue(), service, op, result ? result->slot() : nullptr, args, headers);
+    reader.expect(a.body.size());  // as a Content-Length announces it
     std::string_view rest = a.body;
     for (const std::size_t n : pieces) {
       if (rest.empty()) break;

@@ -30,7 +30,7 @@ struct Recorder final : zel::XmlHandler {
     add(e + ">");
   }
   void text(std::string_view text, zel::XmlTextKind kind) override {
-    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(!text.empty() || kind == zel::XmlTextKind::CData) << "only a CDATA section may be empty";
     add((kind == zel::XmlTextKind::CData ? "C:" : "T:") + std::string(text));
   }
   void endElement() override { add("</>"); }
@@ -115,7 +115,7 @@ std::optional<std::string> reference(std::string doc) {
           if (*n.value() != '\0') r.text(n.value(), zel::XmlTextKind::Text);
           break;
         case pugi::node_cdata:
-          if (*n.value() != '\0' && n.parent().type() == pugi::node_element) r.text(n.value(), zel::XmlTextKind::CData);
+          if (n.parent().type() == pugi::node_element) r.text(n.value(), zel::XmlTextKind::CData);
           break;
         case pugi::node_doctype:
           r.doctype();
@@ -180,8 +180,8 @@ TEST(XmlTokenizer, CDataSections) {
       {"<a><![CDATA[1\r\n2\r3]]></a>", "<a>|C:1\n2\n3|</>"},
       {"<a>x<![CDATA[y]]>z</a>", "<a>|T:x|C:y|T:z|</>"},
       {"<a><![CDATA[ ]]></a>", "<a>|C: |</>"},
-      // An empty section is reported as nothing, and counts as a child all the same.
-      {"<a><![CDATA[]]> </a>", "<a>|</>"},
+      // An empty section is reported (it is a child node), and the white space after it is not.
+      {"<a><![CDATA[]]> </a>", "<a>|C:|</>"},
       {"<![CDATA[x]]><a/>", "<a>|</>"},
   });
 }
