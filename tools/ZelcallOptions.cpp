@@ -155,7 +155,8 @@ constexpr cli::DocItem kExitCodes[] = {
     {"1", "the kernel answered with a fault; fault code, string (and actor and detail when present) on stderr"},
     {"2",
      "bad arguments: an unknown option, service, operation or parameter, a missing parameter, a value that does "
-     "not convert; the message on stderr, followed by the usage when the command line's form is wrong"},
+     "not convert, --raw for a result that has no bare form; the message on stderr, followed by the usage when the "
+     "command line's form is wrong"},
     {"3",
      "transport failure (no connection, time-out, HTTP error status, an answer that is not SOAP, no credentials "
      "given); what happened and the exchange's own message on stderr"},
