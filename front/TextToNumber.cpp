@@ -1,5 +1,6 @@
 #include "TextToNumber.h"
 
+#include "cli/IntegerText.h"
 #include "client/AsciiCase.h"
 #include "client/Errors.h"
 
@@ -25,54 +26,11 @@ namespace {
   throw ConversionError("'" + std::string(text) + "' is not a valid boolean value");
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::int32_t textToInteger(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const std::string_view rest = text.substr(i);
-  std::string_view hex;
-  if (rest.starts_with("0x") || rest.starts_with("0X"))
-    hex = rest.substr(2);
-  else if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X'))
-    hex = rest.substr(1);
-  else
-    hex = std::string_view{};
-
-  std::int64_t value = 0;
-  if (hex.data() != nullptr) {
-    if (hex.empty()) notInteger(text);
-    int significant = 0;
-    for (const char c : hex) {
-      const int d = hexDigit(c);
-      if (d < 0) notInteger(text);
-      if (value != 0 || d != 0) ++significant;
-      if (significant > 8) notInteger(text);
-      value = value * 16 + d;
-    }
-    // Eight hex digits are a 32-bit pattern: 80000000..FFFFFFFF are negative.
-    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    if (negative) value = -value;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  }
-  if (rest.empty()) notInteger(text);
-  for (const char c : rest) {
-    if (c < '0' || c > '9') notInteger(text);
-    value = value * 10 + (c - '0');
-    if (value > 2147483648LL) notInteger(text);
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL) notInteger(text);
-  return static_cast<std::int32_t>(value);
+  if (const std::optional<std::int32_t> value = cli::integerOfText(text)) return *value;
+  notInteger(text);
 }
 
 namespace {

@@ -36,7 +36,27 @@ constexpr Lead leadOf(unsigned char b) {
 }  // namespace
 
 void JsonWriter::separate() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
   if (needComma_) buffer_ += ',';
+  if (indented_ && depth_ > 0) newLine();
+  empty_ = false;
+}
+
+void JsonWriter::newLine() {
+  buffer_ += '\n';
+  buffer_.append(static_cast<std::size_t>(2 * depth_), ' ');
+}
+
+void JsonWriter::close(char bracket) {
+  --depth_;
+  if (indented_ && !empty_) newLine();
+  buffer_ += bracket;
+  needComma_ = true;
+  empty_ = false;
+  spill();
 }
 
 void JsonWriter::spill() {
@@ -166,31 +186,28 @@ void JsonWriter::beginObject() {
   separate();
   buffer_ += '{';
   needComma_ = false;
+  ++depth_;
+  empty_ = true;
 }
 
 void JsonWriter::key(std::string_view name) {
   separate();
   quoted(name);
-  buffer_ += ':';
+  buffer_ += indented_ ? ": " : ":";
   needComma_ = false;
+  afterKey_ = true;
 }
 
-void JsonWriter::endObject() {
-  buffer_ += '}';
-  needComma_ = true;
-  spill();
-}
+void JsonWriter::endObject() { close('}'); }
 
 void JsonWriter::beginArray() {
   separate();
   buffer_ += '[';
   needComma_ = false;
+  ++depth_;
+  empty_ = true;
 }
 
-void JsonWriter::endArray() {
-  buffer_ += ']';
-  needComma_ = true;
-  spill();
-}
+void JsonWriter::endArray() { close(']'); }
 
 }  // namespace zel

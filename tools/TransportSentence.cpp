@@ -1,5 +1,7 @@
 #include "TransportSentence.h"
 
+#include <optional>
+
 namespace zel::zelcall {
 namespace {
 
@@ -18,9 +20,35 @@ constexpr StatusHint kStatusHints[] = {
     {504, "the proxy server got no answer from the kernel in time"},
 };
 
+// Through a proxy server the connection went to the proxy: refusing it, being unknown or failing
+// otherwise is the proxy's doing, and the kernel's address would mislead. None without a proxy,
+// and for an answer, whose own account is the same with a proxy or without.
+std::optional<std::string> proxySentence(const TransportError& error, std::string_view proxyText) {
+  if (proxyText.empty()) return std::nullopt;
+  const std::string proxy(proxyText);
+  using Cause = TransportError::Cause;
+  switch (error.cause()) {
+    case Cause::Refused:
+      return "the proxy " + proxy + " refused the connection";
+    case Cause::NameNotFound:
+      return "the proxy's host name was not found (" + proxy + ")";
+    case Cause::TimedOut:
+      return "the kernel did not answer in time through the proxy " + proxy;
+    case Cause::Lost:
+      return "the connection to the kernel through the proxy " + proxy + " was lost before its answer came";
+    case Cause::Other:
+      return "the connection to the proxy " + proxy + " failed";
+    case Cause::ContentType:
+    case Cause::HttpStatus:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::string transportSentence(const TransportError& error, std::string_view host, int port) {
+std::string transportSentence(const TransportError& error, std::string_view host, int port, std::string_view proxy) {
+  if (std::optional<std::string> sentence = proxySentence(error, proxy)) return std::move(*sentence);
   const std::string where =
       (host.find(':') != std::string_view::npos ? "[" + std::string(host) + "]" : std::string(host)) + ":" +
       std::to_string(port);
@@ -46,6 +74,11 @@ std::string transportSentence(const TransportError& error, std::string_view host
       break;
   }
   return "the connection to the kernel at " + where + " failed";
+}
+
+std::string proxyAddress(const ProxyServer& proxy) {
+  const std::string& h = proxy.host;
+  return (h.find(':') != std::string::npos ? "[" + h + "]" : h) + ":" + std::to_string(proxy.port);
 }
 
 std::string cancelledSentence(bool userGiven) {

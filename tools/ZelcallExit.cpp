@@ -29,7 +29,8 @@ Exit exitOfFirstKind(const std::exception& error, ErrorList<Kinds...>) noexcept 
 
 int exitCodeOf(const std::exception& error) noexcept { return exitOfFirstKind(error, KnownErrors{}); }
 
-std::string callFailureReport(const std::exception& error, std::string_view host, int port, bool userGiven) {
+std::string callFailureReport(const std::exception& error, std::string_view host, int port, bool userGiven,
+                              std::string_view proxy) {
   if (const auto* e = dynamic_cast<const FaultError*>(&error)) {
     std::string text = "the kernel answered with a fault\nfaultcode: " + e->faultCode() + "\nfaultstring: " + e->what();
     if (!e->faultActor().empty()) text += "\nfaultactor: " + e->faultActor();
@@ -37,7 +38,7 @@ std::string callFailureReport(const std::exception& error, std::string_view host
     return text;
   }
   if (const auto* e = dynamic_cast<const TransportError*>(&error))
-    return transportSentence(*e, host, port) + ": " + e->what();
+    return transportSentence(*e, host, port, proxy) + ": " + e->what();
   if (dynamic_cast<const Cancelled*>(&error) != nullptr) return cancelledSentence(userGiven) + ": " + error.what();
   if (exitCodeOf(error) == kBadAnswer) return std::string("the kernel's answer cannot be read: ") + error.what();
   return std::string("internal error: ") + error.what();

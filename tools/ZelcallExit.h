@@ -58,7 +58,9 @@ using KnownErrors = ErrorKinds::With<cli::CommandLineError>;
 int exitCodeOf(const std::exception& error) noexcept;
 
 // What zelcall says, after "zelcall: ", of a call that ended with the error: several lines for
-// a fault, one otherwise. host and port: where the call went; userGiven: --user was given.
-std::string callFailureReport(const std::exception& error, std::string_view host, int port, bool userGiven);
+// a fault, one otherwise. host and port: where the call went; userGiven: --user was given;
+// proxy: the proxy server the connection went to, empty without one.
+std::string callFailureReport(const std::exception& error, std::string_view host, int port, bool userGiven,
+                              std::string_view proxy = {});
 
 }  // namespace zel::zelcall

@@ -1,5 +1,8 @@
 #include "ZelcallOptions.h"
 
+#include "cli/IntegerText.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -41,6 +44,9 @@ std::chrono::milliseconds parseTimeout(std::string_view text, std::string_view o
                          " (give HOST, HOST:PORT, [IPv6]:PORT or http://HOST:PORT/)");
 }
 
+// The option that a command line which does not parse is searched for.
+constexpr std::string_view kJsonErrors = "json-errors";
+
 // The one table.
 const cli::Option<Settings> kOptions[] = {
     {{"host", 'H', "HOST", ValueKind::Host,
@@ -51,7 +57,8 @@ const cli::Option<Settings> kOptions[] = {
        s.host = std::move(given.host);
        s.hostPort = given.port;
      }},
-    {{"port", 'P', "PORT", ValueKind::Text, "the kernel's port (ZEL_PORT when not given; default 3773)"},
+    {{"port", 'P', "PORT", ValueKind::Text,
+      "the kernel's port (ZEL_PORT when not given; default 3773): decimal, or hexadecimal after $, x or 0x"},
      [](Settings& s, std::string_view v) {
        s.port = parsePort(v);
        if (!s.port) throw CommandLineError("bad port '" + std::string(v) + "'");
@@ -85,6 +92,18 @@ const cli::Option<Settings> kOptions[] = {
       "send zero values (0, false, \"\", empty list, null record) for the parameters not given, instead of "
       "refusing the call"},
      [](Settings& s, std::string_view) { s.allowMissing = true; }},
+    {{"pretty", 0, "", ValueKind::None,
+      "print the JSON indented, two spaces a level, for reading; without it, it is one line, for pipes and programs"},
+     [](Settings& s, std::string_view) { s.pretty = true; }},
+    {{"raw", 0, "", ValueKind::None,
+      "print the result alone and bare, as jq -r does: a string as it is (no quotes, no escapes), a number or "
+      "boolean as its JSON text, then a newline; in-out values are left out. An operation whose result is a "
+      "record or a list, or that has none, is refused before anything is sent"},
+     [](Settings& s, std::string_view) { s.raw = true; }},
+    {{kJsonErrors, 0, "", ValueKind::None,
+      "when the call fails, write the error to stdout as well, as {\"error\": {\"kind\": ..., \"code\": <exit "
+      "code>, \"message\": ...}} (see ERRORS AS JSON); the message on stderr and the exit code stay"},
+     [](Settings& s, std::string_view) { s.jsonErrors = true; }},
     {{"list", 0, "", ValueKind::None,
       "print every operation with its parameter names and types, of all services or of the one SERVICE given; "
       "\"inout\" marks in-out parameters, [wire X] a parameter that travels under another name",
@@ -132,16 +151,33 @@ constexpr cli::DocItem kValueForms[] = {
 };
 
 constexpr cli::DocItem kExitCodes[] = {
-    {"0", "success; the JSON object is on stdout"},
+    {"0", "success; the JSON object is on stdout (with --raw, the bare result)"},
     {"1", "the kernel answered with a fault; fault code, string (and actor and detail when present) on stderr"},
     {"2",
      "bad arguments: an unknown option, service, operation or parameter, a missing parameter, a value that does "
-     "not convert; the message on stderr, followed by the usage when the command line's form is wrong"},
+     "not convert, --raw for a result that has no bare form; the message on stderr, followed by the usage when the "
+     "command line's form is wrong"},
     {"3",
      "transport failure (no connection, time-out, HTTP error status, an answer that is not SOAP, no credentials "
      "given); what happened and the exchange's own message on stderr"},
     {"4", "the kernel's answer could not be read; the message on stderr"},
     {"5", "an internal error of zelcall or its library (a fault of ours, not the kernel's); the message on stderr"},
+};
+
+constexpr cli::DocItem kErrorKinds[] = {
+    {"fault",
+     "1: the kernel's fault; \"message\" is its faultstring, \"faultcode\" its code (\"SOAP-ENV:Server\"), "
+     "\"faultactor\" and \"detail\" are there when the fault has them"},
+    {"usage", "2: the command line's form is wrong (an unknown option, service or operation, a missing parameter)"},
+    {"value", "2: a value on the command line cannot be used (broken JSON, an unknown field, an unreadable file)"},
+    {"transport",
+     "3: no exchange (refused, host not found, time-out, connection lost, an answer that is not SOAP); "
+     "\"proxy\" names the proxy server when the connection went to one"},
+    {"http", "3: the server answered with an HTTP error status, in \"status\""},
+    {"authentication",
+     "3: the server asked for credentials and none were given, or it refused them (\"status\" 401 or 407)"},
+    {"response", "4: the kernel's answer cannot be read"},
+    {"internal", "5: an internal error of zelcall or its library"},
 };
 
 constexpr cli::DocItem kEnvironment[] = {
@@ -161,6 +197,10 @@ constexpr cli::DocItem kExamples[] = {
     {"zelcall --timeout 5 IZELScriptEngine ExecuteScript ScriptID=23456 DoWait=true",
      "runs a script and waits for its output, five seconds at most"},
     {"zelcall --describe TZELVarProfile", "the fields of a record and their types"},
+    {"name=$(zelcall --raw IZELVariableManager ReadVariableString VariableID=12348)",
+     "a string variable's value in a shell variable, without quotes or escapes"},
+    {"zelcall -P0x0EBD --pretty IZELVariableManager GetVariable VariableID=12345",
+     "a variable's record, indented, from the kernel on port 3773 written in hexadecimal"},
     {"zelcall --user admin -v IZELSimpleKernel GetKernelVersion",
      "asks a kernel behind HTTP authentication as admin, showing the exchange on stderr"},
 };
@@ -174,6 +214,14 @@ constexpr cli::DocSection kSections[] = {
      "parameter any VALUE that is not a JSON string is taken as the text itself (VarValue=42 sends \"42\").",
      kValueForms},
     {"EXIT STATUS", "Exit codes:", "", kExitCodes},
+    {"ERRORS AS JSON", "Errors as JSON:",
+     "With --json-errors a failure is written to stdout as one line of JSON as well, whatever failed (the command "
+     "line included); stderr and the exit code are as without it:\n\n"
+     "  {\"error\": {\"kind\": \"transport\", \"code\": 3, \"message\": \"the kernel refused ...\"}}\n\n"
+     "\"code\" is always the exit code, a number; the fault's own code, a text, is \"faultcode\". \"message\" "
+     "is what stderr says after \"zelcall: \" (without the usage), a fault's its faultstring. \"kind\" is one "
+     "of these words, which stay:",
+     kErrorKinds},
     {"ENVIRONMENT", "Environment:",
      "The host and port come from the option when one is given, else from the environment, else the defaults "
      "127.0.0.1 and 3773.",
@@ -200,7 +248,8 @@ const cli::ToolDoc kDoc{
     "call any operation of a ZEL kernel's services and print the outcome as JSON",
     kSynopsis,
     "Calls OPERATION of the kernel service SERVICE (an interface name such as IZELVariableManager) at "
-    "http://HOST:PORT/soap/SERVICE and prints the outcome as one JSON object on one line:\n\n"
+    "http://HOST:PORT/soap/SERVICE and prints the outcome as one JSON object on one line (indented with "
+    "--pretty; the result alone and bare with --raw):\n\n"
     "  {\"result\": <the result, null when the operation has none>, \"<in-out parameter>\": <its value>, ...}\n\n"
     "in-out parameters follow \"result\" in declaration order. Records in the output are objects by field name "
     "with absent ones null; values use the forms of ARGUMENTS.",
@@ -213,8 +262,8 @@ const cli::ToolDoc kDoc{
 }  // namespace
 
 std::optional<int> parsePort(std::string_view text) {
-  const auto n = parseNumber(text, 1, 65535);
-  if (!n) return std::nullopt;
+  const std::optional<std::int32_t> n = cli::integerOfText(text);
+  if (!n || *n < 1 || *n > 65535) return std::nullopt;
   return static_cast<int>(*n);
 }
 
@@ -224,6 +273,24 @@ Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>
   Settings s;
   operands = cli::applyCommandLine(kOptions, s, words);
   return s;
+}
+
+bool asksForJsonErrors(std::span<char* const> words) {
+  const auto isJsonErrors = [](const cli::OptionDoc& o) { return o.longName == kJsonErrors; };
+  try {
+    // Split as the parser splits: a value word that reads "--json-errors" is a value.
+    const cli::ParsedLine line = cli::splitCommandLine(kOptionDocs, words);
+    return std::any_of(line.options.begin(), line.options.end(),
+                       [&](const cli::ParsedOption& o) { return isJsonErrors(kOptionDocs[o.index]); });
+  } catch (const CommandLineError&) {
+    // A line that does not split: the option as a word of its own.
+    for (const char* word : words) {
+      const std::string_view w = word;
+      if (w == "--") break;
+      if (w.starts_with("--") && w.substr(2) == kJsonErrors) return true;
+    }
+    return false;
+  }
 }
 
 HostGiven parseHost(std::string_view text) {

@@ -29,6 +29,9 @@ struct Settings {
   std::optional<std::chrono::milliseconds> connectTimeout;  // 0: no limit; else --timeout's
   bool trace = false;
   std::optional<std::string> user;  // the user name for the kernel's credentials
+  bool pretty = false;              // indented JSON
+  bool raw = false;                 // the result bare, as `jq -r` prints it
+  bool jsonErrors = false;          // a failure as JSON on stdout too
   std::string describeName;
   std::string shell;
 };
@@ -39,6 +42,10 @@ std::span<const cli::OptionDoc> optionDocs();
 // Throws cli::CommandLineError.
 Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>& operands);
 
+// Whether the words ask for --json-errors, for a command line that does not parse: its error
+// goes out as JSON when the option stands among the words (before a lone "--").
+bool asksForJsonErrors(std::span<char* const> words);
+
 // Where to call: the option, else the environment (ZEL_HOST, ZEL_PORT; empty counts as
 // unset), else 127.0.0.1 and 3773. Throws cli::CommandLineError for a ZEL_PORT that is no port.
 struct Target {
@@ -47,7 +54,8 @@ struct Target {
 };
 Target resolveTarget(const Settings& settings, const char* envHost, const char* envPort);
 
-// A port number 1-65535 in decimal; nullopt otherwise.
+// A port number 1-65535 by the command lines' integer rule (cli/IntegerText.h: decimal, or
+// hexadecimal after $, x or 0x, as ZELCommand's -PORT); nullopt otherwise.
 std::optional<int> parsePort(std::string_view text);
 
 // The kernel's address as -H and ZEL_HOST take it: host, host:port, [v6], [v6]:port or

@@ -1,12 +1,15 @@
 // zelcall: calls any operation of any kernel service from a shell. Everything it knows about
 // the services comes from the registry's tables, so a new table entry is callable at once.
+#include "BareText.h"
 #include "Describe.h"
+#include "ErrorJson.h"
 #include "JsonValues.h"
 #include "JsonWriter.h"
 #include "TraceWriter.h"
 #include "ZelcallCompletion.h"
 #include "ZelcallExit.h"
 #include "ProgramArguments.h"
+#include "TransportSentence.h"
 #include "ValueError.h"
 #include "ZelcallOptions.h"
 
@@ -14,6 +17,7 @@
 #include "client/ConsoleText.h"
 #include "client/CredentialSources.h"
 #include "client/Errors.h"
+#include "client/ProxySettings.h"
 #include "api/Registry.h"
 #include "client/SoapWriter.h"
 #include "kernel/UZELKernel.h"
@@ -50,6 +54,15 @@ int usageError(const std::string& message) {
   // The synopsis only; --help has the rest.
   tellUser(message + "\n\n" + zel::cli::usageSynopsis(toolDoc()) + "(zelcall --help for more)");
   return kUsage;
+}
+
+// --json-errors: the failure on stdout as well, one line of JSON.
+void printErrorJson(const std::exception& error, int exitCode, const std::string& message,
+                    std::string_view proxy = {}) {
+  zel::JsonWriter out(stdout);
+  emitErrorJson(out, error, exitCode, message, proxy);
+  out.raw("\n");
+  out.flush();
 }
 
 // Where a VALUE came from: the word itself, a file or standard input.
@@ -271,6 +284,13 @@ std::shared_ptr<zel::TZELRio> serviceProxy(const Settings& settings, const Targe
   return proxy;
 }
 
+// The proxy server the call's connection went to, as the connection chose it (the same
+// settings, asked for the same host); empty when it went to the kernel directly.
+std::string proxyOf(zel::TZELRio& proxy) {
+  const std::optional<zel::ProxyServer> server = zel::proxyFor(proxy.endpoint().host);
+  return server ? proxyAddress(*server) : std::string();
+}
+
 // A value that cannot be written (text XML cannot carry) is a bad argument, found before
 // anything is sent; the call's own conversion errors would read as a bad answer.
 void requireWritable(const zel::ServiceInfo& service, const zel::OperationInfo& op,
@@ -282,11 +302,33 @@ void requireWritable(const zel::ServiceInfo& service, const zel::OperationInfo& 
   }
 }
 
+// --raw prints a result with a bare form; an operation whose result is a record or a list, or
+// that has none, is refused before anything is sent: a write must not happen for output that
+// cannot be given.
+void requireBareResult(const zel::OperationInfo& op) {
+  const std::string name(op.name);
+  if (op.result == nullptr)
+    throw CommandLineError("--raw prints the result alone, and " + name + " has none (leave --raw out)");
+  const zel::TypeInfo& type = op.result();
+  if (type.kind == zel::Kind::Record || type.kind == zel::Kind::List)
+    throw CommandLineError("--raw prints a string, number or boolean bare, and the result of " + name + " is " +
+                           zel::typeDisplayName(type) + " (leave --raw out for its JSON)");
+}
+
+// --raw: the result alone, bare, and a newline.
+void printBare(const zel::AnyValue& result, zel::JsonLayout layout) {
+  const std::string text = zel::bareText(zel::slotToJson(result.type(), result.slot()), layout) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
 // The answer as one JSON object on stdout: the result, then each in-out value by its name.
 // Written as it is walked: no second copy of a large answer.
-void printAnswer(const zel::OperationInfo& op, const std::optional<zel::AnyValue>& result,
+void printAnswer(const Settings& settings, const zel::OperationInfo& op, const std::optional<zel::AnyValue>& result,
                  const std::vector<zel::AnyValue>& values) {
-  zel::JsonWriter out(stdout);
+  const zel::JsonLayout layout = settings.pretty ? zel::JsonLayout::Indented : zel::JsonLayout::Compact;
+  if (settings.raw && result) return printBare(*result, layout);
+  zel::JsonWriter out(stdout, layout);
   out.beginObject();
   out.key("result");
   if (result)
@@ -305,6 +347,7 @@ void printAnswer(const zel::OperationInfo& op, const std::optional<zel::AnyValue
 
 int call(const Settings& settings, const std::vector<std::string>& operands) {
   const auto [serviceName, op] = namedOperation(settings, operands);
+  if (settings.raw) requireBareResult(op);
   std::vector<zel::AnyValue> values = argumentValues(op, std::span(operands).subspan(2), settings.allowMissing);
   const std::vector<zel::Argument> args = callArguments(op, values);
   std::optional<zel::AnyValue> result;
@@ -321,18 +364,19 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
     trace.finish();
   } catch (const std::exception& e) {
     trace.finish();
-    tellUser(callFailureReport(e, target.host, target.port, settings.user.has_value()));
+    const std::string proxyServer = proxyOf(*proxy);
+    const std::string report = callFailureReport(e, target.host, target.port, settings.user.has_value(), proxyServer);
+    tellUser(report);
+    if (settings.jsonErrors) printErrorJson(e, exitCodeOf(e), report, proxyServer);
     return exitCodeOf(e);
   }
-  printAnswer(op, result, values);
+  printAnswer(settings, op, result, values);
   return kOk;
 }
 
-int run(int argc, char** argv) {
-  std::vector<std::string> words = zel::cli::utf8Arguments(argc, argv);
-  const std::vector<char*> arguments = zel::cli::argumentPointers(words);
+int run(std::span<char* const> arguments) {
   std::vector<std::string> operands;
-  const Settings settings = parseCommandLine(std::span<char* const>(arguments), operands);
+  const Settings settings = parseCommandLine(arguments, operands);
   switch (settings.mode) {
     case Mode::Help:
       zel::cli::writeHelp(std::cout, toolDoc());
@@ -362,16 +406,27 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> words;
+  std::vector<char*> arguments;
+  // A failure that ends zelcall here goes to stdout too when the words ask for it (they may not
+  // have parsed).
+  const auto json = [&](const std::exception& error, int exitCode, const std::string& message) {
+    if (asksForJsonErrors(arguments)) printErrorJson(error, exitCode, message);
+    return exitCode;
+  };
   try {
-    return run(argc, argv);
+    words = zel::cli::utf8Arguments(argc, argv);
+    arguments = zel::cli::argumentPointers(words);
+    return run(arguments);
   } catch (const ValueError& e) {
     tellUser(e.what());
-    return kUsage;
+    return json(e, kUsage, e.what());
   } catch (const CommandLineError& e) {
-    return usageError(e.what());
+    return json(e, usageError(e.what()), e.what());
   } catch (const std::exception& e) {
     // Whatever else ends zelcall is its own or the library's mistake, never the kernel's.
-    tellUser(std::string("internal error: ") + e.what());
-    return kInternal;
+    const std::string message = std::string("internal error: ") + e.what();
+    tellUser(message);
+    return json(e, kInternal, message);
   }
 }

@@ -33,6 +33,35 @@ std::string writtenNumber(double v) {
   return w.text();
 }
 
+// A tree's value as the writer's events, in the tree's order.
+void emitTree(zel::JsonSink& out, const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::object:
+      out.beginObject();
+      for (const auto& [key, value] : j.items()) {
+        out.key(key);
+        emitTree(out, value);
+      }
+      return out.endObject();
+    case Json::value_t::array:
+      out.beginArray();
+      for (const Json& item : j) emitTree(out, item);
+      return out.endArray();
+    case Json::value_t::string:
+      return out.string(j.get_ref<const std::string&>());
+    case Json::value_t::boolean:
+      return out.boolean(j.get<bool>());
+    case Json::value_t::number_integer:
+      return out.integer(j.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return out.unsignedInteger(j.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return out.number(j.get<double>());
+    default:
+      return out.null();
+  }
+}
+
 TEST(JsonWriter, StringsAsTheTreeDumpsThem) {
   const std::string cases[] = {
       "",
@@ -124,6 +153,28 @@ TEST(JsonWriter, CommasBetweenMembersAndItemsOnly) {
   EXPECT_EQ(w.text(), "{\"a\":[],\"b\":{},\"c\\\"\":[1,[null],false]}\n");
 }
 
+// Indented, as dump(2) indents: nested containers, empty ones as "[]" and "{}", keys with ": ".
+TEST(JsonWriter, IndentedAsTheTreeDumpsIt) {
+  const char* cases[] = {
+      R"({"a":[],"b":{},"c\"":[1,[null],false],"d":{"e":{"f":[{}]}}})",
+      "[]",
+      "{}",
+      "[[[]]]",
+      R"([{"x":1.5,"y":"\u0001"},[],"z"])",
+      "7",
+      R"("text")",
+  };
+  for (const char* text : cases) {
+    const Json tree = Json::parse(text);
+    zel::JsonWriter indented(zel::JsonLayout::Indented);
+    emitTree(indented, tree);
+    EXPECT_EQ(indented.text(), tree.dump(2, ' ', false, Json::error_handler_t::replace)) << text;
+    zel::JsonWriter compact;
+    emitTree(compact, tree);
+    EXPECT_EQ(compact.text(), dumped(tree)) << text;
+  }
+}
+
 // Every record and enumeration the services register, at its zero value, both ways.
 TEST(JsonWriter, EveryRegisteredTypeAsTheTreeDumpsIt) {
   std::size_t records = 0;
@@ -136,6 +187,9 @@ TEST(JsonWriter, EveryRegisteredTypeAsTheTreeDumpsIt) {
     zel::JsonWriter w;
     zel::emitSlot(w, *t, value.slot());
     EXPECT_EQ(w.text(), dumped(zel::slotToJson(*t, value.slot()))) << t->xmlName;
+    zel::JsonWriter indented(zel::JsonLayout::Indented);
+    zel::emitSlot(indented, *t, value.slot());
+    EXPECT_EQ(indented.text(), zel::slotToJson(*t, value.slot()).dump(2)) << t->xmlName;
   }
   EXPECT_GT(records, 20u);
 }

@@ -40,6 +40,34 @@ TEST(TransportSentence, OnePerCauseAndStatus) {
   EXPECT_EQ(zel::zelcall::cancelledSentence(true).find("--user"), std::string::npos);
 }
 
+// A connection that went to a proxy server: what concerns the connection is the proxy's, what
+// concerns an answer reads as without one.
+TEST(TransportSentence, NamesTheProxyTheConnectionWentTo) {
+  const struct {
+    Cause cause;
+    int status;
+    const char* proxy;
+    const char* sentence;
+  } cases[] = {
+      {Cause::Refused, 0, "10.0.0.1:3128", "the proxy 10.0.0.1:3128 refused the connection"},
+      {Cause::Refused, 0, "[fd00::1]:3128", "the proxy [fd00::1]:3128 refused the connection"},
+      {Cause::NameNotFound, 0, "proxy.lan:8080", "the proxy's host name was not found (proxy.lan:8080)"},
+      {Cause::TimedOut, 0, "10.0.0.1:3128", "the kernel did not answer in time through the proxy 10.0.0.1:3128"},
+      {Cause::Lost, 0, "10.0.0.1:3128",
+       "the connection to the kernel through the proxy 10.0.0.1:3128 was lost before its answer came"},
+      {Cause::Other, 0, "10.0.0.1:3128", "the connection to the proxy 10.0.0.1:3128 failed"},
+      {Cause::HttpStatus, 502, "10.0.0.1:3128",
+       "the server answered with HTTP status 502 (the proxy server could not reach the kernel)"},
+      {Cause::ContentType, 200, "10.0.0.1:3128", "the answer is not SOAP (its content type is not text/xml)"},
+  };
+  for (const auto& c : cases) {
+    const zel::TransportError e("the exchange's own text", c.status, c.cause);
+    EXPECT_EQ(zel::zelcall::transportSentence(e, "kernel.lan", 3773, c.proxy), c.sentence);
+  }
+  EXPECT_EQ(zel::zelcall::proxyAddress({"10.0.0.1", 3128, ""}), "10.0.0.1:3128");
+  EXPECT_EQ(zel::zelcall::proxyAddress({"fd00::1", 8080, ""}), "[fd00::1]:8080");
+}
+
 TEST(TraceWriter, MarksHeadLinesAndKeepsBodiesAsTheyCame) {
   using E = zel::TraceEvent;
   std::ostringstream out;

@@ -339,7 +339,7 @@ TEST(Zelcall, HelpDocumentsTheExitCodes) {
   for (const char* text :
        {"usage: zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] [-v] "
         "[--user NAME] "
-        "[--allow-missing] SERVICE OPERATION [NAME=VALUE ...]\n"
+        "[--allow-missing] [--pretty] [--raw] [--json-errors] SERVICE OPERATION [NAME=VALUE ...]\n"
         "       zelcall --list [SERVICE]\n"
         "       zelcall --describe NAME\n"
         "       zelcall --completion SHELL\n"
