@@ -20,30 +20,38 @@ std::string typeName(TZELVarType type) {
 UnknownVariableType::UnknownVariableType(TZELVarType type)
     : std::runtime_error("no text can be written into a variable of the type " + typeName(type)), type_(type) {}
 
-bool isTextWritable(TZELVarType type) noexcept {
-  return type == vtBoolean || type == vtInteger || type == vtFloat || type == vtString;
-}
-
-void writeVariableText(IZELVariableManager& variables, std::uint16_t id, TZELVarType type, std::string_view text,
-                       char decimalSeparator) {
+TypedValue textToTypedValue(TZELVarType type, std::string_view text, char decimalSeparator) {
   switch (type) {
     case vtBoolean:
-      variables.WriteVariableBoolean(id, textToBoolean(text, decimalSeparator));
-      return;
+      return textToBoolean(text, decimalSeparator);
     case vtInteger:
-      variables.WriteVariableInteger(id, textToInteger(text));
-      return;
+      return textToInteger(text);
     case vtFloat:
-      variables.WriteVariableFloat(id, textToFloat(text, decimalSeparator));
-      return;
+      return textToFloat(text, decimalSeparator);
     case vtString:
-      variables.WriteVariableString(id, std::string(text));
-      return;
+      return std::string(text);
     case vtVariant:
     case vtArray:
       break;
   }
   throw UnknownVariableType(type);
+}
+
+void writeTypedValue(IZELVariableManager& variables, std::uint16_t id, const TypedValue& value) {
+  struct Write {
+    IZELVariableManager& variables;
+    std::uint16_t id;
+    void operator()(bool v) const { variables.WriteVariableBoolean(id, v); }
+    void operator()(std::int32_t v) const { variables.WriteVariableInteger(id, v); }
+    void operator()(double v) const { variables.WriteVariableFloat(id, v); }
+    void operator()(const std::string& v) const { variables.WriteVariableString(id, v); }
+  };
+  std::visit(Write{variables, id}, value);
+}
+
+void writeVariableText(IZELVariableManager& variables, std::uint16_t id, TZELVarType type, std::string_view text,
+                       char decimalSeparator) {
+  writeTypedValue(variables, id, textToTypedValue(type, text, decimalSeparator));
 }
 
 }  // namespace zel::access

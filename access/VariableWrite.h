@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <variant>
 
 class IZELVariableManager;
 
@@ -23,14 +25,19 @@ class UnknownVariableType : public std::runtime_error {
   TZELVarType type_;
 };
 
-// Whether a text can be written into a variable of the type.
-bool isTextWritable(TZELVarType type) noexcept;
+// A value as one of the four write operations takes it.
+using TypedValue = std::variant<bool, std::int32_t, double, std::string>;
 
-// Converts the text by the type's rule and writes it with the type's operation: boolean,
-// integer and float by TextToNumber's rules (decimalSeparator for floats and booleans), a
-// string as it is (UTF-8). Throws UnknownVariableType before converting for a type without a
-// rule, ConversionError naming the text when the rule refuses it (nothing is written), and
-// whatever the write call throws.
+// The text by the type's rule: boolean, integer and float by TextToNumber's rules
+// (decimalSeparator for floats and booleans), a string as it is (UTF-8). Throws
+// UnknownVariableType for a type without a rule, ConversionError naming the text when the rule
+// refuses it.
+TypedValue textToTypedValue(TZELVarType type, std::string_view text, char decimalSeparator);
+
+// The write operation of the value's type.
+void writeTypedValue(IZELVariableManager& variables, std::uint16_t id, const TypedValue& value);
+
+// Both: nothing is written when the conversion throws; the write call's errors as they come.
 void writeVariableText(IZELVariableManager& variables, std::uint16_t id, TZELVarType type, std::string_view text,
                        char decimalSeparator);
 

@@ -31,6 +31,8 @@ struct Settings {
   std::optional<std::string> user;  // the user name for the kernel's credentials
   std::string describeName;
   std::string shell;
+  bool json = false;    // get: a JSON object per variable
+  bool noWait = false;  // run: do not wait for the script
 };
 
 std::span<const cli::OptionDoc> optionDocs();
