@@ -194,7 +194,8 @@ const cli::DocSection kSections[] = {
     {"VERBS", "Verbs:",
      "NAME-OR-ID names a variable or script: exactly five decimal digits are its ID, any other word its name, "
      "which the kernel looks up (as ZELCommand's -SET and -RUN read them). Numbers take a decimal point whatever "
-     "the locale. A variable or script that does not exist, a VALUE that does not convert and a call that fails "
+     "the locale; a negative one is a VALUE, not an option (set Counter -7). A variable or script that does not exist, "
+     "a VALUE that does not convert and a call that fails "
      "are each told on stderr, naming the variable; get and set go on with the others and exit with the first "
      "failure's code, except after a transport failure or an unreadable answer, which end the run at once.",
      verbItems()},
