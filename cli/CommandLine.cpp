@@ -20,6 +20,14 @@ const OptionDoc* findShort(std::span<const OptionDoc> options, std::string_view 
   return nullptr;
 }
 
+bool isNumberLead(char c) noexcept { return (c >= '0' && c <= '9') || c == '.'; }
+
+bool hasShortNumberOption(std::span<const OptionDoc> options) noexcept {
+  for (const OptionDoc& o : options)
+    if (isNumberLead(o.shortName)) return true;
+  return false;
+}
+
 }  // namespace
 
 ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* const> words, const Syntax& syntax) {
@@ -30,8 +38,9 @@ ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* 
       for (++i; i < words.size(); ++i) line.operands.emplace_back(words[i]);
       break;
     }
-    // A lone "-" is an operand by custom (standard input), as is every word not led by "-".
-    if (word.size() < 2 || word[0] != '-') {
+    // A lone "-" is an operand by custom (standard input), as is every word not led by "-", and
+    // a negative number ("-7", "-.5") when no short option is spelled with a digit or a point.
+    if (word.size() < 2 || word[0] != '-' || (isNumberLead(word[1]) && !hasShortNumberOption(options))) {
       line.operands.emplace_back(word);
       continue;
     }

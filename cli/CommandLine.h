@@ -4,7 +4,8 @@
 // Split (the default, getopt_long's rules): options may stand anywhere before a lone "--"
 // (everything after it is an operand); a long option's value follows as the next word or after
 // "=" (--port 3773, --port=3773); a short option's value follows as the next word or joined to
-// it (-P 3773, -P3773). A word like no option of the table is a CommandLineError.
+// it (-P 3773, -P3773). A negative number ("-7") is an operand, unless a short option of the
+// table is a digit or a point. Any other word like no option of the table is a CommandLineError.
 //
 // In passes (Syntax::wordsStay): the words are the program's, and each pass walks them all from
 // the first. At each position every option of the pass, in table order, looks at the word under

@@ -1,7 +1,7 @@
 #include "Options.h"
 
 #include "Actions.h"
-#include "TextToNumber.h"
+#include "access/TextToNumber.h"
 #include "cli/CommandLine.h"
 #include "cli/ToolDoc.h"
 #include "client/ConsoleText.h"
@@ -22,7 +22,7 @@ namespace {
 // The integer rule's error names the word in the locale's codeset; errors travel in UTF-8.
 std::int32_t portValue(const RunState& run) {
   try {
-    return textToInteger(run.word(run.position));
+    return access::textToInteger(run.word(run.position));
   } catch (const ConversionError& e) {
     throw ConversionError(run.codeset.toUtf8(e.what()));
   }

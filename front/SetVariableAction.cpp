@@ -1,6 +1,7 @@
 #include "Actions.h"
-#include "TextToNumber.h"
 #include "UFunctions.h"
+#include "access/VariableWrite.h"
+#include "client/Errors.h"
 #include "api/UZELVariableManager.h"
 
 namespace zel::front {
@@ -22,26 +23,15 @@ void SetVariableAction(RunState& run) {
 
   try {
     if (!variable || !variable->VariableValue) throw ConversionError("The kernel sent no value record");
-    switch (variable->VariableValue->ValueType) {
-      case vtBoolean:
-        variables->WriteVariableBoolean(id, textToBoolean(value, run.decimalSeparator));
-        break;
-      case vtInteger:
-        variables->WriteVariableInteger(id, textToInteger(value));
-        break;
-      case vtFloat:
-        variables->WriteVariableFloat(id, textToFloat(value, run.decimalSeparator));
-        break;
-      case vtString:
-        variables->WriteVariableString(id, run.codeset.toUtf8(value));
-        break;
-      default:
-        record.Success = false;
-        record.Message = "Unknown variable type.";
-        return;
-    }
+    const TZELVarType type = variable->VariableValue->ValueType;
+    // Only a string's word is text for the kernel; the number rules read the word as it stands.
+    access::writeVariableText(*variables, id, type, type == vtString ? run.codeset.toUtf8(value) : value,
+                              run.decimalSeparator);
     record.Success = true;
     record.Message.clear();
+  } catch (const access::UnknownVariableType&) {
+    record.Success = false;
+    record.Message = "Unknown variable type.";
   } catch (...) {
     record.Success = false;
     record.Message = "Variable type mismatch.";

@@ -1,8 +1,9 @@
-// Name-or-ID resolution: a command-line word becomes a script or variable ID, directly from
-// five decimal digits or by asking the kernel for the name.
+// Name-or-ID resolution for the command front end: a command-line word becomes a script or
+// variable ID by the shared rule (access/NameOrID.h), the word read in the locale's codeset.
 #pragma once
 
 #include "Codeset.h"
+#include "access/NameOrID.h"
 #include "kernel/UZELKernel.h"
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 
 namespace zel::front {
 
-bool CharInList(char c, std::string_view list, bool CaseSensitive) noexcept;
-bool IsNumeric(std::string_view text) noexcept;
+using access::CharInList;
+using access::IsNumeric;
 
 // Never fail: whatever goes wrong in a name lookup gives 0.
 std::int32_t ResolveScriptID(IZELKernel& kernel, std::string_view word, const Codeset& codeset);

@@ -6,7 +6,6 @@
 #include "Options.h"
 #include "RegionalSettings.h"
 #include "RunState.h"
-#include "TextToNumber.h"
 #include "api/UZELSimpleKernel.h"
 #include "client/ConsoleText.h"
 #include "client/Errors.h"

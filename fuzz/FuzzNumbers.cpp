@@ -2,7 +2,7 @@
 #include "client/Errors.h"
 #include "client/ValueText.h"
 #include "client/DateTime.h"
-#include "front/TextToNumber.h"
+#include "access/TextToNumber.h"
 
 #include <cmath>
 #include <cstddef>
@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       f();
     } catch (const zel::ConversionError&) {}
   };
-  attempt([&] { (void)zel::front::textToInteger(text); });
+  attempt([&] { (void)zel::access::textToInteger(text); });
   attempt([&] {
-    const double v = zel::front::textToFloat(text, '.');
+    const double v = zel::access::textToFloat(text, '.');
     if (!std::isfinite(v)) std::abort();  // the rule never yields infinities or NaN
   });
-  attempt([&] { (void)zel::front::textToFloat(text, ','); });
-  attempt([&] { (void)zel::front::textToBoolean(text, '.'); });
+  attempt([&] { (void)zel::access::textToFloat(text, ','); });
+  attempt([&] { (void)zel::access::textToBoolean(text, '.'); });
   attempt([&] { (void)zel::parseWireInteger(text); });
   attempt([&] { (void)zel::parseWireInt64(text); });
   attempt([&] {

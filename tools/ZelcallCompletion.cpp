@@ -1,6 +1,7 @@
 #include "ZelcallCompletion.h"
 
 #include "Describe.h"
+#include "ZelcallVerbDocs.h"
 
 #include "api/Registry.h"
 #include "cli/Completion.h"
@@ -73,11 +74,15 @@ std::vector<WordList> completionWords(std::span<const OptionDoc> options) {
   std::vector<WordList> table;
   WordList services{"", {}};
   WordList described{"", {}};
+  // The first word: the verbs first, then the services of the generic call.
+  WordList first{"", {}};
+  for (const std::string_view verb : verbNames()) first.words.emplace_back(verb);
   for (const ServiceInfo* s : allServices()) {
     services.words.emplace_back(s->name);
     described.words.emplace_back(s->name);
+    first.words.emplace_back(s->name);
   }
-  table.push_back(services);
+  table.push_back(first);
   for (const ServiceInfo* s : allServices()) {
     WordList ops{std::string(s->name), {}};
     for (const OperationInfo& op : s->operations) {

@@ -1,5 +1,6 @@
 #include "ZelcallOptions.h"
 
+#include "ZelcallVerbDocs.h"
 #include "cli/IntegerText.h"
 
 #include <algorithm>
@@ -104,6 +105,10 @@ const cli::Option<Settings> kOptions[] = {
       "when the call fails, write the error to stdout as well, as {\"error\": {\"kind\": ..., \"code\": <exit "
       "code>, \"message\": ...}} (see ERRORS AS JSON); the message on stderr and the exit code stay"},
      [](Settings& s, std::string_view) { s.jsonErrors = true; }},
+    {{"json", 0, "", ValueKind::None, "get: print each variable as a JSON object with its name, ID and type"},
+     [](Settings& s, std::string_view) { s.json = true; }},
+    {{"no-wait", 0, "", ValueKind::None, "run: start the script and do not wait for it"},
+     [](Settings& s, std::string_view) { s.noWait = true; }},
     {{"list", 0, "", ValueKind::None,
       "print every operation with its parameter names and types, of all services or of the one SERVICE given; "
       "\"inout\" marks in-out parameters, [wire X] a parameter that travels under another name",
@@ -132,8 +137,21 @@ const cli::Option<Settings> kOptions[] = {
 
 const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
 
-// The synopsis, from the same table: its forms, and the views of them that the documentation holds.
-const std::vector<std::string> kSynopsisForms = cli::synopsisForms(kOptionDocs, "SERVICE OPERATION [NAME=VALUE ...]");
+// The synopsis, from the same tables: the verbs first, then the generic call with the options
+// that are not a verb's own, and the forms of their own; and the views of them that the
+// documentation holds.
+const std::vector<std::string> kSynopsisForms = [] {
+  std::vector<std::string> forms;
+  for (const cli::DocItem& v : verbItems()) forms.emplace_back(v.term);
+  std::vector<cli::OptionDoc> callOptions;
+  std::ranges::copy_if(kOptionDocs, std::back_inserter(callOptions), [](const cli::OptionDoc& o) {
+    return std::ranges::none_of(verbDocs(), [&](const VerbDoc& v) {
+      return v.operands.find("--" + std::string(o.longName) + "]") != std::string_view::npos;
+    });
+  });
+  std::ranges::move(cli::synopsisForms(callOptions, "SERVICE OPERATION [NAME=VALUE ...]"), std::back_inserter(forms));
+  return forms;
+}();
 const std::vector<std::string_view> kSynopsis(kSynopsisForms.begin(), kSynopsisForms.end());
 
 constexpr cli::DocItem kValueForms[] = {
@@ -151,8 +169,10 @@ constexpr cli::DocItem kValueForms[] = {
 };
 
 constexpr cli::DocItem kExitCodes[] = {
-    {"0", "success; the JSON object is on stdout (with --raw, the bare result)"},
-    {"1", "the kernel answered with a fault; fault code, string (and actor and detail when present) on stderr"},
+    {"0", "success; the output is on stdout (with --raw, the bare result)"},
+    {"1",
+     "the kernel answered with a fault, fault code, string (and actor and detail when present) on stderr; or a verb's "
+     "variable or script does not exist"},
     {"2",
      "bad arguments: an unknown option, service, operation or parameter, a missing parameter, a value that does "
      "not convert, --raw for a result that has no bare form; the message on stderr, followed by the usage when the "
@@ -189,6 +209,9 @@ constexpr cli::DocItem kEnvironment[] = {
 };
 
 constexpr cli::DocItem kExamples[] = {
+    {"zelcall get Kitchen 12347", "the values of the variable named Kitchen and of the variable 12347"},
+    {"zelcall set Temperature 21.5 Kitchen true", "writes two variables, each by its type"},
+    {"zelcall run Hello", "runs the script named Hello and prints its output"},
     {"zelcall IZELVariableManager GetVariable VariableID=12345", "a variable's whole record"},
     {"ZEL_HOST=192.168.1.20 zelcall IZELSimpleKernel GetKernelVersion", "the version of the kernel on another host"},
     {"zelcall IZELVariableManager WriteVariableFloat VariableID=12347 VarValue=21.5", "writes a float variable"},
@@ -205,7 +228,15 @@ constexpr cli::DocItem kExamples[] = {
      "asks a kernel behind HTTP authentication as admin, showing the exchange on stderr"},
 };
 
-constexpr cli::DocSection kSections[] = {
+const cli::DocSection kSections[] = {
+    {"VERBS", "Verbs:",
+     "NAME-OR-ID names a variable or script: exactly five decimal digits are its ID, any other word its name, "
+     "which the kernel looks up (as ZELCommand's -SET and -RUN read them). Numbers take a decimal point whatever "
+     "the locale; a negative one is a VALUE, not an option (set Counter -7). A variable or script that does not exist, "
+     "a VALUE that does not convert and a call that fails "
+     "are each told on stderr, naming the variable; get and set go on with the others and exit with the first "
+     "failure's code, except after a transport failure or an unreadable answer, which end the run at once.",
+     verbItems()},
     {"ARGUMENTS", "Arguments:",
      "NAME is a parameter's name (declared or wire name); every parameter must be given unless --allow-missing "
      "is. VALUE is JSON, @FILE for a file holding the JSON, or @- for JSON read from standard input (once per "
@@ -245,9 +276,11 @@ constexpr cli::DocSection kSections[] = {
 
 const cli::ToolDoc kDoc{
     "zelcall",
-    "call any operation of a ZEL kernel's services and print the outcome as JSON",
+    "read and write a ZEL kernel's variables, run its scripts, call any operation of its services",
     kSynopsis,
-    "Calls OPERATION of the kernel service SERVICE (an interface name such as IZELVariableManager) at "
+    "The verbs get, set and run read and write variables and run scripts by their names or IDs (see VERBS).\n\n"
+    "A word that is not a verb is a service: zelcall calls OPERATION of the kernel service SERVICE (an "
+    "interface name such as IZELVariableManager) at "
     "http://HOST:PORT/soap/SERVICE and prints the outcome as one JSON object on one line (indented with "
     "--pretty; the result alone and bare with --raw):\n\n"
     "  {\"result\": <the result, null when the operation has none>, \"<in-out parameter>\": <its value>, ...}\n\n"

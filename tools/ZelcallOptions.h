@@ -34,6 +34,8 @@ struct Settings {
   bool jsonErrors = false;          // a failure as JSON on stdout too
   std::string describeName;
   std::string shell;
+  bool json = false;    // get: a JSON object per variable
+  bool noWait = false;  // run: do not wait for the script
 };
 
 std::span<const cli::OptionDoc> optionDocs();

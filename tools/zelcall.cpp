@@ -7,11 +7,13 @@
 #include "JsonWriter.h"
 #include "TraceWriter.h"
 #include "ZelcallCompletion.h"
+#include "ZelcallConnection.h"
 #include "ZelcallExit.h"
 #include "ProgramArguments.h"
 #include "TransportSentence.h"
 #include "ValueError.h"
 #include "ZelcallOptions.h"
+#include "ZelcallVerbs.h"
 
 #include "cli/Suggestion.h"
 #include "client/ConsoleText.h"
@@ -160,9 +162,9 @@ struct NamedOperation {
   const zel::OperationInfo& op;
 };
 
-// The names a word may have been meant as.
+// The names a word may have been meant as: a verb or a service.
 std::vector<std::string_view> serviceNames() {
-  std::vector<std::string_view> names;
+  std::vector<std::string_view> names = verbNames();
   for (const zel::ServiceInfo* s : zel::allServices()) names.push_back(s->name);
   return names;
 }
@@ -274,13 +276,7 @@ std::shared_ptr<zel::TZELRio> serviceProxy(const Settings& settings, const Targe
   } catch (const std::exception& e) {
     throw CommandLineError(e.what());
   }
-  if (settings.timeout || settings.connectTimeout) {
-    zel::Timeouts t = proxy->timeouts();
-    if (settings.timeout) t.connect = t.firstByte = t.firstByteWaiting = *settings.timeout;  // DoWait included
-    if (settings.connectTimeout) t.connect = *settings.connectTimeout;
-    proxy->setTimeouts(t);
-  }
-  if (settings.user) proxy->setCredentialPrompt(zel::standardPrompt(*settings.user));
+  configureProxy(*proxy, settings, nullptr);
   return proxy;
 }
 
@@ -400,6 +396,12 @@ int run(std::span<char* const> arguments) {
     case Mode::Call:
       break;
   }
+  // A verb is a word that is no service's name; everything else is a generic call.
+  if (!operands.empty() && zel::findService(operands[0]) == nullptr)
+    if (const std::optional<Verb> verb = verbNamed(operands[0]))
+      return runVerb(*verb, std::span(operands).subspan(1), settings,
+                     resolveTarget(settings, std::getenv("ZEL_HOST"), std::getenv("ZEL_PORT")), stdout, tellUser);
+  requireVerbOptions(std::nullopt, settings);
   return call(settings, operands);
 }
 

@@ -48,8 +48,22 @@ TEST(CommandLine, SplitsByTheTable) {
       {{"a", "-v", "b", "--trace"}, "1= 1= | a b"},
       {{"-", "--", "-v", "--host"}, "| - -v --host"},
       {{"--host", "--trace"}, "0=--trace |"},  // the next word is the value, whatever it is
+      {{"set", "-7", "-v", "-1e3", "-.5", "-0"}, "1= | set -7 -1e3 -.5 -0"},  // negative numbers are operands
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.words), c.parsed) << c.parsed;
+}
+
+// A table with a short option spelled with a digit keeps every "-<digit>" word for options.
+TEST(CommandLine, ADigitOptionTakesNumbersAsOptions) {
+  const OptionDoc table[] = {{"one", '1', "", ValueKind::None, "", {}}};
+  std::vector<std::string> words{"-1", "x"};
+  std::vector<char*> pointers = argv(words);
+  const auto line = zel::cli::splitCommandLine(table, pointers, {});
+  ASSERT_EQ(line.options.size(), 1U);
+  EXPECT_EQ(line.operands, std::vector<std::string>{"x"});
+  std::vector<std::string> other{"-7"};
+  std::vector<char*> otherPointers = argv(other);
+  EXPECT_THROW((void)zel::cli::splitCommandLine(table, otherPointers, {}), zel::cli::CommandLineError);
 }
 
 TEST(CommandLine, RefusesWithAMessage) {

@@ -1,4 +1,4 @@
-#include "front/TextToNumber.h"
+#include "access/TextToNumber.h"
 
 #include "client/Errors.h"
 
@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-using zel::front::textToBoolean;
-using zel::front::textToExtended;
-using zel::front::textToFloat;
-using zel::front::textToInteger;
+using zel::access::textToBoolean;
+using zel::access::textToExtended;
+using zel::access::textToFloat;
+using zel::access::textToInteger;
 
 namespace {
 

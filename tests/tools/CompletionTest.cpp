@@ -105,6 +105,8 @@ struct Case {
 };
 
 const Case kCases[] = {
+    {"a verb", "zelcall", "zelcall ge", {"get"}},
+    {"a verb's option", "zelcall", "zelcall run Hello --no", {"--no-wait"}},
     {"a service", "zelcall", "zelcall IZELVar", {"IZELVariableManager"}},
     {"services", "zelcall", "zelcall IZELScript", {"IZELScriptEngine", "IZELScriptManager"}},
     {"an operation", "zelcall", "zelcall IZELVariableManager GetVariableL", {"GetVariableList"}},

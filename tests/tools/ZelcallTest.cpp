@@ -159,7 +159,8 @@ TEST_F(ZelcallTest, BadArgumentsExitWithTwoAndSendNothing) {
     const RunResult r = zelcall(sim_.port(), c.args);
     EXPECT_EQ(r.exitCode, 2) << c.message;
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find("usage: zelcall [-H HOST] [-P PORT]") != std::string::npos, c.usage) << r.err;
+    EXPECT_EQ(r.err.find("usage: zelcall get [--json] NAME-OR-ID") != std::string::npos, c.usage) << r.err;
+    EXPECT_EQ(r.err.find("       zelcall [-H HOST] [-P PORT]") != std::string::npos, c.usage) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
   for (const char* port : {"0", "65536", "abc", "80x", ""}) {
@@ -337,7 +338,10 @@ TEST(Zelcall, HelpDocumentsTheExitCodes) {
   const RunResult r = zeltest::run({ZELCALL, "--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* text :
-       {"usage: zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] [-v] "
+       {"usage: zelcall get [--json] NAME-OR-ID ...\n"
+        "       zelcall set NAME-OR-ID VALUE [NAME-OR-ID VALUE ...]\n"
+        "       zelcall run [--no-wait] NAME-OR-ID\n"
+        "       zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] [-v] "
         "[--user NAME] "
         "[--allow-missing] [--pretty] [--raw] [--json-errors] SERVICE OPERATION [NAME=VALUE ...]\n"
         "       zelcall --list [SERVICE]\n"

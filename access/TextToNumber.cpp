@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace zel::front {
+namespace zel::access {
 namespace {
 
 [[noreturn]] void notInteger(std::string_view text) {
@@ -151,4 +151,4 @@ bool textToBoolean(std::string_view text, char decimalSeparator) {
   notBoolean(text);
 }
 
-}  // namespace zel::front
+}  // namespace zel::access

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zel::front {
+namespace zel::access {
 
 // Leading spaces, one sign, then decimal digits or a hexadecimal number introduced by "$", "x",
 // "X", "0x" or "0X"; nothing after the last digit. Decimal within the 32-bit signed range;
@@ -26,4 +26,4 @@ long double textToExtended(std::string_view text, char decimalSeparator);
 // A number in the extended range is true when not zero; else "True"/"False" in any case.
 bool textToBoolean(std::string_view text, char decimalSeparator);
 
-}  // namespace zel::front
+}  // namespace zel::access

@@ -1,0 +1,53 @@
+#include "ZelcallVerbDocs.h"
+
+#include <string>
+
+namespace zel::zelcall {
+namespace {
+
+constexpr VerbDoc kVerbs[] = {
+    {Verb::Get, "get", "[--json] NAME-OR-ID ...",
+     "prints each variable's value on a line of its own: a string as it is, a number as its JSON text, a boolean as "
+     "true or false, a variant or an array as JSON; with --json each line is {\"name\": ..., \"id\": ..., \"type\": "
+     "..., \"value\": ...}"},
+    {Verb::Set, "set", "NAME-OR-ID VALUE [NAME-OR-ID VALUE ...]",
+     "writes each VALUE into its variable by the variable's type, converted as ZELCommand's -SET converts it: a "
+     "boolean from a number (not 0 is true) or true/false in any case, an integer from decimal or hexadecimal "
+     "($FF, 0xFF), a float with a decimal point, a string as it is"},
+    {Verb::Run, "run", "[--no-wait] NAME-OR-ID",
+     "runs the script, waits for it and prints its output (nothing when it is only white space); with --no-wait "
+     "the kernel starts it and answers at once"},
+};
+
+}  // namespace
+
+std::span<const VerbDoc> verbDocs() { return kVerbs; }
+
+std::vector<std::string_view> verbNames() {
+  std::vector<std::string_view> names;
+  for (const VerbDoc& v : kVerbs) names.push_back(v.name);
+  return names;
+}
+
+std::optional<Verb> verbNamed(std::string_view word) {
+  for (const VerbDoc& v : kVerbs)
+    if (v.name == word) return v.verb;
+  return std::nullopt;
+}
+
+std::span<const cli::DocItem> verbItems() {
+  // Made when first asked for: other files' tables are built from it as the program starts.
+  static const std::vector<std::string> terms = [] {
+    std::vector<std::string> t;
+    for (const VerbDoc& v : kVerbs) t.push_back(std::string(v.name) + " " + std::string(v.operands));
+    return t;
+  }();
+  static const std::vector<cli::DocItem> items = [] {
+    std::vector<cli::DocItem> i;
+    for (std::size_t v = 0; v < std::size(kVerbs); ++v) i.push_back({terms[v], kVerbs[v].text});
+    return i;
+  }();
+  return items;
+}
+
+}  // namespace zel::zelcall
