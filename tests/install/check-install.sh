@@ -9,7 +9,7 @@ rm -rf "$scratch"
 prefix=$scratch/prefix
 include=$prefix/include/zelcommand
 cmake --install "$build" --prefix "$prefix" >/dev/null
-test -f "$prefix/share/man/man1/ZELCommand.1"
+test -f "$prefix/share/man/man1/ZELCommand.1.gz"
 test -x "$prefix/bin/ZELCommand"
 test -f "$include/kernel/UZELKernel.h"
 
