@@ -1,5 +1,5 @@
-// expat fed the body in 64 KiB pieces (and, for comparison, whole) through XML_Parse, namespace processing off (the reader
-// resolves prefixes itself), its memory through the counted heap.
+// expat fed the body in 64 KiB pieces (and, for comparison, whole) through XML_Parse, namespace processing off (the
+// reader resolves prefixes itself), its memory through the counted heap.
 #include "ParseTally.h"
 #include "VariablesResponse.h"
 

@@ -1,7 +1,8 @@
 // libxml2 in the two forms that take the body in pieces: the xmlTextReader pulling through a read
 // callback that hands out at most one 64 KiB piece a call (the reader has no push entry; it asks
 // for its own sizes, and the call count is reported), and the SAX push parser fed 64 KiB pieces
-// through xmlParseChunk (and, for comparison, whole), once with SAX2 (namespaces resolved by libxml2) and once with the SAX1
+// through xmlParseChunk (not whole: a chunk over 10 MB is refused as "Huge input lookup" without
+// XML_PARSE_HUGE), once with SAX2 (namespaces resolved by libxml2) and once with the SAX1
 // handlers (namespace processing off, as expat runs). All of libxml2's memory goes through the
 // counted heap (xmlMemSetup before its first use).
 #include "ParseTally.h"
@@ -140,17 +141,19 @@ void pushPieces(benchmark::State& state, bool namespaces) {
       xmlParseChunk(parser, body.data() + at, static_cast<int>(size), 0);
     }
     xmlParseChunk(parser, nullptr, 0, 1);
-    const bool wellFormed = parser->wellFormed != 0;
+    if (parser->wellFormed == 0) {
+      const xmlError* error = xmlCtxtGetLastError(parser);
+      state.SkipWithError(error != nullptr && error->message != nullptr ? error->message : "the push parser failed");
+    }
     xmlFreeParserCtxt(parser);
-    if (!wellFormed) state.SkipWithError("the push parser failed");
   }
   bench::report(state, body, tally, memory);
 }
 
 void BM_LibXml2PushSax2(benchmark::State& state) { pushPieces(state, true); }
-BENCHMARK(BM_LibXml2PushSax2)->Apply(bench::piecesAndWhole);
+BENCHMARK(BM_LibXml2PushSax2)->ArgName("piece")->Arg(bench::kPieceSize)->Unit(benchmark::kMillisecond);
 
 void BM_LibXml2PushSax1(benchmark::State& state) { pushPieces(state, false); }
-BENCHMARK(BM_LibXml2PushSax1)->Apply(bench::piecesAndWhole);
+BENCHMARK(BM_LibXml2PushSax1)->ArgName("piece")->Arg(bench::kPieceSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
