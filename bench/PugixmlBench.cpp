@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <string>
 
 namespace {
@@ -44,8 +46,13 @@ void walk(const pugi::xml_node& root, bench::ParseTally& tally) {
   }
 }
 
+enum class Memory { AsTheHeapGives, Fresh };
+
 // The body is copied untimed (the parse writes into it), the tree freed timed, as in CodecBench.
-void parseInPlace(benchmark::State& state, bool walkTree) {
+// Whether the tree's pages are new to the process is up to glibc's trimming unless asked for:
+// Fresh gives the free memory back first (untimed), so every page of the tree is faulted in
+// anew, as in a tool run that makes one call.
+void parseInPlace(benchmark::State& state, bool walkTree, Memory memoryKind) {
   const std::string& body = variablesResponse();
   bench::ParseTally tally;
   bench::PeakGrowth memory;
@@ -53,6 +60,7 @@ void parseInPlace(benchmark::State& state, bool walkTree) {
     state.PauseTiming();
     std::string copy = body;
     tally = {};
+    if (memoryKind == Memory::Fresh) malloc_trim(0);
     state.ResumeTiming();
     memory = {};
     {
@@ -71,8 +79,16 @@ void parseInPlace(benchmark::State& state, bool walkTree) {
 
 const bool registered = [] {
   const std::string prefix = std::string("BM_Pugixml") + ZEL_PUGIXML_LAYOUT;
-  benchmark::RegisterBenchmark((prefix + "/parse").c_str(), parseInPlace, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark((prefix + "/parse+walk").c_str(), parseInPlace, true)->Unit(benchmark::kMillisecond);
+  const struct {
+    const char* name;
+    bool walk;
+    Memory memory;
+  } runs[] = {{"/parse", false, Memory::AsTheHeapGives},
+              {"/parse+walk", true, Memory::AsTheHeapGives},
+              {"/parse/fresh-memory", false, Memory::Fresh}};
+  for (const auto& run : runs)
+    benchmark::RegisterBenchmark((prefix + run.name).c_str(), parseInPlace, run.walk, run.memory)
+        ->Unit(benchmark::kMillisecond);
   return true;
 }();
 
