@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the response reader as the answer of operations with every kind of
 // result: a simple value, a record with references, a list of records, variants, an in-out
-// value, a fault, header blocks. Any outcome but a clean error of a documented kind is a bug.
+// value, a fault, header blocks. The bytes arrive in pieces whose sizes the input chooses, as
+// they come from a socket. Any outcome but a clean error of a documented kind is a bug.
 #include "api/UZELModule.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELSimpleKernel.h"
@@ -9,12 +10,14 @@
 #include "api/Registry.h"
 #include "client/SoapReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   struct Target {
     const zel::ServiceInfo& (*service)();
     const char* operation;
@@ -36,10 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<zel::AnyValue> result;
   if (op.result != nullptr) result.emplace(op.result());
 
-  std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+  // The second byte seeds the sizes of the pieces: 1 to 64 bytes, or the whole body at once.
+  std::uint32_t seed = data[1];
+  const std::string_view body(reinterpret_cast<const char*>(data + 2), size - 2);
   std::vector<zel::ReceivedHeader> headers;
   try {
-    zel::readResponse(body, zel::serviceCatalogue(), service, op, result ? result->slot() : nullptr, args, headers);
+    zel::ResponseReader reader(zel::serviceCatalogue(), service, op, result ? result->slot() : nullptr, args,
+                               headers);
+    if (seed % 5 == 0) reader.expect(body.size());
+    for (std::size_t at = 0; at < body.size();) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t n = seed % 7 == 0 ? body.size() : 1 + (seed >> 16) % 64;
+      reader.feed(body.substr(at, n));
+      at += std::min(n, body.size() - at);
+    }
+    reader.finish();
   } catch (const zel::Error&) {
     // a clean error of a documented kind
   }
