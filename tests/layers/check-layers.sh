@@ -4,7 +4,8 @@
 # codec (server/) sees only client/, and the library sees nothing of it. Also catches a way around
 # the include roots: a relative path that climbs out of the layer's folder. cli/, the command-line
 # code front/ and tools/ share, stands below both and includes none of the project's folders;
-# access/, the access by name that they share, stands on the library and below both.
+# access/, the access by name that they share, stands on the library and below both (it reads
+# numbers by cli/'s integer rule).
 set -u
 root=${1:?source directory}
 status=0
@@ -25,7 +26,7 @@ check server 'api|kernel|access|cli|tools|front|ui|tests|bench|fuzz|examples'
 # The programs' shared command-line code, under front/ and tools/: the standard library only.
 check cli 'client|api|kernel|access|server|tools|front|ui|tests|bench|fuzz|examples'
 # Access by name, shared by front/ and tools/: the library below it, nothing of the programs.
-check access 'server|cli|tools|front|ui|tests|bench|fuzz|examples'
+check access 'server|tools|front|ui|tests|bench|fuzz|examples'
 
 # A class named ahead of its definition ("class TZELRio;") points at the folder that defines it
 # as much as an include does, though no include root stops it.
