@@ -38,7 +38,7 @@ class NamespaceScope {
     bool isolated;
   };
   std::vector<Declaration> declarations_;
-  std::vector<Level> levels_;  // only for elements that declare something, and isolated scopes
+  std::vector<Level> levels_;           // only for elements that declare something, and isolated scopes
   std::vector<std::size_t> declaring_;  // per open element: 1 when it opened a level
   std::size_t floor_ = 0;               // declarations below this are hidden by an isolated scope
 };

@@ -101,7 +101,9 @@ void References::keep(Id id, std::unique_ptr<XmlRecording> recording) {
   e.recording = std::move(recording);
 }
 
-void References::copyLater(Id id, std::int32_t locator, const TypeInfo& type) { copies_.push_back({id, locator, &type}); }
+void References::copyLater(Id id, std::int32_t locator, const TypeInfo& type) {
+  copies_.push_back({id, locator, &type});
+}
 
 const References::Pending* References::firstUnresolved() const {
   for (const Pending& p : pendings_)

@@ -178,7 +178,8 @@ class EnvelopeReader : public XmlHandler {
  private:
   template <class Each>
   void tee(Each&& each) {
-    for (XmlRecording* r : {operationRecording_.get(), childRecording_.get(), faultRecording_.get(), idRecording_.get()})
+    for (XmlRecording* r :
+         {operationRecording_.get(), childRecording_.get(), faultRecording_.get(), idRecording_.get()})
       if (r != nullptr && !r->complete()) each(*r);
   }
 
@@ -400,9 +401,8 @@ struct ResponseReader::Impl final : EnvelopeReader {
 };
 
 ResponseReader::ResponseReader(const TypeCatalogue& catalogue, const ServiceInfo& service, const OperationInfo& op,
-                               void* resultSlot, std::span<const Argument> args,
-                               std::vector<ReceivedHeader>& headers, const ReadLimits& limits,
-                               std::size_t expectedBytes)
+                               void* resultSlot, std::span<const Argument> args, std::vector<ReceivedHeader>& headers,
+                               const ReadLimits& limits, std::size_t expectedBytes)
     : impl_(std::make_unique<Impl>(catalogue, service, op, resultSlot, args, headers, limits, expectedBytes)) {}
 
 ResponseReader::~ResponseReader() = default;

@@ -21,9 +21,9 @@ namespace zel {
 class ResponseReader {
  public:
   // expectedBytes: the body's length when the peer announced it (0: unknown).
-  ResponseReader(const TypeCatalogue& catalogue, const ServiceInfo& service, const OperationInfo& op,
-                 void* resultSlot, std::span<const Argument> args, std::vector<ReceivedHeader>& headers,
-                 const ReadLimits& limits = {}, std::size_t expectedBytes = 0);
+  ResponseReader(const TypeCatalogue& catalogue, const ServiceInfo& service, const OperationInfo& op, void* resultSlot,
+                 std::span<const Argument> args, std::vector<ReceivedHeader>& headers, const ReadLimits& limits = {},
+                 std::size_t expectedBytes = 0);
   ~ResponseReader();
   ResponseReader(const ResponseReader&) = delete;
   ResponseReader& operator=(const ResponseReader&) = delete;

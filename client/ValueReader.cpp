@@ -143,8 +143,8 @@ void ValueReader::beginFields(const TypeInfo& type, void* object, int depth) {
   frames_.push_back(std::move(f));
 }
 
-void ValueReader::beginAt(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place,
-                          int depth, bool inField, bool inPlace) {
+void ValueReader::beginAt(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place, int depth,
+                          bool inField, bool inPlace) {
   switch (type.kind) {
     case Kind::Record:
     case Kind::List:
@@ -501,7 +501,7 @@ void ValueReader::readRecorded(const XmlRecording& recording, std::size_t from, 
 ValueReader::Arrival ValueReader::arrived(std::string_view id, std::span<const XmlAttribute> attributes) {
   if (references_ == nullptr) return Arrival::Pass;
   References::Id known;
-  if (!references_->known(id, known)) return Arrival::Record;  // nothing refers to it yet
+  if (!references_->known(id, known)) return Arrival::Record;                         // nothing refers to it yet
   if (references_->state(known) != References::State::Awaited) return Arrival::Pass;  // the first one counts
   const std::vector<References::Pending> waiting = references_->waiting(known);
   if (waiting.size() != 1) return Arrival::Record;  // read again for each reference

@@ -75,7 +75,7 @@ class ValueReader {
   // Where a value's slot is, for a reference that fills it later.
   struct Place {
     void* slot = nullptr;
-    std::int32_t locator = -1;   // known already
+    std::int32_t locator = -1;    // known already
     std::int32_t listFrame = -1;  // or: item `index` of the list read by that frame
     std::size_t index = 0;
   };
@@ -136,8 +136,8 @@ class ValueReader {
   ValueBudget& budget_;
   References* references_;
   std::vector<Frame> frames_;
-  std::string text_;          // the text of the innermost simple value or variant
-  std::int32_t chain_ = -1;   // the references being read
+  std::string text_;         // the text of the innermost simple value or variant
+  std::int32_t chain_ = -1;  // the references being read
 };
 
 }  // namespace zel

@@ -50,8 +50,7 @@ inline bool isXsi(std::string_view ns) { return ns == kXsiNamespace2001 || ns ==
 // An attribute in no namespace, by name ("id", "href"); null when there is none.
 inline const XmlAttribute* plainAttribute(std::span<const XmlAttribute> attributes, std::string_view name) {
   for (const XmlAttribute& a : attributes)
-    if (a.name == name || (a.name.size() == name.size() + 1 && a.name[0] == ':' && a.name.substr(1) == name))
-      return &a;
+    if (a.name == name || (a.name.size() == name.size() + 1 && a.name[0] == ':' && a.name.substr(1) == name)) return &a;
   return nullptr;
 }
 

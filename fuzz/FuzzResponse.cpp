@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view body(reinterpret_cast<const char*>(data + 2), size - 2);
   std::vector<zel::ReceivedHeader> headers;
   try {
-    zel::ResponseReader reader(zel::serviceCatalogue(), service, op, result ? result->slot() : nullptr, args,
-                               headers);
+    zel::ResponseReader reader(zel::serviceCatalogue(), service, op, result ? result->slot() : nullptr, args, headers);
     if (seed % 5 == 0) reader.expect(body.size());
     for (std::size_t at = 0; at < body.size();) {
       seed = seed * 1103515245u + 12345u;

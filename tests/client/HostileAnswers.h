@@ -34,7 +34,8 @@ struct XmlCase {
 };
 
 // Nested elements, built without recursion in the reader's way.
-inline std::string nested(std::size_t depth, std::string_view open, std::string_view close, std::string_view core = {}) {
+inline std::string nested(std::size_t depth, std::string_view open, std::string_view close,
+                          std::string_view core = {}) {
   std::string s;
   s.reserve(depth * (open.size() + close.size()) + core.size());
   for (std::size_t i = 0; i < depth; ++i) s += open;

@@ -54,21 +54,22 @@ std::vector<Answer> answers() {
   const auto variables = &IZELVariableManager::Service;
   std::vector<Answer> out;
   for (const hostile::XmlCase& c : hostile::xmlCases())
-    out.push_back({c.name, c.variableCall ? variables : kernel, c.variableCall ? "GetVariable" : "GetKernelVersion",
-                   c.body});
+    out.push_back(
+        {c.name, c.variableCall ? variables : kernel, c.variableCall ? "GetVariable" : "GetKernelVersion", c.body});
   out.push_back({"a simple result", kernel, "GetKernelVersion", versionResponse(21)});
   out.push_back({"records by reference", variables, "GetVariables", variablesByReference(25)});
   out.push_back(
-      {"references among the Body's children and beside it", variables, "GetVariables",
-       [] {
+      {"references among the Body's children and beside it", variables, "GetVariables", [] {
          std::string body = variableResponse(
-             "GetVariables", "<return><item href=\"#b\"/><item href=\"#2\"/><item href=\"#1\"/><item href=\"#9\"/>"
+             "GetVariables",
+             "<return><item href=\"#b\"/><item href=\"#2\"/><item href=\"#1\"/><item href=\"#9\"/>"
              "<item href=\"#2\"/></return>",
              "<NS2:TZELVariable id=\"1\"><VariableID>1</VariableID><VariableValue href=\"#v\"/></NS2:TZELVariable>"
              "<NS2:TZELVariable id=\"2\"><VariableID>2</VariableID></NS2:TZELVariable>"
              "<NS2:TZELVariable id=\"1\"><VariableID>99</VariableID></NS2:TZELVariable>"
              "<NS2:TZELVariable id=\"b\"><VariableID>11</VariableID></NS2:TZELVariable>"
-             "<NS2:TZELVarValue id=\"v\"><ValueType>vtString</ValueType><ValueString> </ValueString></NS2:TZELVarValue>");
+             "<NS2:TZELVarValue id=\"v\"><ValueType>vtString</ValueType><ValueString> "
+             "</ValueString></NS2:TZELVarValue>");
          body.insert(body.find("</SOAP-ENV:Body>") + 16,
                      "<NS2:TZELVariable xmlns:NS2=\"urn:UZELTypes\" id=\"9\"><VariableID>9</VariableID>"
                      "</NS2:TZELVariable>");
@@ -91,11 +92,11 @@ std::vector<Answer> answers() {
                                   "  </ValueVariant></VariableValue><VariableUpdated xsi:nil=\"true\"/></return>")});
   out.push_back({"a fault", kernel, "GetKernelVersion",
                  hostile::envelope("<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
-                              "<faultstring>Zugriff verweigert</faultstring><detail><e:why xmlns:e=\"urn:e\">"
-                              "<code>7</code></e:why></detail></SOAP-ENV:Fault></SOAP-ENV:Body>")});
-  out.push_back({"an in-out value beside the result", variables, "ReadVariableStringEx",
-                 variableResponse("ReadVariableStringEx",
-                                  "<Base64Encoded>true</Base64Encoded><return>SGFsbG8=</return>")});
+                                   "<faultstring>Zugriff verweigert</faultstring><detail><e:why xmlns:e=\"urn:e\">"
+                                   "<code>7</code></e:why></detail></SOAP-ENV:Fault></SOAP-ENV:Body>")});
+  out.push_back(
+      {"an in-out value beside the result", variables, "ReadVariableStringEx",
+       variableResponse("ReadVariableStringEx", "<Base64Encoded>true</Base64Encoded><return>SGFsbG8=</return>")});
   out.push_back({"a header block", &IZELModule::Service, "GetStatusVariables",
                  soapResponse("GetStatusVariablesResponse", "<return/>", "urn:UZELTypes-IZELModule", {},
                               "<h:TIDHeader xmlns:h=\"urn:UZELModuleTypes\"><ID>42</ID></h:TIDHeader>")});
