@@ -103,16 +103,25 @@ bool ValueReader::isNil(std::span<const XmlAttribute> attributes) const {
 
 // The row of the simple kinds an element's xsi:type names in the XML Schema namespace, or null
 // (no xsi:type, another namespace, an unknown type: the text is read as text).
-const SimpleKind* ValueReader::xsdType(std::span<const XmlAttribute> attributes) const {
+// The xsi:type attribute: the first attribute called "type" whose prefix stands for the XML
+// Schema instance namespace.
+const XmlAttribute* ValueReader::xsiType(std::span<const XmlAttribute> attributes) const {
   for (const XmlAttribute& a : attributes) {
     if (!localIs(a.name, "type")) continue;
     const std::string_view prefix = prefixBefore(a.name, "type");
-    if (prefix.empty() || !isXsi(scope_.resolve(prefix))) continue;
-    const std::string_view ns = scope_.resolve(prefixOf(a.value));
-    if (ns != kXsdNamespace && ns != kXsd1999Namespace) return nullptr;
-    return simpleKind(localName(a.value));
+    if (!prefix.empty() && isXsi(scope_.resolve(prefix))) return &a;
   }
   return nullptr;
+}
+
+// The row of the simple kinds an element's xsi:type names in the XML Schema namespace, or null
+// (no xsi:type, another namespace, an unknown type: the text is read as text).
+const SimpleKind* ValueReader::xsdType(std::span<const XmlAttribute> attributes) const {
+  const XmlAttribute* type = xsiType(attributes);
+  if (type == nullptr) return nullptr;
+  const std::string_view ns = scope_.resolve(prefixOf(type->value));
+  if (ns != kXsdNamespace && ns != kXsd1999Namespace) return nullptr;
+  return simpleKind(localName(type->value));
 }
 
 std::int32_t ValueReader::locatorOf(Place& place) {
@@ -229,21 +238,15 @@ void ValueReader::openRecord(std::span<const XmlAttribute> attributes, const Typ
   f.href = hrefOnTarget;
   // Only when some attribute called "type" names another type than the declared one can the
   // record be of a derived type; only then is the attribute's namespace resolved.
-  for (const XmlAttribute& a : attributes) {
-    if (!localIs(a.name, "type") || localIs(a.value, declared.xmlName)) continue;
-    for (const XmlAttribute& t : attributes) {
-      if (!localIs(t.name, "type")) continue;
-      const std::string_view prefix = prefixBefore(t.name, "type");
-      if (prefix.empty() || !isXsi(scope_.resolve(prefix))) continue;
-      if (localName(t.value) != declared.xmlName) {
-        const std::string_view ns = scope_.resolve(prefixOf(t.value));
-        if (const TypeInfo* found = catalogue_.find(ns, localName(t.value));
-            found != nullptr && found->kind == Kind::Record && found->recordInfo->derivesFrom(declared))
-          f.actual = found;
-      }
-      break;
-    }
-    break;
+  const bool maybeDerived = std::any_of(attributes.begin(), attributes.end(), [&](const XmlAttribute& a) {
+    return localIs(a.name, "type") && !localIs(a.value, declared.xmlName);
+  });
+  if (const XmlAttribute* t = maybeDerived ? xsiType(attributes) : nullptr;
+      t != nullptr && localName(t->value) != declared.xmlName) {
+    const std::string_view ns = scope_.resolve(prefixOf(t->value));
+    if (const TypeInfo* found = catalogue_.find(ns, localName(t->value));
+        found != nullptr && found->kind == Kind::Record && found->recordInfo->derivesFrom(declared))
+      f.actual = found;
   }
   const std::size_t fieldCount = f.actual->recordInfo->fields.size();
   if (fieldCount > 64) f.usedMore.resize(fieldCount);

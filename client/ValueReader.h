@@ -124,6 +124,7 @@ class ValueReader {
   std::string_view textOf(const Frame& f, bool toString) const;
   [[nodiscard]] bool empty(const Frame& f, bool toString) const;
   bool isNil(std::span<const XmlAttribute> attributes) const;
+  const XmlAttribute* xsiType(std::span<const XmlAttribute> attributes) const;
   const SimpleKind* xsdType(std::span<const XmlAttribute> attributes) const;
   std::int32_t locatorOf(Place& place);
   void enter(int depth) const;

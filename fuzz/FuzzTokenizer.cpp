@@ -5,6 +5,7 @@
 // Input: one byte n (how many sizes follow, n % 8 + 1), n piece sizes (each byte + 1), the
 // document.
 #include "client/XmlTokenizer.h"
+#include "tests/support/PugixmlEvents.h"
 
 #include <pugixml.hpp>
 
@@ -68,38 +69,9 @@ Outcome tokenize(std::string_view doc, const std::vector<std::size_t>& sizes) {
   return out;
 }
 
-void walk(Recorder& r, pugi::xml_node n) {
-  switch (n.type()) {
-    case pugi::node_element: {
-      std::vector<zel::XmlAttribute> as;
-      for (pugi::xml_attribute a : n.attributes()) as.push_back({a.name(), a.value()});
-      r.startElement(n.name(), as);
-      if (*n.value() != '\0') r.text(n.value(), zel::XmlTextKind::Text);
-      for (pugi::xml_node c : n.children()) walk(r, c);
-      r.endElement();
-      break;
-    }
-    case pugi::node_pcdata:
-      if (*n.value() != '\0') r.text(n.value(), zel::XmlTextKind::Text);
-      break;
-    case pugi::node_cdata:
-      if (n.parent().type() == pugi::node_element) r.text(n.value(), zel::XmlTextKind::CData);
-      break;
-    case pugi::node_doctype:
-      r.doctype();
-      break;
-    default:
-      break;
-  }
-}
-
 std::optional<std::string> reference(std::string doc) {
-  pugi::xml_document d;
-  constexpr unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata |
-                               pugi::parse_ws_pcdata_single | pugi::parse_doctype;
-  if (!d.load_buffer_inplace(doc.data(), doc.size(), options, pugi::encoding_auto)) return std::nullopt;
   Recorder r;
-  for (pugi::xml_node c : d.children()) walk(r, c);
+  if (!zeltest::pugixmlEvents(std::move(doc), r)) return std::nullopt;
   return std::move(r.events);
 }
 

@@ -1,6 +1,7 @@
 // The push tokenizer: what it reports for each kind of markup, the same whatever the pieces the
 // bytes arrive in, and the same as the whole-document parse it stands in for (pugixml with the
 // reader's options) on every document of the tables.
+#include "PugixmlEvents.h"
 #include "client/XmlTokenizer.h"
 
 #include <gtest/gtest.h>
@@ -93,39 +94,8 @@ Outcome tokenizeEverySplit(std::string_view doc) {
 // The same events from the whole-document parse the tokenizer stands in for; nullopt when it
 // refuses the document.
 std::optional<std::string> reference(std::string doc) {
-  pugi::xml_document d;
-  constexpr unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata |
-                               pugi::parse_ws_pcdata_single | pugi::parse_doctype;
-  if (!d.load_buffer_inplace(doc.data(), doc.size(), options, pugi::encoding_auto)) return std::nullopt;
   Recorder r;
-  struct Walk {
-    Recorder& r;
-    void node(pugi::xml_node n) {
-      switch (n.type()) {
-        case pugi::node_element: {
-          std::vector<zel::XmlAttribute> as;
-          for (pugi::xml_attribute a : n.attributes()) as.push_back({a.name(), a.value()});
-          r.startElement(n.name(), as);
-          if (*n.value() != '\0') r.text(n.value(), zel::XmlTextKind::Text);
-          for (pugi::xml_node c : n.children()) node(c);
-          r.endElement();
-          break;
-        }
-        case pugi::node_pcdata:
-          if (*n.value() != '\0') r.text(n.value(), zel::XmlTextKind::Text);
-          break;
-        case pugi::node_cdata:
-          if (n.parent().type() == pugi::node_element) r.text(n.value(), zel::XmlTextKind::CData);
-          break;
-        case pugi::node_doctype:
-          r.doctype();
-          break;
-        default:
-          break;
-      }
-    }
-  } walk{r};
-  for (pugi::xml_node c : d.children()) walk.node(c);
+  if (!zeltest::pugixmlEvents(std::move(doc), r)) return std::nullopt;
   return r.events;
 }
 

@@ -1,5 +1,6 @@
 // The kernel simulator as a separate process, driven through the library's own typed
 // interfaces and, for HTTP behaviour, raw sockets.
+#include "CallLog.h"
 #include "Environment.h"
 #include "ExpectError.h"
 #include "FileAccess.h"
@@ -78,12 +79,7 @@ class KernelSimTest : public ::testing::Test {
     engine_ = bind<IZELScriptEngine>("IZELScriptEngine");
   }
 
-  std::vector<zel::Json> logLines() const {
-    std::vector<zel::Json> lines;
-    std::istringstream in(zeltest::readFile(dir_.path() / "calls.jsonl"));
-    for (std::string line; std::getline(in, line);) lines.push_back(zel::Json::parse(line));
-    return lines;
-  }
+  std::vector<zel::Json> logLines() const { return zeltools::readCallLog(dir_.path() / "calls.jsonl"); }
 
   zeltest::TempDir dir_;
   std::unique_ptr<Simulator> sim_;

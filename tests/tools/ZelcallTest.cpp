@@ -1,5 +1,6 @@
 // zelcall as a user runs it: against the simulator (whose call log shows what arrived), a
 // port nobody listens on, and a server whose answers are not SOAP.
+#include "CallLog.h"
 #include "FreePort.h"
 #include "Process.h"
 #include "Simulator.h"
@@ -32,12 +33,7 @@ class ZelcallTest : public ::testing::Test {
  protected:
   ZelcallTest() : sim_({"--log", (dir_.path() / "calls.jsonl").string()}) {}
 
-  std::vector<zel::Json> logLines() const {
-    std::vector<zel::Json> lines;
-    std::istringstream in(zeltest::readFile(dir_.path() / "calls.jsonl"));
-    for (std::string line; std::getline(in, line);) lines.push_back(zel::Json::parse(line));
-    return lines;
-  }
+  std::vector<zel::Json> logLines() const { return zeltools::readCallLog(dir_.path() / "calls.jsonl"); }
 
   zeltest::TempDir dir_;
   Simulator sim_;

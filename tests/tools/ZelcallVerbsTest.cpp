@@ -1,6 +1,7 @@
 // zelcall's verbs as a user runs them, against the simulator's built-in sample: Kitchen 12345
 // (boolean), Counter 12346 (integer), Temperature 12347 (float), Greeting 12348 (string),
 // Anything 12349 (variant), Table 12350 (array); the scripts Hello 23456 and Lights 23457.
+#include "CallLog.h"
 #include "FreePort.h"
 #include "Process.h"
 #include "Simulator.h"
@@ -35,12 +36,7 @@ class ZelcallVerbsTest : public ::testing::Test {
   }
 
   // The calls the simulator answered, in order.
-  std::vector<zel::Json> calls() const {
-    std::vector<zel::Json> lines;
-    std::istringstream in(zeltest::readFile(dir_.path() / "calls.jsonl"));
-    for (std::string line; std::getline(in, line);) lines.push_back(zel::Json::parse(line));
-    return lines;
-  }
+  std::vector<zel::Json> calls() const { return zeltools::readCallLog(dir_.path() / "calls.jsonl"); }
 
   zeltest::TempDir dir_;
   Simulator sim_;
