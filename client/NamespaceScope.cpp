@@ -18,42 +18,42 @@ bool declaration(std::string_view name, std::string_view& prefix) {
 }  // namespace
 
 void NamespaceScope::enter(std::span<const XmlAttribute> attributes) {
+  ++depth_;
   bool opened = false;
   for (const XmlAttribute& a : attributes) {
     std::string_view prefix;
     if (a.name.size() < 5 || a.name[0] != 'x' || !declaration(a.name, prefix)) continue;
     if (!opened) {
-      levels_.push_back({declarations_.size(), false});
+      levels_.push_back({declarations_.size(), depth_, false});
       opened = true;
     }
     declarations_.push_back({std::string(prefix), std::string(a.value)});
   }
-  declaring_.push_back(opened ? 1 : 0);
 }
 
 void NamespaceScope::enterIsolated(std::span<const std::pair<std::string, std::string>> declarations) {
-  levels_.push_back({declarations_.size(), true});
+  ++depth_;
+  levels_.push_back({declarations_.size(), depth_, true});
   floor_ = declarations_.size();
   for (const auto& [prefix, ns] : declarations) declarations_.push_back({prefix, ns});
-  declaring_.push_back(1);
 }
 
 void NamespaceScope::leave() {
-  if (declaring_.empty()) return;
-  const bool opened = declaring_.back() != 0;
-  declaring_.pop_back();
-  if (!opened) return;
-  const Level level = levels_.back();
-  levels_.pop_back();
-  declarations_.resize(level.firstDeclaration);
-  if (level.isolated) {
-    floor_ = 0;
-    for (auto it = levels_.rbegin(); it != levels_.rend(); ++it)
-      if (it->isolated) {
-        floor_ = it->firstDeclaration;
-        break;
-      }
+  if (depth_ == 0) return;
+  if (!levels_.empty() && levels_.back().depth == depth_) {
+    const Level level = levels_.back();
+    levels_.pop_back();
+    declarations_.resize(level.firstDeclaration);
+    if (level.isolated) {
+      floor_ = 0;
+      for (auto it = levels_.rbegin(); it != levels_.rend(); ++it)
+        if (it->isolated) {
+          floor_ = it->firstDeclaration;
+          break;
+        }
+    }
   }
+  --depth_;
 }
 
 std::string_view NamespaceScope::resolve(std::string_view prefix) const {

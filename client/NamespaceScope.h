@@ -35,12 +35,13 @@ class NamespaceScope {
   };
   struct Level {
     std::size_t firstDeclaration;
+    std::size_t depth;  // of the element that declares
     bool isolated;
   };
   std::vector<Declaration> declarations_;
-  std::vector<Level> levels_;           // only for elements that declare something, and isolated scopes
-  std::vector<std::size_t> declaring_;  // per open element: 1 when it opened a level
-  std::size_t floor_ = 0;               // declarations below this are hidden by an isolated scope
+  std::vector<Level> levels_;  // only for elements that declare something, and isolated scopes
+  std::size_t depth_ = 0;      // elements open
+  std::size_t floor_ = 0;      // declarations below this are hidden by an isolated scope
 };
 
 }  // namespace zel

@@ -88,6 +88,15 @@ std::vector<References::Pending> References::waiting(Id id) const {
   return out;
 }
 
+bool References::waitsOnce(Id id) const {
+  const Entry& e = entries_[id];
+  return e.firstPending >= 0 && e.firstPending == e.lastPending;
+}
+
+const References::Pending& References::firstWaiting(Id id) const {
+  return pendings_[static_cast<std::size_t>(entries_[id].firstPending)];
+}
+
 void References::markRead(Id id, std::int32_t locator, const TypeInfo& type) {
   Entry& e = entries_[id];
   e.state = State::Read;

@@ -60,6 +60,9 @@ class References {
   void await(const Pending& pending);
   // The references waiting for an id, in the order they were met.
   [[nodiscard]] std::vector<Pending> waiting(Id id) const;
+  // How many wait (1 is the usual: an element referred to once), and the first of them.
+  [[nodiscard]] bool waitsOnce(Id id) const;
+  [[nodiscard]] const Pending& firstWaiting(Id id) const;
   void markRead(Id id, std::int32_t locator, const TypeInfo& type);
   void keep(Id id, std::unique_ptr<XmlRecording> recording);
   [[nodiscard]] const XmlRecording* recording(Id id) const { return entries_[id].recording.get(); }

@@ -142,14 +142,12 @@ void ValueReader::begin(std::span<const XmlAttribute> attributes, const TypeInfo
 }
 
 void ValueReader::beginFields(const TypeInfo& type, void* object, int depth) {
-  Frame f;
-  f.kind = FrameKind::Record;
+  Frame& f = push(FrameKind::Record);
   f.type = f.actual = &type;
   f.object = object;
   f.materialized = true;
   f.depth = depth;
   f.usedMore.resize(type.recordInfo->fields.size() > 64 ? type.recordInfo->fields.size() : 0);
-  frames_.push_back(std::move(f));
 }
 
 void ValueReader::beginAt(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place, int depth,
@@ -177,11 +175,29 @@ void ValueReader::beginAt(std::span<const XmlAttribute> attributes, const TypeIn
   }
 }
 
-void ValueReader::pushSkip() {
-  Frame f;
-  f.kind = FrameKind::Skip;
-  frames_.push_back(std::move(f));
+// Frames are kept for reuse: a response opens and closes one per element.
+ValueReader::Frame& ValueReader::push(FrameKind kind) {
+  if (top_ == frames_.size()) frames_.emplace_back();
+  Frame& f = frames_[top_++];
+  f.kind = kind;
+  f.inField = f.inPlace = f.nil = f.href = f.childNodes = f.leading = f.materialized = f.isArray = false;
+  f.restoresChain = false;
+  f.depth = 0;
+  f.skipped = 0;
+  f.type = f.actual = nullptr;
+  f.xsd = nullptr;
+  f.place = Place{};
+  f.object = nullptr;
+  f.usedBits = 0;
+  f.usedMore.clear();
+  f.hint = 0;
+  f.items = 0;
+  f.array.clear();
+  f.chainBefore = -1;
+  return f;
 }
+
+void ValueReader::pushSkip() { push(FrameKind::Skip); }
 
 // The element an href "#id" names: read now when it was kept, filled when it arrives, or
 // copied at the end when it was read already. The referring element's own content counts for
@@ -217,8 +233,8 @@ void ValueReader::beginTarget(std::span<const XmlAttribute> attributes, const Ty
     openRecord(attributes, type, place, depth, inPlace, hasHref);
   else
     openList(type, place, depth);
-  frames_.back().restoresChain = true;
-  frames_.back().chainBefore = before;
+  frames_[top_ - 1].restoresChain = true;
+  frames_[top_ - 1].chainBefore = before;
 }
 
 void ValueReader::openRecord(std::span<const XmlAttribute> attributes, const TypeInfo& declared, const Place& place,
@@ -229,8 +245,7 @@ void ValueReader::openRecord(std::span<const XmlAttribute> attributes, const Typ
     pushSkip();
     return;
   }
-  Frame f;
-  f.kind = FrameKind::Record;
+  Frame& f = push(FrameKind::Record);
   f.type = f.actual = &declared;
   f.place = place;
   f.depth = depth;
@@ -250,7 +265,6 @@ void ValueReader::openRecord(std::span<const XmlAttribute> attributes, const Typ
   }
   const std::size_t fieldCount = f.actual->recordInfo->fields.size();
   if (fieldCount > 64) f.usedMore.resize(fieldCount);
-  frames_.push_back(std::move(f));
 }
 
 void ValueReader::materialize(Frame& f) {
@@ -271,18 +285,15 @@ void ValueReader::materialize(Frame& f) {
 
 void ValueReader::openList(const TypeInfo& type, const Place& place, int depth) {
   type.listInfo->clear(place.slot);
-  Frame f;
-  f.kind = FrameKind::List;
+  Frame& f = push(FrameKind::List);
   f.type = &type;
   f.place = place;
   f.depth = depth;
-  frames_.push_back(std::move(f));
 }
 
 void ValueReader::openVariant(std::span<const XmlAttribute> attributes, const Place& place, int depth) {
   budget_.count();
-  Frame f;
-  f.kind = FrameKind::Variant;
+  Frame& f = push(FrameKind::Variant);
   f.place = place;
   f.depth = depth;
   f.nil = isNil(attributes);
@@ -291,13 +302,11 @@ void ValueReader::openVariant(std::span<const XmlAttribute> attributes, const Pl
     f.xsd = xsdType(attributes);
   }
   text_.clear();
-  frames_.push_back(std::move(f));
 }
 
 void ValueReader::openSimple(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place,
                              bool inField) {
-  Frame f;
-  f.kind = FrameKind::Simple;
+  Frame& f = push(FrameKind::Simple);
   f.type = &type;
   f.place = place;
   f.inField = inField;
@@ -306,7 +315,6 @@ void ValueReader::openSimple(std::span<const XmlAttribute> attributes, const Typ
     f.href = href(attributes) != nullptr;
   }
   text_.clear();
-  frames_.push_back(std::move(f));
 }
 
 void ValueReader::field(Frame& f, std::string_view qname, std::span<const XmlAttribute> attributes) {
@@ -335,7 +343,7 @@ void ValueReader::field(Frame& f, std::string_view qname, std::span<const XmlAtt
 }
 
 void ValueReader::startElement(std::string_view qname, std::span<const XmlAttribute> attributes) {
-  const std::size_t top = frames_.size() - 1;
+  const std::size_t top = top_ - 1;
   Frame& f = frames_[top];
   switch (f.kind) {
     case FrameKind::Skip:
@@ -373,7 +381,7 @@ void ValueReader::startElement(std::string_view qname, std::span<const XmlAttrib
 }
 
 void ValueReader::text(std::string_view text, XmlTextKind kind) {
-  Frame& f = frames_.back();
+  Frame& f = frames_[top_ - 1];
   if (f.kind == FrameKind::Skip || f.kind == FrameKind::List) return;
   // An element's first run of text is kept in the element itself; a CDATA section or a later
   // run is a child node.
@@ -454,7 +462,7 @@ Variant ValueReader::finishVariant(Frame& f) {
 }
 
 bool ValueReader::endElement() {
-  Frame& f = frames_.back();
+  Frame& f = frames_[top_ - 1];
   switch (f.kind) {
     case FrameKind::Skip:
       if (f.skipped > 0) {
@@ -475,14 +483,14 @@ bool ValueReader::endElement() {
       if (f.place.slot != nullptr) {
         *static_cast<Variant*>(f.place.slot) = std::move(value);
       } else {
-        frames_[frames_.size() - 2].array.push_back(std::move(value));
+        frames_[top_ - 2].array.push_back(std::move(value));
       }
       break;
     }
   }
   if (f.restoresChain) chain_ = f.chainBefore;
-  frames_.pop_back();
-  return frames_.empty();
+  --top_;
+  return top_ == 0;
 }
 
 void ValueReader::replay(const XmlRecording& recording, std::size_t from, const TypeInfo& type, const Place& place,
@@ -506,9 +514,8 @@ ValueReader::Arrival ValueReader::arrived(std::string_view id, std::span<const X
   References::Id known;
   if (!references_->known(id, known)) return Arrival::Record;                         // nothing refers to it yet
   if (references_->state(known) != References::State::Awaited) return Arrival::Pass;  // the first one counts
-  const std::vector<References::Pending> waiting = references_->waiting(known);
-  if (waiting.size() != 1) return Arrival::Record;  // read again for each reference
-  const References::Pending& p = waiting.front();
+  if (!references_->waitsOnce(known)) return Arrival::Record;                         // read again for each reference
+  const References::Pending p = references_->firstWaiting(known);
   references_->markRead(known, p.locator, *p.type);
   Place place{references_->slotAt(p.locator), p.locator};
   beginTarget(attributes, *p.type, place, p.depth, p.inPlace, known, p.chain);

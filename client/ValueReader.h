@@ -43,7 +43,7 @@ class ValueReader {
   ValueReader(const TypeCatalogue& catalogue, const ReadLimits& limits, NamespaceScope& scope, ValueBudget& budget,
               References* references);
 
-  [[nodiscard]] bool busy() const noexcept { return !frames_.empty(); }
+  [[nodiscard]] bool busy() const noexcept { return top_ > 0; }
 
   // Starts reading the value the element just started holds into a slot that stays put.
   void begin(std::span<const XmlAttribute> attributes, const TypeInfo& type, void* slot, int depth,
@@ -115,6 +115,7 @@ class ValueReader {
   void openList(const TypeInfo& type, const Place& place, int depth);
   void openVariant(std::span<const XmlAttribute> attributes, const Place& place, int depth);
   void openSimple(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place, bool inField);
+  Frame& push(FrameKind kind);
   void pushSkip();
   void materialize(Frame& f);
   void field(Frame& f, std::string_view qname, std::span<const XmlAttribute> attributes);
@@ -136,7 +137,8 @@ class ValueReader {
   NamespaceScope& scope_;
   ValueBudget& budget_;
   References* references_;
-  std::vector<Frame> frames_;
+  std::vector<Frame> frames_;  // [0, top_) are the values being read
+  std::size_t top_ = 0;
   std::string text_;         // the text of the innermost simple value or variant
   std::int32_t chain_ = -1;  // the references being read
 };
