@@ -5,7 +5,7 @@
 #pragma once
 
 #include "JsonValues.h"
-#include "JsonWriter.h"
+#include "client/JsonWriter.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 // went to is "proxy".
 #pragma once
 
-#include "JsonSink.h"
+#include "client/JsonSink.h"
 
 #include <exception>
 #include <string_view>

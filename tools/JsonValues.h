@@ -17,7 +17,8 @@
 //                                         {"type": "xsd:<name>", "value": ...} for any kind
 #pragma once
 
-#include "JsonSink.h"
+#include "client/JsonSink.h"
+#include "client/ValueJson.h"
 
 #include "client/Base64.h"
 #include "client/TypeInfo.h"
@@ -39,13 +40,10 @@ using Json = nlohmann::ordered_json;
 // the path of the offending value ("Profile.NamedValues[1].Name: ...").
 void jsonToSlot(const Json& value, const TypeInfo& type, void* slot, const std::string& path);
 
-// The JSON form of a slot's value, records by their dynamic type's fields, as events to a
-// sink (JsonWriter writes them out as they come) or as a tree.
-void emitSlot(JsonSink& out, const TypeInfo& type, const void* slot);
+// The JSON form of a slot's value as a tree (emitSlot, client/ValueJson.h, gives it as events).
 Json slotToJson(const TypeInfo& type, const void* slot);
 
 Variant jsonToVariant(const Json& value, const std::string& path);
-void emitVariant(JsonSink& out, const Variant& value);
 Json variantToJson(const Variant& value);
 
 // A readable type name for listings and messages: "unsignedShort", "TZELVarType",

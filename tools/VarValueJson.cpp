@@ -1,7 +1,7 @@
 #include "VarValueJson.h"
 
 #include "JsonValues.h"
-#include "JsonWriter.h"
+#include "client/JsonWriter.h"
 
 namespace zel {
 namespace {

@@ -2,7 +2,7 @@
 // plain text of `zelcall get`. Each kind goes by the one JSON mapping (JsonValues.h).
 #pragma once
 
-#include "JsonSink.h"
+#include "client/JsonSink.h"
 
 #include "api/UZELVarTypes.h"
 

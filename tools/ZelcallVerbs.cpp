@@ -1,7 +1,7 @@
 #include "ZelcallVerbs.h"
 
 #include "JsonValues.h"
-#include "JsonWriter.h"
+#include "client/JsonWriter.h"
 #include "TraceWriter.h"
 #include "VarValueJson.h"
 #include "ZelcallConnection.h"

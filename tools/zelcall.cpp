@@ -4,7 +4,7 @@
 #include "Describe.h"
 #include "ErrorJson.h"
 #include "JsonValues.h"
-#include "JsonWriter.h"
+#include "client/JsonWriter.h"
 #include "TraceWriter.h"
 #include "ZelcallCompletion.h"
 #include "ZelcallConnection.h"

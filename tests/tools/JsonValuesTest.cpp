@@ -1,7 +1,7 @@
 // The JSON mapping of slots: what each kind of value reads from, what it writes back, and the
 // errors (with the path of the offending value) for what does not convert.
 #include "tools/JsonValues.h"
-#include "tools/JsonWriter.h"
+#include "client/JsonWriter.h"
 
 #include "api/UZELInstanceManager.h"
 #include "api/UZELScriptEngine.h"

@@ -1,7 +1,7 @@
 // The streaming writer gives, byte for byte, what a tree of the same value dumps: zelcall's
 // output did not change when it stopped building the tree.
 #include "tools/JsonValues.h"
-#include "tools/JsonWriter.h"
+#include "client/JsonWriter.h"
 #include "tools/Describe.h"
 
 #include "api/UZELVariableManager.h"
