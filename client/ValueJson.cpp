@@ -14,18 +14,6 @@
 namespace zel {
 namespace {
 
-// JSON has no NaN or infinities; they travel as the texts the wire uses.
-double floatFrom(const Json& j, const std::string& path, std::string_view typeName) {
-  if (j.is_number()) return j.get<double>();
-  if (j.is_string()) {
-    const auto& s = j.get_ref<const std::string&>();
-    if (equalsIgnoreCase(s, "NaN")) return std::numeric_limits<double>::quiet_NaN();
-    if (equalsIgnoreCase(s, "INF")) return std::numeric_limits<double>::infinity();
-    if (equalsIgnoreCase(s, "-INF")) return -std::numeric_limits<double>::infinity();
-  }
-  expected(path, "a number of " + std::string(typeName) + " (or \"NaN\", \"INF\", \"-INF\")", j);
-}
-
 // JSON has no NaN or infinities: they travel as the texts the wire uses.
 void emitFloat(JsonSink& out, double v) {
   if (std::isnan(v))

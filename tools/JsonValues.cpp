@@ -46,6 +46,18 @@ std::int64_t integerIn(const Json& j, std::int64_t lo, std::int64_t hi, const st
   return v;
 }
 
+// JSON has no NaN or infinities; they travel as the texts the wire uses.
+double floatFrom(const Json& j, const std::string& path, std::string_view typeName) {
+  if (j.is_number()) return j.get<double>();
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (equalsIgnoreCase(s, "NaN")) return std::numeric_limits<double>::quiet_NaN();
+    if (equalsIgnoreCase(s, "INF")) return std::numeric_limits<double>::infinity();
+    if (equalsIgnoreCase(s, "-INF")) return -std::numeric_limits<double>::infinity();
+  }
+  expected(path, "a number of " + std::string(typeName) + " (or \"NaN\", \"INF\", \"-INF\")", j);
+}
+
 const std::string& stringFrom(const Json& j, const std::string& path, std::string_view what) {
   if (!j.is_string()) expected(path, std::string(what), j);
   return j.get_ref<const std::string&>();

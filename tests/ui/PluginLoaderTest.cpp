@@ -16,7 +16,10 @@ TEST(PluginLoaderTest, LooksBesideTheExecutableThenInTheInstalledLibraryDirector
   EXPECT_EQ(candidates[0], exeDir / "libzelcommand-qt.so");
   EXPECT_EQ(candidates[1].filename(), "libzelcommand-qt.so");
   EXPECT_EQ(candidates[1].parent_path().filename(), "zelcommand");
-  EXPECT_EQ(candidates[1].parent_path().parent_path().parent_path(), exeDir.parent_path());
+  // The installed library directory, below the prefix: lib, or lib/<triplet> on Debian.
+  const std::filesystem::path inPrefix = candidates[1].lexically_relative(exeDir.parent_path());
+  ASSERT_FALSE(inPrefix.empty()) << candidates[1];
+  EXPECT_EQ(*inPrefix.begin(), "lib") << candidates[1];
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     for (std::size_t j = i + 1; j < candidates.size(); ++j) {
       EXPECT_NE(candidates[i], candidates[j]) << "looked at twice";
