@@ -133,7 +133,7 @@ class ValueReader {
               bool inPlace, bool asTarget, References::Id id, std::int32_t chain);
 
   const TypeCatalogue& catalogue_;
-  const ReadLimits& limits_;
+  ReadLimits limits_;  // a copy: a reader may outlive the limits it was given (a default argument)
   NamespaceScope& scope_;
   ValueBudget& budget_;
   References* references_;
