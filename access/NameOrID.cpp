@@ -3,7 +3,7 @@
 #include "TextToNumber.h"
 #include "api/UZELScriptManager.h"
 #include "api/UZELVariableManager.h"
-#include "client/AsciiCase.h"
+#include "client/base/AsciiCase.h"
 
 #include <string>
 

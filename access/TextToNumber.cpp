@@ -1,8 +1,8 @@
 #include "TextToNumber.h"
 
 #include "cli/IntegerText.h"
-#include "client/AsciiCase.h"
-#include "client/Errors.h"
+#include "client/base/AsciiCase.h"
+#include "client/base/Errors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,9 +2,9 @@
 // start-up. The proxies hand its type catalogue to the reader.
 #pragma once
 
-#include "client/Service.h"
 #include "client/SoapProxy.h"
-#include "client/TypeCatalogue.h"
+#include "client/types/Service.h"
+#include "client/types/TypeCatalogue.h"
 
 #include <span>
 #include <string_view>

@@ -1,10 +1,10 @@
 // The kernel's media service: forms, images and sounds, each bound to a file.
 #pragma once
 
-#include "UZELTypes.h"
-#include "client/Operation.h"
-#include "client/Service.h"
 #include "ServiceInterface.h"
+#include "UZELTypes.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <array>
 #include <memory>

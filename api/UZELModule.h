@@ -3,10 +3,10 @@
 // TIDHeader that the proxy sends with every request.
 #pragma once
 
-#include "UZELVarTypes.h"
-#include "client/Operation.h"
-#include "client/Service.h"
 #include "ServiceInterface.h"
+#include "UZELVarTypes.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <memory>
 

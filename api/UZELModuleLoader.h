@@ -2,10 +2,10 @@
 // and the modules they hold.
 #pragma once
 
-#include "UZELTypes.h"
-#include "client/Operation.h"
-#include "client/Service.h"
 #include "ServiceInterface.h"
+#include "UZELTypes.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <memory>
 #include <optional>

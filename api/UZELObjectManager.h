@@ -2,10 +2,10 @@
 // reports each entry's parent, name, info, summary, position, flags and children.
 #pragma once
 
-#include "UZELTypes.h"
-#include "client/Operation.h"
-#include "client/Service.h"
 #include "ServiceInterface.h"
+#include "UZELTypes.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <array>
 #include <memory>

@@ -2,10 +2,10 @@
 // script threads that run, and lists the functions the kernel offers to PHP scripts.
 #pragma once
 
-#include "UZELVarTypes.h"
-#include "client/Operation.h"
-#include "client/Service.h"
 #include "ServiceInterface.h"
+#include "UZELVarTypes.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <array>
 #include <memory>

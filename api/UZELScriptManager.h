@@ -2,10 +2,10 @@
 // them by ID, name or file.
 #pragma once
 
-#include "UZELTypes.h"
-#include "client/Operation.h"
-#include "client/Service.h"
 #include "ServiceInterface.h"
+#include "UZELTypes.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <array>
 #include <memory>

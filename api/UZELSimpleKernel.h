@@ -1,10 +1,10 @@
 // The kernel's identity service: its version, a few facts about it, and log entries.
 #pragma once
 
-#include "UZELTypes.h"
-#include "client/Operation.h"
-#include "client/Service.h"
 #include "ServiceInterface.h"
+#include "UZELTypes.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Types that several service units declare and that are one type on the wire.
 #pragma once
 
-#include "client/TypeInfo.h"
+#include "client/types/TypeInfo.h"
 
 #include <array>
 #include <cstdint>

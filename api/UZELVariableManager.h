@@ -2,10 +2,10 @@
 // values by type, sets their profiles, and reports them by ID, by name and as lists.
 #pragma once
 
-#include "UZELVarTypes.h"
-#include "client/Operation.h"
-#include "client/Service.h"
 #include "ServiceInterface.h"
+#include "UZELVarTypes.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <memory>
 

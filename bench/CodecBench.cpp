@@ -2,10 +2,10 @@
 // named values each) against a bare XML parse of the same bytes, and encoding a request
 // with 10,000 IDs.
 #include "VariablesResponse.h"
-#include "api/UZELVariableManager.h"
 #include "api/Registry.h"
-#include "client/SoapReader.h"
-#include "client/SoapWriter.h"
+#include "api/UZELVariableManager.h"
+#include "client/soap/SoapReader.h"
+#include "client/soap/SoapWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

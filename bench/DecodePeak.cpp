@@ -2,7 +2,7 @@
 // high-water mark is reset after the body is built, so only the decode counts.
 #include "VariablesResponse.h"
 #include "api/Registry.h"
-#include "client/SoapReader.h"
+#include "client/soap/SoapReader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // response_parser with a string body (what the transport used before: a header container with
 // one allocation per field), and ResponseParser (Beast's basic_parser keeping only the fields
 // the call needs, the body in the caller's string). The figure is per answer.
-#include "client/ResponseParser.h"
+#include "client/http/ResponseParser.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/beast/http/parser.hpp>

@@ -2,7 +2,7 @@
 // piece and in pieces of 16 KiB (as a socket hands them over), against the whole-document parse
 // it stands in for (same options) on the same bytes.
 #include "VariablesResponse.h"
-#include "client/XmlTokenizer.h"
+#include "client/xml/XmlTokenizer.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "api/UZELVariableManager.h"
-#include "client/SoapWriter.h"
+#include "client/soap/SoapWriter.h"
 #include "server/ResponseWriter.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 #include "SoapProxy.h"
 
-#include "HttpConnection.h"
-#include "SoapReader.h"
-#include "SoapWriter.h"
+#include "client/http/HttpConnection.h"
+#include "client/soap/SoapReader.h"
+#include "client/soap/SoapWriter.h"
 
 #include <algorithm>
 

@@ -2,13 +2,13 @@
 // SOAP request over the proxy's kept-alive connection, and its response the result.
 #pragma once
 
-#include "CallSlots.h"
-#include "ConnectionSettings.h"
-#include "Credentials.h"
-#include "Endpoint.h"
-#include "Errors.h"
-#include "Service.h"
-#include "TypeCatalogue.h"
+#include "client/auth/Credentials.h"
+#include "client/base/Errors.h"
+#include "client/http/ConnectionSettings.h"
+#include "client/http/Endpoint.h"
+#include "client/soap/CallSlots.h"
+#include "client/types/Service.h"
+#include "client/types/TypeCatalogue.h"
 
 #include <array>
 #include <functional>
@@ -44,7 +44,7 @@ class SoapProxy {
   void setLimits(const HttpLimits& limits);
   void setCredentialPrompt(CredentialPrompt prompt);
   void setTrace(TraceSink sink);
-  // The connection itself, for the runtime's own code (client/HttpConnection.h).
+  // The connection itself, for the runtime's own code (client/http/HttpConnection.h).
   HttpConnection& connection();
 
   // Calls an operation through its compile-time handle, which names its table row: input

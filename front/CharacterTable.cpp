@@ -1,6 +1,6 @@
 #include "CharacterTable.h"
 
-#include "client/XmlText.h"
+#include "client/xml/XmlText.h"
 
 #include <algorithm>
 

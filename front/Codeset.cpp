@@ -1,8 +1,8 @@
 #include "Codeset.h"
 
 #include "CharacterTable.h"
-#include "client/AsciiCase.h"
-#include "client/XmlText.h"
+#include "client/base/AsciiCase.h"
+#include "client/xml/XmlText.h"
 
 #include <algorithm>
 #include <array>

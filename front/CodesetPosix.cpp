@@ -1,7 +1,7 @@
 // The locale's codeset on POSIX systems: its name from nl_langinfo, conversions with iconv.
 #include "CharacterTable.h"
 #include "Codeset.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 
 #include <iconv.h>
 #include <langinfo.h>

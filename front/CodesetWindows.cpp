@@ -3,9 +3,9 @@
 // lacks becomes "?" by the same rule as elsewhere, never a best-fit look-alike.
 #include "CharacterTable.h"
 #include "Codeset.h"
-#include "client/AsciiCase.h"
-#include "client/Errors.h"
-#include "client/WindowsText.h"
+#include "client/base/AsciiCase.h"
+#include "client/base/Errors.h"
+#include "client/sys/WindowsText.h"
 
 #include <windows.h>
 

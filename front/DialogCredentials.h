@@ -1,7 +1,7 @@
 // The tool's last source of credentials: the dialog, for a run with a display and no terminal.
 #pragma once
 
-#include "client/CredentialSources.h"
+#include "client/auth/CredentialSources.h"
 
 namespace zel::front {
 

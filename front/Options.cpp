@@ -4,8 +4,8 @@
 #include "access/TextToNumber.h"
 #include "cli/CommandLine.h"
 #include "cli/ToolDoc.h"
-#include "client/ConsoleText.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
+#include "client/sys/ConsoleText.h"
 
 #include "ui/DisplayProbe.h"
 

@@ -2,7 +2,7 @@
 #include "UFunctions.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELScriptManager.h"
-#include "client/ValueText.h"
+#include "client/types/ValueText.h"
 
 namespace zel::front {
 

@@ -1,8 +1,8 @@
 #include "Actions.h"
 #include "UFunctions.h"
 #include "access/VariableWrite.h"
-#include "client/Errors.h"
 #include "api/UZELVariableManager.h"
+#include "client/base/Errors.h"
 
 namespace zel::front {
 

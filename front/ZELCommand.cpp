@@ -7,8 +7,8 @@
 #include "RegionalSettings.h"
 #include "RunState.h"
 #include "api/UZELSimpleKernel.h"
-#include "client/ConsoleText.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
+#include "client/sys/ConsoleText.h"
 #include "ui/Report.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The text-to-number rules of the command line and of the wire, on arbitrary text.
-#include "client/Errors.h"
-#include "client/ValueText.h"
-#include "client/DateTime.h"
 #include "access/TextToNumber.h"
+#include "client/base/Errors.h"
+#include "client/types/DateTime.h"
+#include "client/types/ValueText.h"
 
 #include <cmath>
 #include <cstddef>

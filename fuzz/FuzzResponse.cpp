@@ -2,13 +2,13 @@
 // result: a simple value, a record with references, a list of records, variants, an in-out
 // value, a fault, header blocks. The bytes arrive in pieces whose sizes the input chooses, as
 // they come from a socket. Any outcome but a clean error of a documented kind is a bug.
+#include "api/Registry.h"
 #include "api/UZELModule.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
-#include "client/Errors.h"
-#include "api/Registry.h"
-#include "client/SoapReader.h"
+#include "client/base/Errors.h"
+#include "client/soap/SoapReader.h"
 
 #include <algorithm>
 #include <cstddef>

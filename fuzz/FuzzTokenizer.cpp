@@ -4,7 +4,7 @@
 // for (pugixml with the reader's options): the same documents taken, the same content reported.
 // Input: one byte n (how many sizes follow, n % 8 + 1), n piece sizes (each byte + 1), the
 // document.
-#include "client/XmlTokenizer.h"
+#include "client/xml/XmlTokenizer.h"
 #include "tests/support/PugixmlEvents.h"
 
 #include <pugixml.hpp>

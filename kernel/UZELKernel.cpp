@@ -13,7 +13,7 @@
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELTimerPool.h"
 #include "api/UZELVariableManager.h"
-#include "client/Endpoint.h"
+#include "client/http/Endpoint.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "RequestReader.h"
 
-#include "client/SoapEnvelope.h"
+#include "client/soap/SoapEnvelope.h"
 
 namespace zel {
 

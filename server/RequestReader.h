@@ -2,10 +2,10 @@
 // request names and its argument values.
 #pragma once
 
-#include "client/Service.h"
-#include "client/SoapReader.h"
-#include "client/TypeCatalogue.h"
-#include "client/TypeInfo.h"
+#include "client/soap/SoapReader.h"
+#include "client/types/Service.h"
+#include "client/types/TypeCatalogue.h"
+#include "client/types/TypeInfo.h"
 
 #include <string>
 #include <vector>

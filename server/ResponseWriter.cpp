@@ -1,7 +1,7 @@
 #include "ResponseWriter.h"
 
-#include "client/SoapEnvelope.h"
-#include "client/XmlText.h"
+#include "client/soap/SoapEnvelope.h"
+#include "client/xml/XmlText.h"
 
 namespace zel {
 

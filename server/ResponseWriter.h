@@ -1,8 +1,8 @@
 // The kernel's side of a call, for the simulator and the test kernels: its answer, or a fault.
 #pragma once
 
-#include "client/Service.h"
-#include "client/SoapWriter.h"
+#include "client/soap/SoapWriter.h"
+#include "client/types/Service.h"
 
 #include <span>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "PluginLoader.h"
 #include "Report.h"
-#include "client/Credentials.h"
+#include "client/auth/Credentials.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "BoxTexts.h"
 #include "PluginLoader.h"
 #include "TextReport.h"
-#include "client/ConsoleText.h"
+#include "client/sys/ConsoleText.h"
 
 #include <cstdio>
 

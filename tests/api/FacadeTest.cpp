@@ -19,7 +19,7 @@
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELTimerPool.h"
 #include "api/UZELVariableManager.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 #include "kernel/UZELKernel.h"
 
 #include <gtest/gtest.h>

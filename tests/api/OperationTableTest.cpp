@@ -3,6 +3,7 @@
 // The tables of the catalogue must produce exactly these requests.
 #include "ApiXml.h"
 
+#include "api/Registry.h"
 #include "api/UZELEventManager.h"
 #include "api/UZELInstanceManager.h"
 #include "api/UZELMediaManager.h"
@@ -12,8 +13,7 @@
 #include "api/UZELSOAPServer.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELTimerPool.h"
-#include "api/Registry.h"
-#include "client/SoapWriter.h"
+#include "client/soap/SoapWriter.h"
 
 #include <gtest/gtest.h>
 

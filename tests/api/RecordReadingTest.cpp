@@ -2,6 +2,7 @@
 // module records a response yields, renamed fields, and parts that may be absent.
 #include "ApiXml.h"
 
+#include "api/Registry.h"
 #include "api/UZELEventManager.h"
 #include "api/UZELInstanceManager.h"
 #include "api/UZELModule.h"
@@ -9,9 +10,8 @@
 #include "api/UZELObjectManager.h"
 #include "api/UZELSOAPServer.h"
 #include "api/UZELTimerPool.h"
-#include "api/Registry.h"
-#include "client/SoapReader.h"
-#include "client/SoapWriter.h"
+#include "client/soap/SoapReader.h"
+#include "client/soap/SoapWriter.h"
 #include "server/ResponseWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Letter case in ASCII only: the 26 letters change, every other byte stays, those of UTF-8 text
 // among them.
-#include "client/AsciiCase.h"
+#include "client/base/AsciiCase.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,9 @@ TEST(AsciiCase, OnlyTheAsciiLettersChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(zel::asciiLowered(c.text), c.lowered);
-    EXPECT_EQ(zel::asciiUppered(c.text), c.uppered);
+    std::string uppered(c.text);
+    for (char& ch : uppered) ch = zel::asciiUpper(ch);
+    EXPECT_EQ(uppered, c.uppered);
   }
 }
 

@@ -6,11 +6,11 @@
 #include "SoapView.h"
 #include "TestKernel.h"
 
-#include "api/UZELSimpleKernel.h"
-#include "client/Errors.h"
-#include "client/HttpConnection.h"
-#include "kernel/UZELKernel.h"
 #include "api/UZELRio.h"
+#include "api/UZELSimpleKernel.h"
+#include "client/base/Errors.h"
+#include "client/http/HttpConnection.h"
+#include "kernel/UZELKernel.h"
 
 #include <gtest/gtest.h>
 

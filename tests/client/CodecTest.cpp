@@ -1,11 +1,11 @@
 // Records, lists and variants as the codec writes and reads them.
-#include "CommaLocale.h"
 #include "ClientTestSupport.h"
+#include "CommaLocale.h"
 
-#include "api/UZELVariableManager.h"
 #include "api/Registry.h"
-#include "client/SoapReader.h"
-#include "client/SoapWriter.h"
+#include "api/UZELVariableManager.h"
+#include "client/soap/SoapReader.h"
+#include "client/soap/SoapWriter.h"
 
 #include <clocale>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Credentials from ~/.netrc through the connection's one prompt, and the cause a transport
 // error carries for a program that explains it.
-#include "TempHome.h"
 #include "ClientTestSupport.h"
+#include "TempHome.h"
 
-#include "client/CredentialSources.h"
-#include "client/Base64.h"
+#include "client/auth/CredentialSources.h"
+#include "client/base/Base64.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // Date-time texts from a response: kept as received, checked with the kernel runtime's messages.
-#include "client/DateTime.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
+#include "client/types/DateTime.h"
 
 #include "ExpectError.h"
 

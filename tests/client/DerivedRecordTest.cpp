@@ -2,10 +2,10 @@
 // read as that type, anything else as the declared type.
 #include "ClientTestSupport.h"
 
-#include "api/UZELInstanceManager.h"
 #include "api/Registry.h"
-#include "client/SoapReader.h"
-#include "client/SoapWriter.h"
+#include "api/UZELInstanceManager.h"
+#include "client/soap/SoapReader.h"
+#include "client/soap/SoapWriter.h"
 
 namespace {
 

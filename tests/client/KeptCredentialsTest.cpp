@@ -4,7 +4,7 @@
 #include "ClientTestSupport.h"
 
 #include "api/UZELVariableManager.h"
-#include "client/Base64.h"
+#include "client/base/Base64.h"
 
 #include <atomic>
 #include <thread>

@@ -1,8 +1,8 @@
 // ~/.netrc as a file in a home of its own, with the file modes of a POSIX system: found,
 // refused when others can read it (and said so), absent.
 #include "TempHome.h"
-#include "client/CredentialSources.h"
-#include "client/Netrc.h"
+#include "client/auth/CredentialSources.h"
+#include "client/auth/Netrc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // ~/.netrc by curl's rules, where each system looks for it, who may read it by a Windows access
 // list, and the order in which credential sources are asked: the rules every system shares.
 // The file itself with POSIX file modes is NetrcFilePosixTest.cpp's.
-#include "client/CredentialSources.h"
-#include "client/Netrc.h"
+#include "client/auth/CredentialSources.h"
+#include "client/auth/Netrc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What the library asks of the system, as a POSIX system does it: messages go out as the bytes
 // they are, and the local time follows TZ's rules.
 #include "Process.h"
-#include "client/CalendarTime.h"
-#include "client/ConsoleText.h"
-#include "client/DateTime.h"
+#include "client/sys/CalendarTime.h"
+#include "client/sys/ConsoleText.h"
+#include "client/types/DateTime.h"
 
 #include <gtest/gtest.h>
 

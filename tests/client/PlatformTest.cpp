@@ -2,10 +2,10 @@
 // secret, the program's name at the head of a warning, the UTC calendar. What differs by
 // system is in PlatformPosixTest.cpp and PlatformWindowsTest.cpp.
 #include "Process.h"
-#include "client/CalendarTime.h"
-#include "client/CredentialSources.h"
-#include "client/Credentials.h"
-#include "client/ProgramName.h"
+#include "client/auth/CredentialSources.h"
+#include "client/auth/Credentials.h"
+#include "client/sys/CalendarTime.h"
+#include "client/sys/ProgramName.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // pipe is written in the ANSI code page, whatever its text was held in, and a character the
 // code page lacks becomes "?"; the local time comes from the system's time zone settings.
 #include "Process.h"
-#include "client/CalendarTime.h"
-#include "client/ConsoleText.h"
+#include "client/sys/CalendarTime.h"
+#include "client/sys/ConsoleText.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The proxy server a system setting in WinHTTP's form names for a host (the user's Internet
 // settings on Windows): which entry serves plain HTTP, its address and port, and the hosts its
 // bypass list sends around it. The reading is shared by every platform, so it is tested here.
-#include "client/ProxySettings.h"
+#include "client/http/ProxySettings.h"
 
 #include <gtest/gtest.h>
 

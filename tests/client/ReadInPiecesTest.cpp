@@ -6,7 +6,7 @@
 #include "api/Registry.h"
 #include "api/UZELModule.h"
 #include "api/UZELVariableManager.h"
-#include "client/SoapReader.h"
+#include "client/soap/SoapReader.h"
 #include "server/ResponseWriter.h"
 
 #include <optional>

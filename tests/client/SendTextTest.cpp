@@ -2,7 +2,7 @@
 #include "ClientTestSupport.h"
 
 #include "api/UZELVariableManager.h"
-#include "client/SoapWriter.h"
+#include "client/soap/SoapWriter.h"
 
 namespace zeltest {
 namespace {

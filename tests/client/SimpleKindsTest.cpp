@@ -1,7 +1,7 @@
 // The table of simple kinds against what reads it: the descriptors a declared value gets, the
 // C++ type a row dispatches to, and the variant alternatives that must each have a wire form.
-#include "client/SimpleKinds.h"
-#include "client/TypeInfo.h"
+#include "client/types/SimpleKinds.h"
+#include "client/types/TypeInfo.h"
 
 #include <gtest/gtest.h>
 

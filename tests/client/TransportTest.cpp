@@ -4,7 +4,7 @@
 #include "Environment.h"
 
 #include "api/UZELScriptEngine.h"
-#include "client/Endpoint.h"
+#include "client/http/Endpoint.h"
 #include "kernel/UZELKernel.h"
 
 #include <cstdlib>

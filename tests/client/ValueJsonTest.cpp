@@ -2,7 +2,7 @@
 // variant as a person reads it.
 #include "api/UZELInstanceManager.h"
 #include "api/UZELVariableManager.h"
-#include "client/ValueJson.h"
+#include "client/json/ValueJson.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // reads it.
 #include "api/Registry.h"
 #include "api/UZELVariableManager.h"
-#include "client/SoapReader.h"
-#include "client/ValueText.h"
+#include "client/soap/SoapReader.h"
+#include "client/types/ValueText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Integer texts of a response: the plain digits the kernel writes are read directly, every
 // other text by the general rule; both must agree.
-#include "client/Errors.h"
-#include "client/ValueText.h"
+#include "client/base/Errors.h"
+#include "client/types/ValueText.h"
 
 #include <gtest/gtest.h>
 

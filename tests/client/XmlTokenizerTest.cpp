@@ -2,7 +2,7 @@
 // bytes arrive in, and the same as the whole-document parse it stands in for (pugixml with the
 // reader's options) on every document of the tables.
 #include "PugixmlEvents.h"
-#include "client/XmlTokenizer.h"
+#include "client/xml/XmlTokenizer.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -5,10 +5,10 @@
 
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
-#include "client/Credentials.h"
-#include "client/Errors.h"
+#include "client/auth/Credentials.h"
+#include "client/base/Errors.h"
 #include "kernel/UZELKernel.h"
-#include "tools/KernelSim.h"
+#include "tools/sim/KernelSim.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 #include "front/Options.h"
 #include "front/UFunctions.h"
 
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 
 #include "Environment.h"
 

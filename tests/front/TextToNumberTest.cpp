@@ -1,6 +1,6 @@
 #include "access/TextToNumber.h"
 
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 
 #include "ExpectError.h"
 

@@ -14,9 +14,9 @@ test -x "$prefix/bin/ZELCommand"
 test -f "$include/kernel/UZELKernel.h"
 
 # The codec, the transport and the helpers behind them are the library's own.
-for internal in client/SoapReader.h client/SoapWriter.h client/HttpConnection.h client/Socket.h \
-                client/ResponseParser.h client/Netrc.h client/XmlText.h client/Base64.h \
-                client/ValueText.h client/WireText.h client/SoapEnvelope.h client/AsciiCase.h api/ServiceAdapter.h; do
+for internal in client/soap/SoapReader.h client/soap/SoapWriter.h client/http/HttpConnection.h client/sys/Socket.h \
+                client/http/ResponseParser.h client/auth/Netrc.h client/xml/XmlText.h client/base/Base64.h \
+                client/types/ValueText.h client/soap/WireText.h client/soap/SoapEnvelope.h client/base/AsciiCase.h api/ServiceAdapter.h; do
   # A name that left the sources would make this check hold by itself.
   [[ -f $source/$internal ]] || { echo "$internal is not in the sources: update this list" >&2; exit 1; }
   [[ ! -e $include/$internal ]] || { echo "an internal header is installed: $internal" >&2; exit 1; }

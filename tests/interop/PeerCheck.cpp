@@ -1,7 +1,7 @@
 #include "PeerCheck.h"
 
 #include "Process.h"
-#include "client/AsciiCase.h"
+#include "client/base/AsciiCase.h"
 
 #include <unistd.h>
 

@@ -10,7 +10,7 @@
 #include "api/UZELScriptManager.h"
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 #include "kernel/UZELKernel.h"
 
 #include <gtest/gtest.h>

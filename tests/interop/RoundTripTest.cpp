@@ -12,10 +12,10 @@
 
 #include "api/UZELScriptEngine.h"
 #include "api/UZELVariableManager.h"
-#include "client/DateTime.h"
-#include "client/Errors.h"
-#include "kernel/UZELKernel.h"
+#include "client/base/Errors.h"
+#include "client/types/DateTime.h"
 #include "front/Options.h"
+#include "kernel/UZELKernel.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

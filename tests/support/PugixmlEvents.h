@@ -3,7 +3,7 @@
 // are those the response reader parsed with before it read as the bytes arrive.
 #pragma once
 
-#include "client/XmlTokenizer.h"
+#include "client/xml/XmlTokenizer.h"
 
 #include <pugixml.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "TestSocket.h"
 
-#include "client/AsciiCase.h"
+#include "client/base/AsciiCase.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The simulator's call log (--log FILE): one JSON object a call, in the order it answered them.
 #pragma once
 
-#include "tools/JsonValues.h"
+#include "tools/common/JsonValues.h"
 
 #include <nlohmann/json.hpp>
 #include "TempDir.h"

@@ -1,12 +1,12 @@
 // The JSON mapping of slots: what each kind of value reads from, what it writes back, and the
 // errors (with the path of the offending value) for what does not convert.
-#include "tools/JsonValues.h"
-#include "client/JsonWriter.h"
+#include "client/json/JsonWriter.h"
+#include "tools/common/JsonValues.h"
 
 #include "api/UZELInstanceManager.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELVariableManager.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 
 #include "ExpectError.h"
 

@@ -1,11 +1,11 @@
 // The streaming writer gives, byte for byte, what a tree of the same value dumps: zelcall's
 // output did not change when it stopped building the tree.
-#include "tools/JsonValues.h"
-#include "client/JsonWriter.h"
-#include "tools/Describe.h"
+#include "client/json/JsonWriter.h"
+#include "tools/common/JsonValues.h"
+#include "tools/zelcall/Describe.h"
 
-#include "api/UZELVariableManager.h"
 #include "api/Registry.h"
+#include "api/UZELVariableManager.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -11,10 +11,10 @@
 #include "api/UZELSOAPServer.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELVariableManager.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 #include "kernel/UZELKernel.h"
-#include "tools/KernelSim.h"
 #include "tools/sim/Call.h"
+#include "tools/sim/KernelSim.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -10,9 +10,9 @@
 #include "api/UZELScriptManager.h"
 #include "api/UZELTimerPool.h"
 #include "api/UZELVariableManager.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 #include "kernel/UZELKernel.h"
-#include "tools/KernelSim.h"
+#include "tools/sim/KernelSim.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -9,14 +9,14 @@
 #include "Simulator.h"
 #include "TempDir.h"
 
+#include "api/Registry.h"
 #include "api/UZELScriptEngine.h"
 #include "api/UZELScriptManager.h"
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
-#include "client/Errors.h"
-#include "api/Registry.h"
+#include "client/base/Errors.h"
 #include "kernel/UZELKernel.h"
-#include "tools/JsonValues.h"
+#include "tools/common/JsonValues.h"
 
 #include "zel/Version.h"
 

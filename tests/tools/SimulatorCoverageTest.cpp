@@ -4,7 +4,7 @@
 #include "Simulator.h"
 
 #include "api/Registry.h"
-#include "tools/JsonValues.h"
+#include "tools/common/JsonValues.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

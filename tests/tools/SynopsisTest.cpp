@@ -1,7 +1,7 @@
 // The synopsis of a tool, written from its option table: the forms it makes of a table, and
 // that zelcall's names every option it has.
 #include "cli/ToolDoc.h"
-#include "tools/ZelcallOptions.h"
+#include "tools/zelcall/ZelcallOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // zelcall's English account of a failed exchange, and its trace of what travelled.
-#include "tools/TraceWriter.h"
-#include "tools/TransportSentence.h"
+#include "tools/zelcall/TraceWriter.h"
+#include "tools/zelcall/TransportSentence.h"
 
 #include <gtest/gtest.h>
 

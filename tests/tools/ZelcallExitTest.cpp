@@ -1,16 +1,22 @@
 // zelcall's exit code for each kind of error: only an answer that cannot be read is exit 4;
 // zelcall's own or the library's mistakes are internal errors, whatever their kind.
 #include "cli/CommandLineError.h"
-#include "tools/TransportSentence.h"
-#include "tools/ZelcallExit.h"
+#include "tools/zelcall/TransportSentence.h"
+#include "tools/zelcall/ErrorJson.h"
+#include "tools/zelcall/ZelcallExit.h"
+#include "tools/zelcall/ZelcallOptions.h"
+#include "cli/DocText.h"
+#include "cli/ToolDoc.h"
 
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -97,6 +103,39 @@ TEST(ZelcallExit, TransportAndCancelledSayWhatHappenedThenTheirOwnText) {
   EXPECT_EQ(callFailureReport(refused, "::1", 3773, false),
             "the kernel refused the connection (is it running on [::1]:3773?): Verbindung abgelehnt");
   EXPECT_EQ(callFailureReport(zel::Cancelled(), "h", 1, true), cancelledSentence(true) + ": Operation cancelled");
+}
+
+// The man page lists the table of exit codes, in its order, and every word of --json-errors with
+// its code: the documentation and the code cannot part.
+TEST(ZelcallExit, ManPageListsTheTables) {
+  std::ostringstream man;
+  zel::cli::writeManPage(man, toolDoc(), "1");
+  const std::string page = man.str();
+  std::size_t at = page.find(".SH EXIT STATUS");
+  ASSERT_NE(at, std::string::npos);
+  for (const ExitMeaning& row : kExitMeanings) {
+    const std::string item = ".TP\n\\fB" + std::to_string(row.code) + "\\fR\n" + zel::cli::roff(row.meaning) + "\n";
+    const std::size_t found = page.find(item, at);
+    EXPECT_NE(found, std::string::npos) << "exit code " << row.code;
+    if (found != std::string::npos) at = found;
+  }
+  for (const ErrorWord& row : kErrorWords) {
+    const std::string item = ".TP\n\\fB" + std::string(row.word) + "\\fR\n" + std::to_string(row.code) + ": " +
+                             zel::cli::roff(row.meaning) + "\n";
+    EXPECT_NE(page.find(item), std::string::npos) << row.word;
+  }
+}
+
+// Each error's word in --json-errors belongs to its exit code.
+TEST(ZelcallExit, EachErrorsWordIsOfItsCode) {
+  for (const auto& c : kindCases()) {
+    const std::unique_ptr<std::exception> error = c.make();
+    const std::string_view word = errorKind(*error);
+    const auto row = std::find_if(std::begin(kErrorWords), std::end(kErrorWords),
+                                  [&](const ErrorWord& w) { return w.word == word; });
+    ASSERT_NE(row, std::end(kErrorWords)) << c.name << ": " << word;
+    EXPECT_EQ(row->code, exitCodeOf(*error)) << c.name;
+  }
 }
 
 }  // namespace

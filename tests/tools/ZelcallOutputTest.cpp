@@ -8,8 +8,8 @@
 #include "TestKernel.h"
 #include "TestSocket.h"
 
-#include "tools/BareText.h"
-#include "tools/JsonValues.h"
+#include "tools/common/JsonValues.h"
+#include "tools/zelcall/BareText.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

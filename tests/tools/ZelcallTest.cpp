@@ -8,7 +8,7 @@
 #include "TestKernel.h"
 
 #include "api/Registry.h"
-#include "tools/JsonValues.h"
+#include "tools/common/JsonValues.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -7,9 +7,9 @@
 #include "Simulator.h"
 #include "TempDir.h"
 
-#include "tools/JsonValues.h"
-#include "tools/ZelcallCompletion.h"
-#include "tools/ZelcallOptions.h"
+#include "tools/common/JsonValues.h"
+#include "tools/zelcall/ZelcallCompletion.h"
+#include "tools/zelcall/ZelcallOptions.h"
 
 #include "cli/ToolDoc.h"
 

@@ -5,9 +5,9 @@
 #include "CredentialDialog.h"
 #include "PluginLoader.h"
 #include "TestKernel.h"
-#include "client/Base64.h"
-#include "client/Errors.h"
-#include "client/HttpConnection.h"
+#include "client/base/Base64.h"
+#include "client/base/Errors.h"
+#include "client/http/HttpConnection.h"
 #include "front/DialogCredentials.h"
 
 #include <QApplication>

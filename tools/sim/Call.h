@@ -5,10 +5,10 @@
 
 #include "CallContext.h"
 
-#include "tools/JsonValues.h"
+#include "tools/common/JsonValues.h"
 
-#include "client/Operation.h"
-#include "client/TypeInfo.h"
+#include "client/types/Operation.h"
+#include "client/types/TypeInfo.h"
 
 #include <cstddef>
 #include <functional>

@@ -3,7 +3,7 @@
 // the context as a leading parameter.
 #pragma once
 
-#include "client/CallSlots.h"
+#include "client/soap/CallSlots.h"
 
 #include <memory>
 #include <span>

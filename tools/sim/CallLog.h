@@ -1,7 +1,7 @@
 // The simulator's call log: one JSON line per call, for tests and demonstrations to read.
 #pragma once
 
-#include "tools/JsonValues.h"
+#include "tools/common/JsonValues.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "Fault.h"
 
 #include "api/Registry.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 #include "server/RequestReader.h"
 #include "server/ResponseWriter.h"
 

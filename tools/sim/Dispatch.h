@@ -5,10 +5,10 @@
 #include "Call.h"
 #include "CallLog.h"
 
-#include "tools/KernelSim.h"
+#include "KernelSim.h"
 
-#include "client/Operation.h"
-#include "client/Service.h"
+#include "client/types/Operation.h"
+#include "client/types/Service.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 // A fault the simulated kernel answers with, thrown by the handlers and by the dispatch.
 #pragma once
 
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 
 #include <string>
 

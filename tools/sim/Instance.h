@@ -5,7 +5,7 @@
 
 #include "ObjectTree.h"
 
-#include "client/DateTime.h"
+#include "client/types/DateTime.h"
 
 #include <cstdint>
 #include <map>

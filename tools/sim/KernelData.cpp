@@ -1,7 +1,7 @@
 #include "KernelData.h"
 
-#include "client/CalendarTime.h"
-#include "client/Errors.h"
+#include "client/base/Errors.h"
+#include "client/sys/CalendarTime.h"
 
 #include <nlohmann/json.hpp>
 

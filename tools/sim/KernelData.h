@@ -1,5 +1,5 @@
 // What the simulated kernel holds: its identity, its variables and scripts, and the IDs whose
-// writes or runs fail. Filled from the data file (its format: tools/KernelSim.h).
+// writes or runs fail. Filled from the data file (its format: tools/sim/KernelSim.h).
 #pragma once
 
 #include "Fault.h"
@@ -13,7 +13,7 @@
 #include "api/UZELScriptManager.h"
 #include "api/UZELTimerPool.h"
 #include "api/UZELVarTypes.h"
-#include "tools/JsonValues.h"
+#include "tools/common/JsonValues.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
-// The data file's module libraries, instances and script functions (format: tools/KernelSim.h).
+// The data file's module libraries, instances and script functions (format: tools/sim/KernelSim.h).
 #include "InstanceLinks.h"
 #include "KernelData.h"
 
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 
 #include <nlohmann/json.hpp>
 

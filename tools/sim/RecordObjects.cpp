@@ -2,7 +2,7 @@
 // file gives each one as that record by field name, beside its ID and its place in the tree.
 #include "KernelData.h"
 
-#include "client/Errors.h"
+#include "client/base/Errors.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "CredentialDialogTexts.h"
 #include "DialogTemplate.h"
 #include "PluginAbi.h"
-#include "client/WindowsText.h"
+#include "client/sys/WindowsText.h"
 
 #include <windows.h>
 

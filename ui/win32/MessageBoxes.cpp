@@ -2,7 +2,7 @@
 
 #include "BoxTexts.h"
 #include "PluginAbi.h"
-#include "client/WindowsText.h"
+#include "client/sys/WindowsText.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "AnchorPlacement.h"
 #include "KernelVersion.h"
 #include "PluginAbi.h"
-#include "client/WindowsText.h"
+#include "client/sys/WindowsText.h"
 
 #include <commctrl.h>
 

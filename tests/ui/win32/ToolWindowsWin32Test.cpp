@@ -9,7 +9,7 @@
 #include "Process.h"
 #include "TempDir.h"
 #include "TestKernel.h"
-#include "client/Base64.h"
+#include "client/base/Base64.h"
 #include "win32/CredentialDialog.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,134 @@
+#include "References.h"
+
+#include "client/base/Errors.h"
+#include "client/types/ValueCopy.h"
+
+namespace zel {
+namespace {
+
+// "1".."9999999" without leading zeros as a number; 0 for anything else.
+std::size_t smallNumber(std::string_view s) {
+  if (s.empty() || s.size() > 7 || s[0] == '0') return 0;
+  std::size_t n = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+References::Id References::intern(std::string_view id) {
+  Id found;
+  if (known(id, found)) return found;
+  const Id next = static_cast<Id>(entries_.size());
+  entries_.emplace_back().name.assign(id);
+  if (const std::size_t n = smallNumber(id); n != 0) {
+    if (n >= numbered_.size()) numbered_.resize(std::max(n + 1, numbered_.size() * 2));
+    numbered_[n] = next + 1;
+  } else {
+    others_.emplace(std::string(id), next);
+  }
+  return next;
+}
+
+bool References::known(std::string_view id, Id& out) const {
+  if (const std::size_t n = smallNumber(id); n != 0) {
+    if (n < numbered_.size() && numbered_[n] != 0) {
+      out = numbered_[n] - 1;
+      return true;
+    }
+    return false;
+  }
+  const auto it = others_.find(std::string(id));
+  if (it == others_.end()) return false;
+  out = it->second;
+  return true;
+}
+
+std::int32_t References::locate(const SlotLocator& locator) {
+  locators_.push_back(locator);
+  return static_cast<std::int32_t>(locators_.size() - 1);
+}
+
+void* References::slotAt(std::int32_t locator) const {
+  const SlotLocator& l = locators_[static_cast<std::size_t>(locator)];
+  if (l.list == nullptr) return l.slot;
+  return l.list->at(slotAt(l.parent), l.index);
+}
+
+std::int32_t References::chain(Id id, std::int32_t parent) {
+  links_.push_back({id, parent});
+  return static_cast<std::int32_t>(links_.size() - 1);
+}
+
+bool References::inChain(Id id, std::int32_t chain) const {
+  for (std::int32_t c = chain; c >= 0; c = links_[static_cast<std::size_t>(c)].parent)
+    if (links_[static_cast<std::size_t>(c)].id == id) return true;
+  return false;
+}
+
+void References::await(const Pending& pending) {
+  const auto index = static_cast<std::int32_t>(pendings_.size());
+  pendings_.push_back(pending);
+  pendings_.back().next = -1;
+  Entry& e = entries_[pending.id];
+  if (e.lastPending >= 0)
+    pendings_[static_cast<std::size_t>(e.lastPending)].next = index;
+  else
+    e.firstPending = index;
+  e.lastPending = index;
+}
+
+std::vector<References::Pending> References::waiting(Id id) const {
+  std::vector<Pending> out;
+  for (std::int32_t p = entries_[id].firstPending; p >= 0; p = pendings_[static_cast<std::size_t>(p)].next)
+    out.push_back(pendings_[static_cast<std::size_t>(p)]);
+  return out;
+}
+
+bool References::waitsOnce(Id id) const {
+  const Entry& e = entries_[id];
+  return e.firstPending >= 0 && e.firstPending == e.lastPending;
+}
+
+const References::Pending& References::firstWaiting(Id id) const {
+  return pendings_[static_cast<std::size_t>(entries_[id].firstPending)];
+}
+
+void References::markRead(Id id, std::int32_t locator, const TypeInfo& type) {
+  Entry& e = entries_[id];
+  e.state = State::Read;
+  e.readLocator = locator;
+  e.readType = &type;
+}
+
+void References::keep(Id id, std::unique_ptr<XmlRecording> recording) {
+  Entry& e = entries_[id];
+  e.state = State::Recorded;
+  e.recording = std::move(recording);
+}
+
+void References::copyLater(Id id, std::int32_t locator, const TypeInfo& type) {
+  copies_.push_back({id, locator, &type});
+}
+
+const References::Pending* References::firstUnresolved() const {
+  for (const Pending& p : pendings_)
+    if (entries_[p.id].state == State::Awaited) return &p;
+  return nullptr;
+}
+
+void References::copyAll(const std::function<void()>& count) {
+  // A copy made later in the response may sit inside an element copied earlier: the last
+  // first, so that every copy sees its element complete.
+  for (auto it = copies_.rbegin(); it != copies_.rend(); ++it) {
+    const Entry& e = entries_[it->id];
+    if (e.readType != it->type)
+      throw ResponseError("The response refers to \"#" + e.name + "\" as values of two different types");
+    copyValue(*it->type, slotAt(e.readLocator), slotAt(it->locator), count);
+  }
+}
+
+}  // namespace zel

@@ -1,0 +1,22 @@
+// Writes the man page of zelcall or zel-kernel-sim from its option table at build time.
+#include "cli/ToolDoc.h"
+#include "tools/sim/SimOptions.h"
+#include "tools/zelcall/ZelcallOptions.h"
+
+#include "zel/Version.h"
+
+#include <iostream>
+#include <string_view>
+
+int main(int argc, char** argv) {
+  const std::string_view tool = argc == 2 ? argv[1] : "";
+  if (tool == "zelcall")
+    zel::cli::writeManPage(std::cout, zel::zelcall::toolDoc(), zel::kVersion);
+  else if (tool == "zel-kernel-sim")
+    zel::cli::writeManPage(std::cout, zel::sim::toolDoc(), zel::kVersion);
+  else {
+    std::cerr << "usage: zel-tools-man zelcall|zel-kernel-sim\n";
+    return 2;
+  }
+  return std::cout.good() ? 0 : 1;
+}

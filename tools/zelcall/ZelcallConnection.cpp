@@ -1,0 +1,19 @@
+#include "ZelcallConnection.h"
+
+#include "client/auth/CredentialSources.h"
+
+namespace zel::zelcall {
+
+void configureProxy(TZELRio& proxy, const Settings& settings, TraceWriter* trace) {
+  if (settings.timeout || settings.connectTimeout) {
+    Timeouts t = proxy.timeouts();
+    if (settings.timeout) t.connect = t.firstByte = t.firstByteWaiting = *settings.timeout;  // DoWait included
+    if (settings.connectTimeout) t.connect = *settings.connectTimeout;
+    proxy.setTimeouts(t);
+  }
+  if (settings.user) proxy.setCredentialPrompt(standardPrompt(*settings.user));
+  if (trace != nullptr)
+    proxy.setTrace([trace](TraceEvent event, std::string_view bytes) { trace->write(event, bytes); });
+}
+
+}  // namespace zel::zelcall
