@@ -256,6 +256,7 @@ TEST_F(ConnectSeam, ShortSendsDeliverTheRequestByteForByte) {
   auto rio = std::make_shared<zel::TZELRio>(&IZELVariableManager::Service, 0);
   rio->SetURL(k.url("IZELVariableManager"));
   auto vm = IZELVariableManager::Bind(rio);
+  shortTimeouts(*vm, std::chrono::milliseconds(5000));  // a head sent wrong is never answered
   // Letters in no period, so that bytes sent again from the wrong place show.
   std::string value(6'000'001, ' ');
   std::uint32_t state = 12345;
