@@ -121,6 +121,7 @@ const References::Pending* References::firstUnresolved() const {
 }
 
 void References::copyAll(const std::function<void()>& count) {
+  if (copies_.empty()) return;  // the usual answer: each element referred to once
   // A copy's target lies inside every element on its chain. An element is copied once no copy
   // into it is left; either may have been met first in the response.
   const auto eachOnChain = [&](std::int32_t chain, auto&& visit) {
