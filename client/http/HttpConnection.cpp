@@ -262,6 +262,7 @@ class HttpConnection::Exchange {
     probeLongWaits();
     for (;;) {
       parser_.emplace(out_.body, &tracePiece_, &sink_);
+      headBytes_ = 0;
       parser_->header_limit(c_.limits_.maxHeaderBytes);
       parser_->body_limit(c_.limits_.maxBodyBytes);
       while (!parser_->is_done())
@@ -290,7 +291,17 @@ class HttpConnection::Exchange {
     if (!inBody && used > 0 && c_.trace_) c_.trace_(TraceEvent::ResponseHead, pending.substr(0, used));
     im_.begin += used;
     if (ec && ec != http::error::need_more) throw NetworkFailure{ec.message()};
+    if (!inBody) checkHeadSize(used);
     return used > 0 && !ec;
+  }
+
+  // The whole head, status line to blank line, within the limit: the parser measures only the
+  // part it has not taken yet, and takes a head that arrives in pieces field by field.
+  void checkHeadSize(std::size_t used) {
+    headBytes_ += used;
+    const std::size_t waiting = parser_->is_header_done() ? 0 : im_.pending().size();
+    if (headBytes_ + waiting > c_.limits_.maxHeaderBytes)
+      throw NetworkFailure{http::make_error_code(http::error::header_limit).message()};
   }
 
   // One read from the socket: a body of known length straight into its final place, anything
@@ -387,6 +398,7 @@ class HttpConnection::Exchange {
   const BodySink& sink_;
   BodyPieces tracePiece_;
   std::optional<ResponseParser> parser_;
+  std::size_t headBytes_ = 0;  // of the current answer's head, taken by the parser so far
   HttpResponse out_;
 };
 

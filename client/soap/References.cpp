@@ -110,8 +110,8 @@ void References::keep(Id id, std::unique_ptr<XmlRecording> recording) {
   e.recording = std::move(recording);
 }
 
-void References::copyLater(Id id, std::int32_t locator, const TypeInfo& type) {
-  copies_.push_back({id, locator, &type});
+void References::copyLater(Id id, std::int32_t locator, const TypeInfo& type, std::int32_t chain) {
+  copies_.push_back({id, locator, &type, chain});
 }
 
 const References::Pending* References::firstUnresolved() const {
@@ -121,14 +121,46 @@ const References::Pending* References::firstUnresolved() const {
 }
 
 void References::copyAll(const std::function<void()>& count) {
-  // A copy made later in the response may sit inside an element copied earlier: the last
-  // first, so that every copy sees its element complete.
-  for (auto it = copies_.rbegin(); it != copies_.rend(); ++it) {
-    const Entry& e = entries_[it->id];
-    if (e.readType != it->type)
-      throw ResponseError("The response refers to \"#" + e.name + "\" as values of two different types");
-    copyValue(*it->type, slotAt(e.readLocator), slotAt(it->locator), count);
+  if (copies_.empty()) return;  // the usual answer: each element referred to once
+  // A copy's target lies inside every element on its chain. An element is copied once no copy
+  // into it is left; either may have been met first in the response.
+  const auto eachOnChain = [&](std::int32_t chain, auto&& visit) {
+    for (std::int32_t c = chain; c >= 0; c = links_[static_cast<std::size_t>(c)].parent)
+      visit(links_[static_cast<std::size_t>(c)].id);
+  };
+  std::vector<std::size_t> inside(entries_.size(), 0);
+  std::vector<std::int32_t> firstCopy(entries_.size(), -1);  // the copies of each element, linked
+  std::vector<std::int32_t> nextCopy(copies_.size(), -1);
+  for (std::size_t i = copies_.size(); i-- > 0;) {
+    const Copy& c = copies_[i];
+    eachOnChain(c.chain, [&](Id outer) { ++inside[outer]; });
+    nextCopy[i] = firstCopy[c.id];
+    firstCopy[c.id] = static_cast<std::int32_t>(i);
   }
+  std::vector<Id> ready;
+  for (Id id = 0; id < entries_.size(); ++id)
+    if (firstCopy[id] >= 0 && inside[id] == 0) ready.push_back(id);
+  std::size_t made = 0;
+  while (!ready.empty()) {
+    const Id id = ready.back();
+    ready.pop_back();
+    const Entry& e = entries_[id];
+    for (std::int32_t i = firstCopy[id]; i >= 0; i = nextCopy[static_cast<std::size_t>(i)]) {
+      const Copy& c = copies_[static_cast<std::size_t>(i)];
+      if (e.readType != c.type)
+        throw ResponseError("The response refers to \"#" + e.name + "\" as values of two different types");
+      copyValue(*c.type, slotAt(e.readLocator), slotAt(c.locator), count);
+      ++made;
+      eachOnChain(c.chain, [&](Id outer) {
+        if (--inside[outer] == 0 && firstCopy[outer] >= 0) ready.push_back(outer);
+      });
+    }
+  }
+  if (made == copies_.size()) return;
+  // Copies left wait on each other: elements that hold one another.
+  for (Id id = 0; id < entries_.size(); ++id)
+    if (firstCopy[id] >= 0 && inside[id] != 0)
+      throw ResponseError("The response holds a cyclic reference \"#" + entries_[id].name + "\"");
 }
 
 }  // namespace zel

@@ -69,11 +69,13 @@ class References {
 
   // A reference to an element read earlier into one slot: its value is copied there when the
   // whole response has been read (the element may still wait for references of its own).
-  void copyLater(Id id, std::int32_t locator, const TypeInfo& type);
+  // chain: the references being read where it was met, which hold the slot.
+  void copyLater(Id id, std::int32_t locator, const TypeInfo& type, std::int32_t chain);
 
   // The first reference still waiting, in the order they were met; null when none.
   [[nodiscard]] const Pending* firstUnresolved() const;
-  // Carries out the copies, the innermost first. count is called once per value copied.
+  // Carries out the copies, each once every copy into a slot inside its element is made (a
+  // reference cycle through copies fails). count is called once per value copied.
   void copyAll(const std::function<void()>& count);
 
  private:
@@ -94,6 +96,7 @@ class References {
     Id id;
     std::int32_t locator;
     const TypeInfo* type;
+    std::int32_t chain;
   };
 
   std::vector<Entry> entries_;

@@ -215,7 +215,7 @@ void ValueReader::reference(std::string_view h, const TypeInfo& type, const Plac
       replay(*references_->recording(id), 0, type, at, depth, inPlace, true, id, chain_);
       break;
     case References::State::Read:
-      references_->copyLater(id, locatorOf(at), type);
+      references_->copyLater(id, locatorOf(at), type, chain_);
       break;
     case References::State::Awaited:
       references_->await({id, locatorOf(at), &type, depth, inPlace, chain_});

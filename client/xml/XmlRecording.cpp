@@ -85,7 +85,8 @@ void escape(std::string& out, std::string_view text, bool attribute) {
 XmlRecording::XmlRecording(std::string_view qname, std::span<const XmlAttribute> attributes,
                            const NamespaceScope& scope)
     : name_(qname), namespaces_(scope.snapshot()) {
-  // The element's own declarations are in its attributes: the snapshot is its parent's scope.
+  // Its reader has entered the element's attributes already, so the snapshot holds the
+  // element's own declarations too; replay enters them once more, which changes no prefix.
   startElement(qname, attributes);
 }
 

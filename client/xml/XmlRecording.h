@@ -17,7 +17,8 @@ namespace zel {
 
 class XmlRecording {
  public:
-  // Starts with the element whose start was just reported, in the given scope.
+  // Starts with the element whose start was just reported; scope is the one in force at that
+  // element, its own declarations entered.
   XmlRecording(std::string_view qname, std::span<const XmlAttribute> attributes, const NamespaceScope& scope);
 
   void startElement(std::string_view qname, std::span<const XmlAttribute> attributes);

@@ -305,6 +305,85 @@ TEST(Codec, NilMarkersCountInTheSchemaInstanceNamespaceOnly) {
   }
 }
 
+// An element marked xsi:nil that has content anyway: a simple value reads its content (only an
+// empty element is the zero value), a list its items; a record and a date-time are absent and
+// a variant holds nothing, whatever the content. The same as a lone value and as a field.
+template <class T>
+T readLone(std::string xml) {
+  T got{};
+  zel::readValueFromXml(xml, zel::serviceCatalogue(), zel::typeOf<T>(), &got);
+  return got;
+}
+
+TEST(Codec, NilWithContentIsReadByTheKindOfValue) {
+  const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+  const std::string xsd = " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
+  const auto nil = [&](std::string_view content, std::string_view marker = "true") {
+    return "<v" + xsi + xsd + " xsi:nil=\"" + std::string(marker) + "\">" + std::string(content) + "</v>";
+  };
+  // Simple values: the content, in each form of the marker; empty, the zero value.
+  for (const char* marker : {"true", "1", "TRUE"}) {
+    SCOPED_TRACE(marker);
+    EXPECT_EQ(readLone<std::int32_t>(nil("-7", marker)), -7);
+    EXPECT_EQ(readLone<std::uint16_t>(nil("40000", marker)), 40000);
+    EXPECT_EQ(readLone<std::int64_t>(nil("-9000000000", marker)), -9000000000);
+    EXPECT_EQ(readLone<std::uint8_t>(nil("200", marker)), 200);
+    EXPECT_EQ(readLone<double>(nil("2.5", marker)), 2.5);
+    EXPECT_EQ(readLone<float>(nil("0.25", marker)), 0.25f);
+    EXPECT_TRUE(readLone<bool>(nil("true", marker)));
+    EXPECT_EQ(readLone<std::string>(nil("text", marker)), "text");
+    EXPECT_EQ(readLone<TZELVarType>(nil("vtString", marker)), vtString);
+  }
+  EXPECT_EQ(readLone<std::int32_t>(nil("")), 0);
+  EXPECT_EQ(readLone<std::int32_t>(nil(" ")), 0);
+  EXPECT_EQ(readLone<std::string>(nil("")), "");
+  EXPECT_EQ(readLone<std::string>(nil(" ")), "") << "white space alone is no content under the marker";
+  EXPECT_EQ(readLone<TZELVarType>(nil("")), vtBoolean);
+  // Content that does not convert is an error, as without the marker.
+  std::string bad = nil("x7");
+  std::int32_t ignored = 0;
+  EXPECT_THROW(zel::readValueFromXml(bad, zel::serviceCatalogue(), zel::typeOf<std::int32_t>(), &ignored),
+               zel::ConversionError);
+  // A list: its items.
+  EXPECT_EQ(readLone<TVariableIDs>(nil("<item>1</item><item>2</item>")), (TVariableIDs{1, 2}));
+  // A record, a date-time, a variant: nothing.
+  EXPECT_EQ(readLone<std::unique_ptr<TZELVarIndex>>(nil("<IndexInt>5</IndexInt>")), nullptr);
+  EXPECT_FALSE(readLone<std::optional<zel::DateTime>>(nil("2024-01-02T03:04:05Z")).has_value());
+  for (const std::string& content : {std::string("5"), std::string("<V>1</V><V>2</V>")}) {
+    SCOPED_TRACE(content);
+    EXPECT_EQ(readLone<zel::Variant>(nil(content)).kind(), zel::Variant::Kind::Unassigned);
+  }
+  std::string typedVariant = "<v" + xsi + xsd + " xsi:type=\"xsd:int\" xsi:nil=\"true\">5</v>";
+  EXPECT_EQ(readLone<zel::Variant>(typedVariant).kind(), zel::Variant::Kind::Unassigned);
+
+  // The same as fields of a record in a response.
+  const auto variable = read<std::unique_ptr<TZELVariable>>(
+      variableService(), "GetVariable",
+      variableResponse("GetVariable",
+                       "<return><VariableID xsi:nil=\"true\">12</VariableID>"
+                       "<VariableUpdated xsi:nil=\"true\">2024-01-02T03:04:05Z</VariableUpdated>"
+                       "<VariableProfile xsi:nil=\"true\"><ProfileName>p</ProfileName></VariableProfile>"
+                       "<VariableValue><ValueType xsi:nil=\"true\">vtInteger</ValueType>"
+                       "<ValueInteger xsi:nil=\"true\">42</ValueInteger>"
+                       "<ValueString xsi:nil=\"true\">kept</ValueString>"
+                       "<ValueVariant xsi:nil=\"true\" xsi:type=\"xsd:int\">9</ValueVariant>"
+                       "<ValueArray xsi:nil=\"true\"><item><ValueInteger>3</ValueInteger></item></ValueArray>"
+                       "</VariableValue></return>"));
+  ASSERT_NE(variable, nullptr);
+  EXPECT_EQ(variable->VariableID, 12);
+  EXPECT_FALSE(variable->VariableUpdated.has_value());
+  EXPECT_EQ(variable->VariableProfile, nullptr);
+  const TZELVarValue* value = variable->VariableValue.get();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->ValueType, vtInteger);
+  EXPECT_EQ(value->ValueInteger, 42);
+  EXPECT_EQ(value->ValueString, "kept");
+  EXPECT_EQ(value->ValueVariant.kind(), zel::Variant::Kind::Unassigned);
+  ASSERT_EQ(value->ValueArray.size(), 1u);
+  ASSERT_NE(value->ValueArray[0], nullptr);
+  EXPECT_EQ(value->ValueArray[0]->ValueInteger, 3);
+}
+
 TEST(Codec, ReferenceFoundAmongBodyChildren) {
   const std::string refs =
       "<NS2:TZELVariable id=\"1\" xsi:type=\"NS2:TZELVariable\"><VariableID>4</VariableID>"

@@ -1,9 +1,12 @@
 // Connecting where the loopback cannot show it: a refusal that comes only after the wait for
-// the connection, as across a network, and a name whose first address refuses. The system's
-// calls are replaced at link time (-Wl,--wrap, tests/client/CMakeLists.txt) for two marked
-// names and addresses only; every other call passes through, and the socket code is the one
-// the library ships.
+// the connection, as across a network, and a name whose first address refuses; and a send
+// that the system takes only in part, as a busy network does. The system's calls are replaced
+// at link time (-Wl,--wrap, tests/client/CMakeLists.txt) for two marked names and addresses,
+// and for sends while a test asks for short ones; every other call passes through, and the
+// socket code is the one the library ships.
 #include "ClientTestSupport.h"
+
+#include "api/UZELVariableManager.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -11,7 +14,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,6 +30,7 @@ int __real_poll(pollfd* fds, nfds_t count, int timeout);
 int __real_getsockopt(int fd, int level, int name, void* value, socklen_t* length);
 int __real_close(int fd);
 int __real_getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result);
+ssize_t __real_sendmsg(int fd, const msghdr* message, int flags);
 void __real_freeaddrinfo(addrinfo* list);
 }
 
@@ -39,6 +46,9 @@ constexpr const char* kTwoAddresses = "two-addresses.test";
 
 struct Seam {
   std::mutex mutex;
+  bool shortSends = false;     // each send takes the next of kSendSizes bytes at most, ...
+  std::size_t sends = 0;       // ... and every fifth would block
+  std::size_t shortened = 0;   // sends that took less than they were given
   std::set<int> slowSockets;   // sockets connecting to the slow refusal, until closed
   short slowEvents = POLLOUT;  // what the wait for them reports
   std::string firstAddress;    // of kTwoAddresses
@@ -48,6 +58,10 @@ struct Seam {
   } list;
 };
 Seam seam;
+
+// What the system takes of each send in turn: a byte, the few that split a header line, less
+// and more than a piece of the body, so that the cuts fall everywhere.
+constexpr std::size_t kSendSizes[] = {1, 3, 7, 1000, 4093, 32767, 65536, 20000, 2};
 
 bool isAddress(const sockaddr* address, const char* ipv4) {
   if (address == nullptr || address->sa_family != AF_INET) return false;
@@ -127,6 +141,41 @@ extern "C" int __wrap_close(int fd) {
   return __real_close(fd);
 }
 
+// While a test asks for it, a send takes part of what it is given (the first bytes of the
+// first buffers), or none with EAGAIN, as a full send buffer does.
+extern "C" ssize_t __wrap_sendmsg(int fd, const msghdr* message, int flags) {
+  std::size_t limit = 0;
+  {
+    std::lock_guard lock(seam.mutex);
+    if (!seam.shortSends) return __real_sendmsg(fd, message, flags);
+    const std::size_t n = seam.sends++;
+    if (n % 5 == 4) {
+      errno = EAGAIN;
+      return -1;
+    }
+    limit = kSendSizes[n % std::size(kSendSizes)];
+  }
+  std::array<iovec, 8> parts{};
+  msghdr shorter = *message;
+  shorter.msg_iov = parts.data();
+  shorter.msg_iovlen = 0;
+  std::size_t given = 0;
+  for (std::size_t i = 0; i < message->msg_iovlen && i < parts.size(); ++i) {
+    given += message->msg_iov[i].iov_len;
+    if (limit == 0) continue;
+    iovec part = message->msg_iov[i];
+    part.iov_len = std::min(part.iov_len, limit);
+    limit -= part.iov_len;
+    parts[shorter.msg_iovlen++] = part;
+  }
+  const ssize_t sent = __real_sendmsg(fd, &shorter, flags);
+  if (sent >= 0 && static_cast<std::size_t>(sent) < given) {
+    std::lock_guard lock(seam.mutex);
+    ++seam.shortened;
+  }
+  return sent;
+}
+
 extern "C" int __wrap_getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result) {
   if (node == nullptr || std::strcmp(node, kTwoAddresses) != 0 || service == nullptr)
     return __real_getaddrinfo(node, service, hints, result);
@@ -196,6 +245,60 @@ TEST_F(ConnectSeam, ANameWhoseFirstAddressRefusesConnectsToTheNext) {
     EXPECT_EQ(kernelAt(url)->GetKernelVersion(), 11);
     EXPECT_EQ(k.connectionsAccepted(), 1);
   }
+}
+
+// A request of several megabytes that the system takes in short pieces, never where a piece of
+// the request ends: the kernel receives every byte as it was given, in order, twice over the
+// same connection.
+TEST_F(ConnectSeam, ShortSendsDeliverTheRequestByteForByte) {
+  TestKernel k;
+  k.setFallback(Reply::soap(variableResponse("WriteVariableString", "")));
+  auto rio = std::make_shared<zel::TZELRio>(&IZELVariableManager::Service, 0);
+  rio->SetURL(k.url("IZELVariableManager"));
+  auto vm = IZELVariableManager::Bind(rio);
+  shortTimeouts(*vm, std::chrono::milliseconds(5000));  // a head sent wrong is never answered
+  // Letters in no period, so that bytes sent again from the wrong place show.
+  std::string value(6'000'001, ' ');
+  std::uint32_t state = 12345;
+  for (char& c : value) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>('a' + (state >> 16) % 26);
+  }
+  struct ShortSends {
+    ShortSends() {
+      std::lock_guard lock(seam.mutex);
+      seam.shortSends = true;
+    }
+    ~ShortSends() {
+      std::lock_guard lock(seam.mutex);
+      seam.shortSends = false;
+    }
+  };
+  {
+    std::lock_guard lock(seam.mutex);
+    seam.sends = seam.shortened = 0;
+  }
+  for (const std::size_t size : {value.size(), std::size_t{100'003}}) {
+    SCOPED_TRACE(size);
+    k.clearRequests();
+    const std::string_view sent(value.data(), size);
+    {
+      const ShortSends shortSends;
+      vm->WriteVariableString(7, std::string(sent));
+    }
+    const Request r = k.requests().at(0);
+    EXPECT_EQ(r.header("Content-Length"), std::to_string(r.body.size()));
+    SoapView v(r.body);
+    ASSERT_TRUE(v.ok()) << v.error();
+    const std::string received = text(children(v.operationNode()).at(1));
+    ASSERT_EQ(received.size(), size);
+    EXPECT_TRUE(received == sent) << "first difference at byte "
+                                  << std::mismatch(received.begin(), received.end(), sent.begin()).first -
+                                         received.begin();
+  }
+  std::lock_guard lock(seam.mutex);
+  EXPECT_GT(seam.shortened, 10u) << "the system took the sends in part";
+  EXPECT_EQ(k.connectionsAccepted(), 1);
 }
 
 }  // namespace

@@ -182,6 +182,113 @@ TEST(ReadInPieces, GoodAnswersReadTheirValues) {
   EXPECT_NE(outcome(find("a header block"), byteByByte(1)).find("header TIDHeader 42"), std::string::npos);
 }
 
+// Chains of forward references whose elements are referred to again after they were read, so
+// that their values are copied when the whole answer has arrived, and a copy's element holds
+// a slot that another copy fills. Every copy must hold the whole value: none is taken of an
+// element before the copies inside it are made, whichever was met first.
+std::unique_ptr<TZELVarValue> integerValue(std::int32_t n) {
+  auto v = std::make_unique<TZELVarValue>();
+  v->ValueType = vtInteger;
+  v->ValueInteger = n;
+  return v;
+}
+std::unique_ptr<TZELVarValue> arrayOf(std::unique_ptr<TZELVarValue> item) {
+  auto v = std::make_unique<TZELVarValue>();
+  v->ValueType = vtArray;
+  v->ValueArray.push_back(std::move(item));
+  return v;
+}
+// A GetVariables answer whose variables hold these values, as the kernel's side writes it.
+std::string variablesHolding(std::vector<std::unique_ptr<TZELVarValue>> values) {
+  TZELVariables vars;
+  for (auto& value : values) {
+    auto v = std::make_unique<TZELVariable>();
+    v->VariableValue = std::move(value);
+    vars.push_back(std::move(v));
+  }
+  const auto& svc = IZELVariableManager::Service();
+  TVariableIDs ids;
+  const zel::Argument args[] = {{&ids, nullptr}};
+  return zel::writeResponse(svc, *svc.find("GetVariables"), &vars, args);
+}
+std::string variablesReferring(const std::vector<std::string>& ids, std::string_view elements) {
+  std::string items;
+  for (const std::string& id : ids) items += "<item><VariableValue href=\"#" + id + "\"/></item>";
+  return variableResponse("GetVariables", "<return>" + items + "</return>", elements);
+}
+std::string valueElement(std::string_view id, std::string_view inner) {
+  return "<NS2:TZELVarValue id=\"" + std::string(id) + "\">" + std::string(inner) + "</NS2:TZELVarValue>";
+}
+const std::string kSixtySix = "<ValueType>vtInteger</ValueType><ValueInteger>66</ValueInteger>";
+std::string arrayReferring(std::string_view id) {
+  return "<ValueType>vtArray</ValueType><ValueArray><item href=\"#" + std::string(id) + "\"/></ValueArray>";
+}
+
+TEST(ReadInPieces, CopiesOfReferencedElementsAreWhole) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  {
+    // A holds B (forward), B holds C (read before); A and C are referred to again after they
+    // were read: A's copy is met before the copy of C into B is.
+    std::vector<std::unique_ptr<TZELVarValue>> v;
+    v.push_back(integerValue(66));                             // C
+    v.push_back(arrayOf(arrayOf(integerValue(66))));           // A, B, C
+    v.push_back(arrayOf(arrayOf(arrayOf(integerValue(66)))));  // D holding A
+    cases.push_back(
+        {"a copy whose element gets a copy later",
+         variablesReferring({"c", "a", "d"}, valueElement("c", kSixtySix) + valueElement("a", arrayReferring("b")) +
+                                                 valueElement("d", arrayReferring("a")) +
+                                                 valueElement("b", arrayReferring("c"))),
+         variablesHolding(std::move(v))});
+  }
+  {
+    // A holds C (read before) and is referred to again after it was read: the copy of C into A
+    // is met before A's copy.
+    std::vector<std::unique_ptr<TZELVarValue>> v;
+    v.push_back(integerValue(66));                    // C
+    v.push_back(arrayOf(integerValue(66)));           // A
+    v.push_back(arrayOf(arrayOf(integerValue(66))));  // D holding A
+    cases.push_back(
+        {"a copy whose element got a copy before",
+         variablesReferring({"c", "a", "d"}, valueElement("c", kSixtySix) + valueElement("a", arrayReferring("c")) +
+                                                 valueElement("d", arrayReferring("a"))),
+         variablesHolding(std::move(v))});
+  }
+  {
+    // A chain of both: A -> B -> C, each read where it is first referred to and each copied
+    // again further on, in the order that makes every copy wait for the one before it.
+    std::vector<std::unique_ptr<TZELVarValue>> v;
+    v.push_back(integerValue(66));                             // C
+    v.push_back(arrayOf(integerValue(66)));                    // B
+    v.push_back(arrayOf(arrayOf(integerValue(66))));           // A
+    v.push_back(arrayOf(arrayOf(arrayOf(integerValue(66)))));  // D holding A
+    v.push_back(arrayOf(arrayOf(integerValue(66))));           // E holding B
+    cases.push_back(
+        {"a chain copied at every link",
+         variablesReferring({"c", "b", "a", "d", "e"},
+                            valueElement("c", kSixtySix) + valueElement("b", arrayReferring("c")) +
+                                valueElement("a", arrayReferring("b")) + valueElement("d", arrayReferring("a")) +
+                                valueElement("e", arrayReferring("b"))),
+         variablesHolding(std::move(v))});
+  }
+  // Y holds P (forward), X holds Y, P holds X: a cycle that only the copies close.
+  cases.push_back(
+      {"elements holding one another through copies",
+       variablesReferring({"y", "x"}, valueElement("y", arrayReferring("p")) + valueElement("x", arrayReferring("y")) +
+                                          valueElement("p", arrayReferring("x"))),
+       std::string("error: ") + typeid(zel::ResponseError).name() + ": The response holds a cyclic reference \"#y\""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer a{c.name, &IZELVariableManager::Service, "GetVariables", c.body};
+    EXPECT_EQ(outcome(a, onePiece(a.body.size())), c.expected);
+    EXPECT_EQ(outcome(a, byteByByte(a.body.size())), c.expected);
+  }
+}
+
 // A reference whose element comes in a later read: the slot stays empty until it arrives.
 TEST(ReadInPieces, ForwardReferenceFilledWhenItsElementArrives) {
   const std::string body = variableResponse(

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,42 @@ TEST_F(TerminalCredentials, NetrcFirstSoNothingIsAsked) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.out.find("User name: "), std::string::npos) << r.out;
   EXPECT_EQ(calls(), kCallsOfTheRun);
+}
+
+// zelcall takes the library's own list of sources (ZELCommand builds its own): ~/.netrc before
+// the terminal, with a user name given beforehand or without. Asked on the terminal only where
+// ~/.netrc has no entry; whoever types there answers with the right credentials, so only the
+// prompts on the terminal tell which source was used.
+TEST_F(TerminalCredentials, ZelcallTakesNetrcBeforeTheTerminal) {
+  struct Case {
+    const char* name;
+    bool withNetrc;
+    std::vector<std::string> options;
+    std::size_t userPrompts, passwordPrompts;
+  };
+  const Case cases[] = {
+      {"~/.netrc, no user given", true, {}, 0, 0},
+      {"~/.netrc, --user admin", true, {"--user", "admin"}, 0, 0},
+      {"no ~/.netrc, no user given", false, {}, 1, 1},
+      {"no ~/.netrc, --user admin", false, {"--user", "admin"}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home() / ".netrc");
+    if (c.withNetrc) netrc(kNetrc, 0600);
+    const std::size_t callsBefore = calls();
+    std::vector<std::string> argv{ZELCALL, "-P", std::to_string(sim_.port())};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.insert(argv.end(), {"IZELSimpleKernel", "GetKernelVersion"});
+    RunOptions o = unattended();
+    o.newSession = false;  // runOnTerminal makes the session with its terminal
+    const RunResult r = zeltest::runOnTerminal(argv, {{"User name: ", "admin\n"}, {"Password: ", kPassword + "\n"}}, o);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(count(r.out, "User name: "), c.userPrompts) << r.out;
+    EXPECT_EQ(count(r.out, "Password: "), c.passwordPrompts) << r.out;
+    EXPECT_NE(r.out.find("{\"result\":516}"), std::string::npos) << r.out;
+    EXPECT_EQ(calls() - callsBefore, 1u);
+  }
 }
 
 // A wrong password: asked again after each refusal, three rounds in the whole run; then the

@@ -15,6 +15,7 @@
 #include "kernel/UZELKernel.h"
 #include "tools/sim/Call.h"
 #include "tools/sim/KernelSim.h"
+#include "tools/sim/MessageSessions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -484,6 +485,28 @@ TEST_F(KernelSimModules, SessionsReceiveTheWritesTheirFilterLetsThrough) {
   vars_->WriteVariableBoolean(100, false);
   EXPECT_EQ(sessions_->GetSessionMessages(ids[5]).size(), 1u);
   EXPECT_FALSE(sessions_->IsSessionValid("session-0"));
+}
+
+// A session never fetched keeps the latest messages up to its limit: the limit's worth all
+// stay, one more pushes out the oldest.
+TEST(MessageSessions, KeepTheLatestUpToTheLimit) {
+  const std::size_t limit = zel::sim::MessageSessions::kQueueLimit;
+  EXPECT_EQ(limit, 1000u);
+  for (const std::size_t posted : {limit - 1, limit, limit + 1}) {
+    SCOPED_TRACE(posted);
+    zel::sim::MessageSessions sessions;
+    const std::string id = sessions.start(ftExcludeFilter);
+    for (std::size_t i = 0; i < posted; ++i) {
+      TZELMessage m;
+      m.SenderID = static_cast<std::uint16_t>(i);
+      m.Message_ = zel::sim::kVariableWritten;
+      sessions.post(m);
+    }
+    const TZELMessages kept = sessions.take(id);
+    ASSERT_EQ(kept.size(), std::min(posted, limit));
+    EXPECT_EQ(kept.front()->SenderID, posted - kept.size()) << "the oldest kept";
+    EXPECT_EQ(kept.back()->SenderID, posted - 1) << "the latest kept";
+  }
 }
 
 TEST_F(KernelSimModules, FunctionListAndScriptThreads) {

@@ -19,6 +19,9 @@ inline constexpr std::int32_t kVariableWritten = 1001;
 
 class MessageSessions {
  public:
+  // Bounds what a session that is never fetched holds: the oldest messages go first.
+  static constexpr std::size_t kQueueLimit = 1000;
+
   // A new session with an empty filter; its ID is "session-N", N counting from 1.
   std::string start(TFilterType type);
   [[nodiscard]] bool valid(const std::string& id) const { return sessions_.contains(id); }
@@ -37,9 +40,6 @@ class MessageSessions {
     std::vector<std::pair<std::int32_t, std::int32_t>> filter;  // sender, message
     TZELMessages queue;
   };
-  // Bounds what a session that is never fetched holds: the oldest messages go first.
-  static constexpr std::size_t kQueueLimit = 1000;
-
   // A fault "session 'ID' does not exist" when there is none.
   Session& at(const std::string& id);
 
