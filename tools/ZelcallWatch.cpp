@@ -21,6 +21,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace zel::zelcall {
 namespace {
