@@ -15,6 +15,7 @@
 #include "kernel/UZELKernel.h"
 #include "tools/sim/Call.h"
 #include "tools/sim/KernelSim.h"
+#include "tools/sim/Fault.h"
 #include "tools/sim/MessageSessions.h"
 
 #include <gtest/gtest.h>
@@ -507,6 +508,33 @@ TEST(MessageSessions, KeepTheLatestUpToTheLimit) {
     EXPECT_EQ(kept.front()->SenderID, posted - kept.size()) << "the oldest kept";
     EXPECT_EQ(kept.back()->SenderID, posted - 1) << "the latest kept";
   }
+}
+
+// A kernel started again takes no session of the one before for its own, though both count
+// their sessions from 1.
+TEST(SimMessageSessions, AKernelStartedAgainKnowsNoSessionOfTheOneBefore) {
+  zel::sim::MessageSessions before;
+  zel::sim::MessageSessions after;
+  const std::string id = before.start(ftExcludeFilter);
+  EXPECT_TRUE(before.valid(id));
+  EXPECT_FALSE(after.valid(id));
+  EXPECT_NE(after.start(ftExcludeFilter), id);
+  EXPECT_FALSE(after.valid(id));
+}
+
+TEST(SimMessageSessions, SwitchedOffEveryCallIsAFault) {
+  zel::sim::MessageSessions sessions;
+  const std::string id = sessions.start(ftExcludeFilter);
+  sessions.switchOff();
+  const std::function<void()> calls[] = {
+      [&] { sessions.start(ftIncludeFilter); },
+      [&] { (void)sessions.valid(id); },
+      [&] { sessions.addFilter(id, 0, 0); },
+      [&] { sessions.clearFilter(id); },
+      [&] { sessions.take(id); },
+  };
+  for (const auto& call : calls)
+    EXPECT_STREQ(expectError<zel::sim::Fault>(call).what(), "message sessions are switched off");
 }
 
 TEST_F(KernelSimModules, FunctionListAndScriptThreads) {

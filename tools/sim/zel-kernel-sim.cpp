@@ -137,7 +137,9 @@ std::unique_ptr<zel::sim::KernelSim> loadKernel(const zel::sim::Settings& settin
       if (!in) throw StartFailure{zel::sim::kBadArguments, "cannot read " + settings.dataFile};
       data = zel::Json::parse(in);
     }
-    return std::make_unique<zel::sim::KernelSim>(data);
+    auto sim = std::make_unique<zel::sim::KernelSim>(data);
+    if (!settings.sessions) sim->switchSessionsOff();
+    return sim;
   } catch (const StartFailure&) {
     throw;
   } catch (const std::exception& e) {

@@ -12,7 +12,7 @@
 namespace zel::zelcall {
 
 // Never renumbered: scripts depend on them.
-enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4, kInternal = 5 };
+enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4, kInternal = 5, kTimeLimit = 6 };
 
 // The one table of what each code means: --help's and the man page's EXIT STATUS are read from it.
 struct ExitMeaning {
@@ -33,6 +33,7 @@ inline constexpr ExitMeaning kExitMeanings[] = {
      "given); what happened and the exchange's own message on stderr"},
     {kBadAnswer, "the kernel's answer could not be read; the message on stderr"},
     {kInternal, "an internal error of zelcall or its library (a fault of ours, not the kernel's); the message on stderr"},
+    {kTimeLimit, "watch or wait: the time limit of --max-wait passed"},
 };
 
 // The words of --json-errors' "kind", each with its exit code: the first word of a code is the
