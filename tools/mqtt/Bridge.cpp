@@ -86,37 +86,37 @@ Bridge::Bridge(const Settings& settings, TZELKernel& kernel, MqttClient& client,
 
 int Bridge::run() {
   nextRetry_ = Clock::now();
-  try {
-    sync();  // before the broker's first connect, so that it finds the state known
-  } catch (const std::exception& e) {
-    if (!isKernelAway(e)) throw;
-    kernelLost(e);
-  }
+  attempt([this] { sync(); });  // before the broker's first connect, so that it finds the state known
   while (exitCode_ < 0) {
     const Clock::time_point deadline = kernelUp_ ? std::min(nextLook_, nextRescan_) : nextRetry_;
     if (const std::optional<BridgeEvent> event = events_.pop(deadline)) handle(*event);
     if (exitCode_ >= 0) break;
     const Clock::time_point now = Clock::now();
-    try {
-      if (!kernelUp_ && now >= nextRetry_) {
-        sync();
-      } else if (kernelUp_ && now >= nextRescan_) {
-        sync();
-      } else if (kernelUp_ && now >= nextLook_) {
-        look();
-      }
-    } catch (const std::exception& e) {
-      if (isKernelAway(e)) {
-        kernelLost(e);
-      } else {
-        // A variable deleted between two reads makes the kernel refuse the list: read it again.
-        log_(std::string("the kernel refused a read (") + e.what() + "); reading the variable list again");
-        nextRescan_ = now + std::chrono::milliseconds(200);
-        nextLook_ = nextRescan_;
-      }
-    }
+    if (!kernelUp_ && now >= nextRetry_)
+      attempt([this] { sync(); });
+    else if (kernelUp_ && now >= nextRescan_)
+      attempt([this] { sync(); });
+    else if (kernelUp_ && now >= nextLook_)
+      attempt([this] { look(); });
   }
   return exitCode_;
+}
+
+void Bridge::attempt(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    if (isKernelAway(e)) return kernelLost(e);
+    // A variable deleted between two reads makes the kernel refuse the list: read it again soon.
+    log_(std::string("the kernel refused a read (") + e.what() + "); reading the variable list again");
+    const Clock::time_point soon = Clock::now() + std::chrono::milliseconds(200);
+    if (!kernelUp_) {
+      nextRetry_ = soon;
+    } else {
+      nextRescan_ = soon;
+      nextLook_ = soon;
+    }
+  }
 }
 
 void Bridge::handle(const BridgeEvent& event) {

@@ -42,6 +42,8 @@ class Bridge {
     std::string name;
   };
 
+  // Runs one step against the kernel: a kernel that cannot be reached is lost, a refusal read again.
+  void attempt(const std::function<void()>& step);
   void handle(const BridgeEvent& event);
   void received(const Message& message);
   void set(std::uint16_t id, const std::string& topic, const std::string& payload);

@@ -1,0 +1,30 @@
+// Debian's mosquitto as the broker of a test: on a free loopback port, with a configuration of
+// the test's own (anonymous clients, or a password file), stopped when destroyed.
+#pragma once
+
+#include "Process.h"
+#include "TempDir.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zeltools {
+
+class Broker {
+ public:
+  // With a user, only that user with that password is let in.
+  explicit Broker(std::string user = {}, std::string password = {});
+  [[nodiscard]] std::uint16_t port() const { return port_; }
+  // Stops the broker (its retained messages go with it) and starts it again on the same port.
+  void restart();
+  void stop();
+
+ private:
+  void start();
+  zeltest::TempDir dir_;
+  std::uint16_t port_ = 0;
+  std::unique_ptr<zeltest::Child> child_;
+};
+
+}  // namespace zeltools
