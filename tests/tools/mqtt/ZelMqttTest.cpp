@@ -207,31 +207,36 @@ TEST_F(ZelMqttTest, RunPublishesTheOutput) {
 }
 
 // Home Assistant's discovery: each kind of entity under its component, retained, with the keys
-// its MQTT integration requires. The required keys come from Home Assistant's documentation of
-// MQTT discovery and of each MQTT platform (a key the platform marks "required"), and the
-// shared ones from its device, origin and availability options.
+// its MQTT integration requires and those the bridge needs for it to work. "required" is
+// written from Home Assistant's documentation of each MQTT platform (the keys it marks Required:
+// state_topic for sensor and binary_sensor, command_topic for number, text and button; a device
+// needs identifiers or connections, an origin its name); "used" are the bridge's own.
 TEST_F(ZelMqttTest, DiscoveryHasTheKeysHomeAssistantRequires) {
   startBridge({"--read-only", "Garden"});
   const std::vector<std::string> shared{"name", "unique_id", "device", "origin", "availability_topic"};
   const struct {
     const char* topic;
-    std::vector<std::string> required;  // beyond the shared ones
+    std::vector<std::string> required;
+    std::vector<std::string> used;
     const char* name;
   } cases[] = {
-      {"homeassistant/switch/house/10001/config", {"command_topic", "state_topic"}, "Lamp"},
-      {"homeassistant/number/house/10002/config", {"command_topic", "state_topic", "min", "max", "step"}, "Dimmer"},
-      {"homeassistant/sensor/house/10003/config", {"state_topic"}, "Energy"},
-      {"homeassistant/text/house/10004/config", {"command_topic", "state_topic"}, "Note"},
-      {"homeassistant/binary_sensor/house/10007/config", {"state_topic"}, "Rain"},
-      {"homeassistant/button/house/20001/config", {"command_topic"}, "Hello"},
+      {"homeassistant/switch/house/10001/config",
+       {},
+       {"command_topic", "state_topic", "payload_on", "payload_off"},
+       "Lamp"},
+      {"homeassistant/number/house/10002/config", {"command_topic"}, {"state_topic", "min", "max", "step"}, "Dimmer"},
+      {"homeassistant/sensor/house/10003/config", {"state_topic"}, {}, "Energy"},
+      {"homeassistant/text/house/10004/config", {"command_topic"}, {"state_topic"}, "Note"},
+      {"homeassistant/binary_sensor/house/10007/config", {"state_topic"}, {"payload_on", "payload_off"}, "Rain"},
+      {"homeassistant/button/house/20001/config", {"command_topic"}, {"payload_press"}, "Hello"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.topic);
     const std::optional<std::string> config = zeltools::retained(broker_.port(), c.topic);
     ASSERT_TRUE(config) << log();
     const zel::Json j = zel::Json::parse(*config);
-    for (const std::string& key : shared) EXPECT_TRUE(j.contains(key)) << key;
-    for (const std::string& key : c.required) EXPECT_TRUE(j.contains(key)) << key;
+    for (const auto* keys : {&shared, &c.required, &c.used})
+      for (const std::string& key : *keys) EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j["name"], c.name);
     EXPECT_EQ(j["availability_topic"], "zel/bridge/state");
     EXPECT_EQ(j["device"]["identifiers"], zel::Json::array({"house"}));
