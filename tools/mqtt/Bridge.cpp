@@ -136,6 +136,9 @@ void Bridge::handle(const BridgeEvent& event) {
     case BridgeEvent::Kind::Lost:
       log_("lost the broker (" + event.words + "); connecting again");
       return;
+    case BridgeEvent::Kind::Trouble:
+      log_("the broker's connection: " + event.words);
+      return;
     case BridgeEvent::Kind::Received:
       received(event.message);
       return;
@@ -369,6 +372,7 @@ void Bridge::look() {
   const KernelNews news = follow_->look();
   for (const auto& r : news.variables)
     if (r && r->VariableValue) publishVariable(*r, false);
+  if (news.removed) nextRescan_ = Clock::now();
   nextLook_ = Clock::now() + settings_.poll.value_or(kLookInterval);
 }
 

@@ -1,25 +1,17 @@
 #include "BrokerUrl.h"
 
+#include "client/AsciiCase.h"
+
 #include <charconv>
 #include <stdexcept>
 
 namespace zel::mqtt {
-namespace {
-
-std::string lower(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
-
-}  // namespace
-
 BrokerUrl parseBrokerUrl(std::string_view text) {
   BrokerUrl url;
   const std::size_t scheme = text.find("://");
   if (scheme == std::string_view::npos)
     throw std::invalid_argument("'" + std::string(text) + "' is no broker URL (mqtt://HOST[:PORT] or mqtts://...)");
-  const std::string name = lower(text.substr(0, scheme));
+  const std::string name = asciiLowered(text.substr(0, scheme));
   if (name == "mqtts") {
     url.tls = true;
     url.port = 8883;

@@ -14,7 +14,7 @@
 namespace zel::mqtt {
 
 struct BridgeEvent {
-  enum class Kind { Connected, Refused, Lost, Received, Stop };
+  enum class Kind { Connected, Refused, Lost, Trouble, Received, Stop };
   Kind kind = Kind::Stop;
   int code = 0;
   std::string words;

@@ -52,6 +52,7 @@ MqttClient::MqttClient(ClientSettings settings, ClientEvents events)
   mosquitto_disconnect_callback_set(m, &MqttClient::onDisconnect);
   mosquitto_message_callback_set(m, &MqttClient::onMessage);
   mosquitto_publish_callback_set(m, &MqttClient::onPublish);
+  mosquitto_log_callback_set(m, &MqttClient::onLog);
 }
 
 MqttClient::~MqttClient() {
@@ -143,6 +144,11 @@ void MqttClient::onPublish(mosquitto*, void* self, int mid) {
     client->delivered_ = true;
     client->deliveredSignal_.notify_all();
   }
+}
+
+void MqttClient::onLog(mosquitto*, void* self, int level, const char* text) {
+  auto* client = static_cast<MqttClient*>(self);
+  if (level == MOSQ_LOG_ERR && client->events_.trouble) client->events_.trouble(text);
 }
 
 }  // namespace zel::mqtt

@@ -50,6 +50,8 @@ struct ClientEvents {
   std::function<void(int code, const std::string& words)> connected;
   std::function<void(const std::string& why)> lost;
   std::function<void(Message message)> received;
+  // What the library reports as an error (a TLS handshake that failed, say), in its words.
+  std::function<void(const std::string& words)> trouble;
 };
 
 // A failure of the library, with its words.
@@ -83,6 +85,7 @@ class MqttClient {
   static void onDisconnect(mosquitto* handle, void* self, int code);
   static void onMessage(mosquitto* handle, void* self, const mosquitto_message* message);
   static void onPublish(mosquitto* handle, void* self, int mid);
+  static void onLog(mosquitto* handle, void* self, int level, const char* text);
 
   ClientSettings settings_;
   ClientEvents events_;

@@ -9,23 +9,18 @@ class PollingFollow final : public VariableFollow {
  public:
   explicit PollingFollow(IZELVariableManager& variables) : variables_(variables) {}
 
-  void watch(TVariableIDs ids) override {
-    ids_ = std::move(ids);
-    fresh_ = true;
-  }
+  void watch(TVariableIDs ids) override { ids_ = std::move(ids); }
 
   KernelNews look() override {
     KernelNews news;
-    news.resync = fresh_;
-    if (!ids_.empty()) news.variables = variables_.GetVariables(ids_);
-    fresh_ = false;
+    if (ids_.empty()) return news;
+    for (std::unique_ptr<TZELVariable>& r : variables_.GetVariables(ids_)) news.variables.emplace_back(std::move(r));
     return news;
   }
 
  private:
   IZELVariableManager& variables_;
   TVariableIDs ids_;
-  bool fresh_ = true;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "api/UZELVarTypes.h"
 
 #include <memory>
+#include <vector>
 
 class IZELVariableManager;
 
@@ -11,8 +12,8 @@ namespace zel::mqtt {
 
 // What one look at the kernel found.
 struct KernelNews {
-  bool resync = false;      // the follow started over: every watched variable is in `variables`
-  TZELVariables variables;  // the records of those that may have changed
+  std::vector<std::shared_ptr<const TZELVariable>> variables;  // the records of those that may have changed
+  bool removed = false;  // a watched variable is gone: the lists are worth reading again
 };
 
 class VariableFollow {

@@ -84,6 +84,7 @@ int run(const Settings& settings) {
     events.push({code == 0 ? BridgeEvent::Kind::Connected : BridgeEvent::Kind::Refused, code, words, {}});
   };
   callbacks.lost = [&](const std::string& why) { events.push({BridgeEvent::Kind::Lost, 0, why, {}}); };
+  callbacks.trouble = [&](const std::string& words) { events.push({BridgeEvent::Kind::Trouble, 0, words, {}}); };
   callbacks.received = [&](Message m) { events.push({BridgeEvent::Kind::Received, 0, {}, std::move(m)}); };
 
   std::optional<MqttClient> mqtt;

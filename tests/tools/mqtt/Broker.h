@@ -15,7 +15,13 @@ class Broker {
  public:
   // With a user, only that user with that password is let in.
   explicit Broker(std::string user = {}, std::string password = {});
+  // Anonymous, with a second listener for TLS: its certificate (for 127.0.0.1) signed by a CA of
+  // the test's own, whose certificate caFile() holds.
+  struct WithTls {};
+  explicit Broker(WithTls);
   [[nodiscard]] std::uint16_t port() const { return port_; }
+  [[nodiscard]] std::uint16_t tlsPort() const { return tlsPort_; }
+  [[nodiscard]] std::string caFile() const { return (dir_.path() / "ca.pem").string(); }
   // Stops the broker (its retained messages go with it) and starts it again on the same port.
   void restart();
   void stop();
@@ -24,6 +30,7 @@ class Broker {
   void start();
   zeltest::TempDir dir_;
   std::uint16_t port_ = 0;
+  std::uint16_t tlsPort_ = 0;
   std::unique_ptr<zeltest::Child> child_;
 };
 

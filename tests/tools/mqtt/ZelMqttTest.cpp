@@ -339,6 +339,41 @@ TEST_F(ZelMqttTest, JsonStates) {
   EXPECT_FALSE(zeltools::retained(broker_.port(), "homeassistant/button/house/20001/config"));
 }
 
+// Which variables and scripts are bridged: all, a category with what is below it, or a list.
+TEST_F(ZelMqttTest, WhichVariables) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> present;  // retained topics
+    std::vector<std::string> absent;
+  } cases[] = {
+      {{}, {"zel/variable/10001", "zel/variable/10007", "homeassistant/button/house/20001/config"}, {}},
+      {{"--category", "Garden"},
+       {"zel/variable/10007"},
+       {"zel/variable/10001", "homeassistant/button/house/20001/config"}},
+      {{"--category", "30001"}, {"zel/variable/10007"}, {"zel/variable/10004"}},
+      {{"--variables", "10007,Lamp"}, {"zel/variable/10001", "zel/variable/10007"}, {"zel/variable/10002"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "all" : c.args[1]);
+    // Each case on a broker without the retained messages of the last.
+    broker_.restart();
+    observer_.reset();
+    bridge_ = std::make_unique<zeltest::Child>(
+        [&] {
+          std::vector<std::string> argv{ZEL_MQTT,      "-P",   std::to_string(kernelPort_), "--broker", url(),
+                                        "--kernel-id", "house"};
+          argv.insert(argv.end(), c.args.begin(), c.args.end());
+          return argv;
+        }(),
+        false, (dir_.path() / "bridge.log").string());
+    ASSERT_TRUE(observer().waitFor("zel/bridge/state", "online")) << log();
+    ASSERT_TRUE(observer().waitFor(c.present.front(), [](const std::string& p) { return !p.empty(); })) << log();
+    for (const std::string& topic : c.present) EXPECT_TRUE(zeltools::retained(broker_.port(), topic)) << topic;
+    for (const std::string& topic : c.absent) EXPECT_FALSE(zeltools::retained(broker_.port(), topic)) << topic;
+    bridge_.reset();
+  }
+}
+
 class ZelMqttCredentialsTest : public ::testing::Test {
  protected:
   zeltest::TempDir dir_;
@@ -385,6 +420,27 @@ TEST_F(ZelMqttCredentialsTest, PasswordFromAFileOrTheEnvironment) {
   EXPECT_TRUE(waitForText(log, "connected to the broker", std::chrono::seconds(5))) << zeltest::readFile(log);
   EXPECT_TRUE(bridge.running());
   EXPECT_EQ(bridge.stop(SIGTERM), 0);
+}
+
+// mqtts:// with the CA file that signed the broker's certificate; without it (the system's
+// certificate authorities) the broker's certificate is not trusted: the bridge says so and
+// publishes nothing.
+TEST(ZelMqttTlsTest, BrokerOverTls) {
+  Simulator sim;
+  Broker broker{Broker::WithTls{}};
+  const zeltest::TempDir dir;
+  Observer observer(broker.port());
+  const std::string url = "mqtts://127.0.0.1:" + std::to_string(broker.tlsPort());
+  {
+    zeltest::Child bridge({ZEL_MQTT, "-P", std::to_string(sim.port()), "--broker", url, "--ca-file", broker.caFile()},
+                          false, (dir.path() / "trusted.log").string());
+    EXPECT_TRUE(observer.waitFor("zel/variable/12348", "hi")) << zeltest::readFile(dir.path() / "trusted.log");
+  }
+  const std::size_t from = observer.mark();
+  const std::filesystem::path log = dir.path() / "untrusted.log";
+  zeltest::Child bridge({ZEL_MQTT, "-P", std::to_string(sim.port()), "--broker", url}, false, log.string());
+  EXPECT_TRUE(waitForText(log, "certificate verify failed", std::chrono::seconds(5))) << zeltest::readFile(log);
+  EXPECT_TRUE(observer.on("zel/bridge/state", from, std::chrono::milliseconds(100)).empty());
 }
 
 }  // namespace
