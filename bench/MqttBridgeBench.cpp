@@ -4,7 +4,7 @@
 //   kernel write -> MQTT: from a write by another client to the state message, 1,000 times;
 //   MQTT set -> kernel: from a set to the state the bridge publishes once the kernel has it
 //          (the write and its read back), 1,000 times.
-// Usage: mqtt-bridge-bench [POLL-SECONDS]   (the bridge's --poll for the latencies; default its own)
+// Usage: mqtt-bridge-bench [VARIABLES [ROUNDS [POLL-SECONDS]]]   (default 10000, 1000, the bridge's own)
 #include "tools/mqtt/MqttClient.h"
 
 #include "api/UZELVariableManager.h"
@@ -146,17 +146,19 @@ void report(const char* what, std::vector<double> ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string poll = argc > 1 ? argv[1] : "";
+  const int count = argc > 1 ? std::stoi(argv[1]) : 10000;
+  const int rounds = argc > 2 ? std::stoi(argv[2]) : 1000;
+  const std::string poll = argc > 3 ? argv[3] : "";
   const std::string dir = "/tmp/zel-mqtt-bench." + std::to_string(getpid());
   std::system(("mkdir -p " + dir).c_str());
 
-  // 10,000 variables of the four types.
+  // The variables, of the four types in turn.
   {
     std::ofstream data(dir + "/house.json");
     data << R"({"version": 516, "variables": [)";
     const char* types[] = {"vtBoolean", "vtInteger", "vtFloat", "vtString"};
     const char* values[] = {"false", "7", "1.5", "\"text\""};
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < count; ++i)
       data << (i ? "," : "") << R"({"id": )" << 10000 + i << R"(, "name": "V)" << i << R"(", "type": ")" << types[i % 4]
            << R"(", "value": )" << values[i % 4] << "}";
     data << "]}";
@@ -176,19 +178,19 @@ int main(int argc, char** argv) {
   if (!poll.empty()) bridgeArgs.insert(bridgeArgs.end(), {"--poll", poll});
   const Clock::time_point start = Clock::now();
   Process bridge(bridgeArgs, dir + "/bridge.log");
-  if (!watcher.waitForTopics(10000, std::chrono::seconds(120))) {
+  if (!watcher.waitForTopics(static_cast<std::size_t>(count), std::chrono::seconds(120))) {
     std::cerr << "only " << watcher.topics() << " states arrived\n" << slurp(dir + "/bridge.log");
     return 1;
   }
   const double startMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("10,000 variables: start to all published %.0f ms; peak RSS %ld KiB\n", startMs,
+  std::printf("%d variables: start to all published %.0f ms; peak RSS %ld KiB\n", count, startMs,
               peakRssKiB(bridge.pid()));
 
   zel::TZELKernel kernel("127.0.0.1", kernelPort);
   const auto variables = kernel.GetVariableManager();
   std::vector<double> toMqtt;
   std::vector<double> toKernel;
-  for (int i = 1; i <= 1000; ++i) {
+  for (int i = 1; i <= rounds; ++i) {
     const std::uint16_t id = 10001;  // an integer variable
     const std::string topic = "zel/variable/" + std::to_string(id);
     Clock::time_point t = Clock::now();
