@@ -33,6 +33,11 @@ void KernelSim::setLog(std::ostream* log) {
   state_->log.setStream(log);
 }
 
+void KernelSim::switchSessionsOff() {
+  const std::lock_guard lock(state_->mutex);
+  state_->data.sessions.switchOff();
+}
+
 Json KernelSim::sampleData() { return KernelData::sample(); }
 
 HttpReply KernelSim::handle(std::string_view method, std::string_view target, std::string body,

@@ -97,6 +97,10 @@ class KernelSim {
   // stream, flushed before the answer goes out; null for none.
   void setLog(std::ostream* log);
 
+  // Every message session call answers a fault from now on, as a kernel's whose sessions are
+  // switched off.
+  void switchSessionsOff();
+
   // Answers one HTTP request. Safe to call from several threads at once.
   HttpReply handle(std::string_view method, std::string_view target, std::string body, std::string_view soapAction);
 

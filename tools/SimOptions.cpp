@@ -26,6 +26,10 @@ const cli::Option<Settings> kOptions[] = {
       "require HTTP Basic credentials: the user NAME with the password on the first line of PASSWORD-FILE, a "
       "file only its owner may read; other requests are answered 401"},
      [](Settings& s, std::string_view v) { s.user = std::string(v); }},
+    {{"no-sessions", 0, "", ValueKind::None,
+      "switch the message sessions off: every IZELSOAPServer call answers a fault, as a kernel's whose sessions "
+      "tell nothing"},
+     [](Settings& s, std::string_view) { s.sessions = false; }},
     {{"help", 'h', "", ValueKind::None, "print this text"}, [](Settings& s, std::string_view) { s.help = true; }},
     {{"version", 0, "", ValueKind::None, "print the version"}, [](Settings& s, std::string_view) { s.version = true; }},
 };
@@ -34,7 +38,7 @@ const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
 
 constexpr std::string_view kSynopsis[] = {
     "[--port P] [--log FILE] [DATAFILE]",
-    "[--bind ADDRESS] [--user NAME:PASSWORD-FILE] [--port P] [--log FILE] [DATAFILE]",
+    "[--bind ADDRESS] [--user NAME:PASSWORD-FILE] [--no-sessions] [--port P] [--log FILE] [DATAFILE]",
     "--help | --version",
 };
 
@@ -94,7 +98,11 @@ const cli::ToolDoc kDoc{
     "unless --bind says otherwise.\n\n"
     "Stateful: the identity service (IZELSimpleKernel), the variable manager, the script manager and the script "
     "engine. Every other operation answers a SOAP fault naming it (HTTP 500); other paths answer 404, methods other "
-    "than POST 405.",
+    "than POST 405.\n\n"
+    "Message sessions (IZELSOAPServer) queue a message for every write to a variable (sender: the variable, "
+    "message 1001, data: the value written) until the session's next fetch, at most 1000 per session. They live "
+    "as long as the process: a simulator started again on the same port with the same data knows none of the "
+    "sessions of the one before, as a restarted kernel would, and writes made to the one before are gone.",
     kOptionDocs,
     "",
     kSections,

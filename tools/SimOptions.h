@@ -19,6 +19,7 @@ struct Settings {
   std::string logFile;
   std::string user;  // NAME:PASSWORD-FILE, empty for none
   std::string dataFile;
+  bool sessions = true;  // false: every message session call answers a fault
 };
 
 // Reads the words after the program name. Throws cli::CommandLineError.

@@ -12,7 +12,7 @@
 namespace zel::zelcall {
 
 // Never renumbered: scripts depend on them.
-enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4, kInternal = 5 };
+enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4, kInternal = 5, kTimeLimit = 6 };
 
 // The exit code of each kind of error a call can end with, one specialization per kind: a kind
 // on zel::ErrorKinds (or the command line's) without one here does not compile.

@@ -40,6 +40,13 @@ std::chrono::milliseconds parseTimeout(std::string_view text, std::string_view o
   return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
 }
 
+// A watch's period or limit: seconds as a decimal number, from a millisecond to a day.
+std::chrono::milliseconds parseSeconds(std::string_view text, std::string_view option) {
+  const std::chrono::milliseconds t = parseTimeout(text, option);
+  if (t.count() == 0) throw CommandLineError("bad " + std::string(option) + " '0' (seconds, from 0.001 to 86400)");
+  return t;
+}
+
 [[noreturn]] void badHost(std::string_view text, std::string_view why) {
   throw CommandLineError("bad host '" + std::string(text) + "': " + std::string(why) +
                          " (give HOST, HOST:PORT, [IPv6]:PORT or http://HOST:PORT/)");
@@ -105,10 +112,31 @@ const cli::Option<Settings> kOptions[] = {
       "when the call fails, write the error to stdout as well, as {\"error\": {\"kind\": ..., \"code\": <exit "
       "code>, \"message\": ...}} (see ERRORS AS JSON); the message on stderr and the exit code stay"},
      [](Settings& s, std::string_view) { s.jsonErrors = true; }},
-    {{"json", 0, "", ValueKind::None, "get: print each variable as a JSON object with its name, ID and type"},
+    {{"json", 0, "", ValueKind::None,
+      "get, watch: print each variable as a JSON object with its name, ID and type (watch: one per change)"},
      [](Settings& s, std::string_view) { s.json = true; }},
     {{"no-wait", 0, "", ValueKind::None, "run: start the script and do not wait for it"},
      [](Settings& s, std::string_view) { s.noWait = true; }},
+    {{"initial", 0, "", ValueKind::None, "watch: print the present values first, one line each"},
+     [](Settings& s, std::string_view) { s.initial = true; }},
+    {{"count", 0, "N", ValueKind::Text, "watch: end after N changes (1-1000000000), exit code 0"},
+     [](Settings& s, std::string_view v) {
+       s.count = parseNumber(v, 1, 1'000'000'000);
+       if (!s.count) throw CommandLineError("bad count '" + std::string(v) + "' (1 to 1000000000)");
+     }},
+    {{"max-wait", 0, "SECONDS", ValueKind::Text,
+      "watch, wait: end after SECONDS (a decimal number) with exit code 6 (see EXIT STATUS)"},
+     [](Settings& s, std::string_view v) { s.maxWait = parseSeconds(v, "--max-wait"); }},
+    {{"poll", 0, "SECONDS", ValueKind::Text,
+      "watch, wait: read the variables every SECONDS and compare their times, instead of a message session (for a "
+      "kernel whose sessions say nothing about variables)"},
+     [](Settings& s, std::string_view v) { s.poll = parseSeconds(v, "--poll"); }},
+    {{"interval", 0, "SECONDS", ValueKind::Text, "watch, wait: fetch the message session every SECONDS (default 0.1)"},
+     [](Settings& s, std::string_view v) { s.interval = parseSeconds(v, "--interval"); }},
+    {{"no-reconnect", 0, "", ValueKind::None,
+      "watch, wait: end when the kernel cannot be reached, with the transport failure's exit code, instead of "
+      "trying again"},
+     [](Settings& s, std::string_view) { s.noReconnect = true; }},
     {{"list", 0, "", ValueKind::None,
       "print every operation with its parameter names and types, of all services or of the one SERVICE given; "
       "\"inout\" marks in-out parameters, [wire X] a parameter that travels under another name",
@@ -146,7 +174,10 @@ const std::vector<std::string> kSynopsisForms = [] {
   std::vector<cli::OptionDoc> callOptions;
   std::ranges::copy_if(kOptionDocs, std::back_inserter(callOptions), [](const cli::OptionDoc& o) {
     return std::ranges::none_of(verbDocs(), [&](const VerbDoc& v) {
-      return v.operands.find("--" + std::string(o.longName) + "]") != std::string_view::npos;
+      const std::string form = "[--" + std::string(o.longName);
+      const std::size_t at = v.operands.find(form);
+      return at != std::string_view::npos && (v.operands.substr(at + form.size()).starts_with("]") ||
+                                              v.operands.substr(at + form.size()).starts_with(" "));
     });
   });
   std::ranges::move(cli::synopsisForms(callOptions, "SERVICE OPERATION [NAME=VALUE ...]"), std::back_inserter(forms));
@@ -182,6 +213,7 @@ constexpr cli::DocItem kExitCodes[] = {
      "given); what happened and the exchange's own message on stderr"},
     {"4", "the kernel's answer could not be read; the message on stderr"},
     {"5", "an internal error of zelcall or its library (a fault of ours, not the kernel's); the message on stderr"},
+    {"6", "watch or wait: the time limit of --max-wait passed"},
 };
 
 constexpr cli::DocItem kErrorKinds[] = {
@@ -212,6 +244,10 @@ constexpr cli::DocItem kExamples[] = {
     {"zelcall get Kitchen 12347", "the values of the variable named Kitchen and of the variable 12347"},
     {"zelcall set Temperature 21.5 Kitchen true", "writes two variables, each by its type"},
     {"zelcall run Hello", "runs the script named Hello and prints its output"},
+    {"zelcall watch Kitchen Counter", "prints a line whenever Kitchen or Counter is written, until Ctrl-C"},
+    {"zelcall watch --json | jq -c 'select(.changed)'", "every variable's changes as JSON lines, through jq"},
+    {"zelcall wait GarageDoor false && zelcall run LockUp",
+     "waits until GarageDoor is false (at once if it is), then runs the script LockUp"},
     {"zelcall IZELVariableManager GetVariable VariableID=12345", "a variable's whole record"},
     {"ZEL_HOST=192.168.1.20 zelcall IZELSimpleKernel GetKernelVersion", "the version of the kernel on another host"},
     {"zelcall IZELVariableManager WriteVariableFloat VariableID=12347 VarValue=21.5", "writes a float variable"},
@@ -278,7 +314,8 @@ const cli::ToolDoc kDoc{
     "zelcall",
     "read and write a ZEL kernel's variables, run its scripts, call any operation of its services",
     kSynopsis,
-    "The verbs get, set and run read and write variables and run scripts by their names or IDs (see VERBS).\n\n"
+    "The verbs get, set and run read and write variables and run scripts by their names or IDs; watch follows "
+    "variables as they change and wait waits for a value (see VERBS).\n\n"
     "A word that is not a verb is a service: zelcall calls OPERATION of the kernel service SERVICE (an "
     "interface name such as IZELVariableManager) at "
     "http://HOST:PORT/soap/SERVICE and prints the outcome as one JSON object on one line (indented with "

@@ -34,8 +34,15 @@ struct Settings {
   bool jsonErrors = false;          // a failure as JSON on stdout too
   std::string describeName;
   std::string shell;
-  bool json = false;    // get: a JSON object per variable
+  bool json = false;    // get, watch: a JSON object per variable
   bool noWait = false;  // run: do not wait for the script
+  // watch and wait
+  bool initial = false;                               // watch: the present values first
+  std::optional<long> count;                          // watch: end after so many changes
+  std::optional<std::chrono::milliseconds> maxWait;   // end with kTimeLimit after this long
+  std::optional<std::chrono::milliseconds> poll;      // poll the variables this often, no session
+  std::optional<std::chrono::milliseconds> interval;  // fetch the session this often
+  bool noReconnect = false;                           // an outage ends the watch
 };
 
 std::span<const cli::OptionDoc> optionDocs();

@@ -12,7 +12,7 @@
 
 namespace zel::zelcall {
 
-enum class Verb { Get, Set, Run };
+enum class Verb { Get, Set, Run, Watch, Wait };
 
 struct VerbDoc {
   Verb verb;

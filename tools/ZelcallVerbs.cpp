@@ -6,6 +6,7 @@
 #include "VarValueJson.h"
 #include "ZelcallConnection.h"
 #include "ZelcallExit.h"
+#include "ZelcallWatch.h"
 
 #include "access/NameOrID.h"
 #include "access/VariableWrite.h"
@@ -17,6 +18,7 @@
 #include "client/ValueText.h"
 #include "kernel/UZELKernel.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -191,9 +193,38 @@ class VerbRun {
 
 }  // namespace
 
+namespace {
+
+// The options that belong to verbs, with the verbs they belong to.
+struct VerbOption {
+  std::string_view option;
+  bool (*given)(const Settings&);
+  std::initializer_list<Verb> verbs;
+  std::string_view verbsText;
+};
+const VerbOption kVerbOptions[] = {
+    {"--json", [](const Settings& s) { return s.json; }, {Verb::Get, Verb::Watch}, "get and watch"},
+    {"--no-wait", [](const Settings& s) { return s.noWait; }, {Verb::Run}, "run"},
+    {"--initial", [](const Settings& s) { return s.initial; }, {Verb::Watch}, "watch"},
+    {"--count", [](const Settings& s) { return s.count.has_value(); }, {Verb::Watch}, "watch"},
+    {"--max-wait",
+     [](const Settings& s) { return s.maxWait.has_value(); },
+     {Verb::Watch, Verb::Wait},
+     "watch and wait"},
+    {"--poll", [](const Settings& s) { return s.poll.has_value(); }, {Verb::Watch, Verb::Wait}, "watch and wait"},
+    {"--interval",
+     [](const Settings& s) { return s.interval.has_value(); },
+     {Verb::Watch, Verb::Wait},
+     "watch and wait"},
+    {"--no-reconnect", [](const Settings& s) { return s.noReconnect; }, {Verb::Watch, Verb::Wait}, "watch and wait"},
+};
+
+}  // namespace
+
 void requireVerbOptions(std::optional<Verb> verb, const Settings& settings) {
-  if (settings.json && verb != Verb::Get) throw CommandLineError("--json is an option of get only");
-  if (settings.noWait && verb != Verb::Run) throw CommandLineError("--no-wait is an option of run only");
+  for (const VerbOption& o : kVerbOptions)
+    if (o.given(settings) && (!verb || std::ranges::find(o.verbs, *verb) == o.verbs.end()))
+      throw CommandLineError(std::string(o.option) + " is an option of " + std::string(o.verbsText) + " only");
 }
 
 int runVerb(Verb verb, std::span<const std::string> words, const Settings& settings, const Target& target,
@@ -211,6 +242,10 @@ int runVerb(Verb verb, std::span<const std::string> words, const Settings& setti
     case Verb::Run:
       if (words.size() != 1) throw CommandLineError("run takes one NAME-OR-ID");
       return VerbRun(settings, target, out, tell).run(words.front());
+    case Verb::Watch:
+      return runWatch(words, settings, target, out, tell);
+    case Verb::Wait:
+      return runWait(words, settings, target, tell);
   }
   return kInternal;
 }

@@ -1,6 +1,6 @@
 // zelcall's verbs: get, set and run a variable or script by its name or ID, through the kernel
 // facade, with the name resolution and the text conversions of ZELCommand's -SET and -RUN
-// (access/).
+// (access/); watch and wait follow variables (ZelcallWatch.h).
 #pragma once
 
 #include "ZelcallOptions.h"
@@ -14,7 +14,8 @@
 
 namespace zel::zelcall {
 
-// Options that belong to one verb (--json to get, --no-wait to run) given with another verb or
+// Options that belong to verbs (--json to get and watch, --no-wait to run, --count to watch, ...)
+// given with another verb or
 // with a generic call (verb nullopt): throws cli::CommandLineError.
 void requireVerbOptions(std::optional<Verb> verb, const Settings& settings);
 

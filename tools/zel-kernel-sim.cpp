@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
       data = zel::Json::parse(in);
     }
     sim = std::make_unique<zel::sim::KernelSim>(data);
+    if (!settings.sessions) sim->switchSessionsOff();
   } catch (const std::exception& e) {
     std::cerr << "zel-kernel-sim: " << (settings.dataFile.empty() ? "built-in data" : settings.dataFile) << ": "
               << e.what() << "\n";

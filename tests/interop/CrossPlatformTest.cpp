@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +136,32 @@ TEST_F(CrossPlatform, WindowsToolsAgainstTheLinuxSimulator) {
   const auto log = dir_.path() / "calls.jsonl";
   const zeltools::Simulator sim({"--log", log.string()});
   expectTypicalRuns(runWindowsTool, sim.port(), log);
+}
+
+// zelcall.exe watch sees a write by another client to the Linux simulator, and ends after it.
+TEST_F(CrossPlatform, WindowsWatchAgainstTheLinuxSimulator) {
+  const auto log = dir_.path() / "calls.jsonl";
+  const zeltools::Simulator sim({"--log", log.string()});
+  const std::string p = std::to_string(sim.port());
+  auto watching = std::async(std::launch::async, [&] {
+    return runWindows("tools/zelcall.exe", {"-P", p, "watch", "--count", "1", "--json", "--max-wait", "60", "Counter"});
+  });
+  const auto started = [&] {
+    for (const Json& line : logLines(log))
+      if (line["operation"] == "StartSession") return true;
+    return false;
+  };
+  for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !started() && std::chrono::steady_clock::now() < limit;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(started()) << zeltest::readFile(log);
+  EXPECT_EQ(runLinuxTool("zelcall", {"-P", p, "set", "Counter", "5"}).exitCode, 0);
+  const RunResult r = watching.get();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const Json line = Json::parse(r.out);
+  EXPECT_EQ(line["name"], "Counter");
+  EXPECT_EQ(line["value"], 5);
+  EXPECT_EQ(line["changed"], true);
 }
 
 TEST_F(CrossPlatform, WindowsToolsAgainstTheWindowsSimulator) {

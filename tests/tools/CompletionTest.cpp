@@ -106,7 +106,8 @@ struct Case {
 
 const Case kCases[] = {
     {"a verb", "zelcall", "zelcall ge", {"get"}},
-    {"a verb's option", "zelcall", "zelcall run Hello --no", {"--no-wait"}},
+    {"a verb's option", "zelcall", "zelcall run Hello --no-w", {"--no-wait"}},
+    {"watch's options", "zelcall", "zelcall watch Kitchen --in", {"--initial", "--interval"}},
     {"a service", "zelcall", "zelcall IZELVar", {"IZELVariableManager"}},
     {"services", "zelcall", "zelcall IZELScript", {"IZELScriptEngine", "IZELScriptManager"}},
     {"an operation", "zelcall", "zelcall IZELVariableManager GetVariableL", {"GetVariableList"}},

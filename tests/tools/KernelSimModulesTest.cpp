@@ -15,6 +15,8 @@
 #include "kernel/UZELKernel.h"
 #include "tools/KernelSim.h"
 #include "tools/sim/Call.h"
+#include "tools/sim/Fault.h"
+#include "tools/sim/MessageSessions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -484,6 +486,33 @@ TEST_F(KernelSimModules, SessionsReceiveTheWritesTheirFilterLetsThrough) {
   vars_->WriteVariableBoolean(100, false);
   EXPECT_EQ(sessions_->GetSessionMessages(ids[5]).size(), 1u);
   EXPECT_FALSE(sessions_->IsSessionValid("session-0"));
+}
+
+// A kernel started again takes no session of the one before for its own, though both count
+// their sessions from 1.
+TEST(SimMessageSessions, AKernelStartedAgainKnowsNoSessionOfTheOneBefore) {
+  zel::sim::MessageSessions before;
+  zel::sim::MessageSessions after;
+  const std::string id = before.start(ftExcludeFilter);
+  EXPECT_TRUE(before.valid(id));
+  EXPECT_FALSE(after.valid(id));
+  EXPECT_NE(after.start(ftExcludeFilter), id);
+  EXPECT_FALSE(after.valid(id));
+}
+
+TEST(SimMessageSessions, SwitchedOffEveryCallIsAFault) {
+  zel::sim::MessageSessions sessions;
+  const std::string id = sessions.start(ftExcludeFilter);
+  sessions.switchOff();
+  const std::function<void()> calls[] = {
+      [&] { sessions.start(ftIncludeFilter); },
+      [&] { (void)sessions.valid(id); },
+      [&] { sessions.addFilter(id, 0, 0); },
+      [&] { sessions.clearFilter(id); },
+      [&] { sessions.take(id); },
+  };
+  for (const auto& call : calls)
+    EXPECT_STREQ(expectError<zel::sim::Fault>(call).what(), "message sessions are switched off");
 }
 
 TEST_F(KernelSimModules, FunctionListAndScriptThreads) {

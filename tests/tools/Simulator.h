@@ -4,6 +4,7 @@
 #include "Process.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,19 @@ class Simulator {
  public:
   explicit Simulator(const std::vector<std::string>& extraArgs = {});
   [[nodiscard]] std::uint16_t port() const { return port_; }
-  zeltest::Child& process() { return child_; }
+  zeltest::Child& process() { return *child_; }
+
+  // Stops it (SIGTERM), as a kernel that goes away.
+  void stop();
+  // Starts it again on the same port with the same arguments: the data it was given, none of
+  // the writes and sessions of the one before.
+  void start();
 
  private:
-  zeltest::Child child_;
+  void launch(const std::string& port);
+
+  std::vector<std::string> extraArgs_;
+  std::unique_ptr<zeltest::Child> child_;
   std::uint16_t port_ = 0;
 };
 

@@ -337,6 +337,10 @@ TEST(Zelcall, HelpDocumentsTheExitCodes) {
        {"usage: zelcall get [--json] NAME-OR-ID ...\n"
         "       zelcall set NAME-OR-ID VALUE [NAME-OR-ID VALUE ...]\n"
         "       zelcall run [--no-wait] NAME-OR-ID\n"
+        "       zelcall watch [--json] [--initial] [--count N] [--max-wait SECONDS] [--poll SECONDS] [--interval "
+        "SECONDS] [--no-reconnect] [NAME-OR-ID ...]\n"
+        "       zelcall wait [--max-wait SECONDS] [--poll SECONDS] [--interval SECONDS] [--no-reconnect] NAME-OR-ID "
+        "VALUE\n"
         "       zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] [-v] "
         "[--user NAME] "
         "[--allow-missing] [--pretty] [--raw] [--json-errors] SERVICE OPERATION [NAME=VALUE ...]\n"
@@ -346,8 +350,8 @@ TEST(Zelcall, HelpDocumentsTheExitCodes) {
         "       zelcall --help | --version\n\n",
         "  -v, --trace", "      --user NAME", "~/.netrc", "zelcall --list [SERVICE]", "  0  success",
         "  1  the kernel answered with a fault", "  2  bad arguments", "  3  transport failure",
-        "  4  the kernel's answer could not be read", "default 127.0.0.1", "default 3773", "@FILE",
-        "{\"type\": \"xsd:short\", \"value\": 5}"})
+        "  4  the kernel's answer could not be read", "  6  watch or wait: the time limit", "default 127.0.0.1",
+        "default 3773", "@FILE", "{\"type\": \"xsd:short\", \"value\": 5}"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 

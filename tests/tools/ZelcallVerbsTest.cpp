@@ -200,9 +200,9 @@ TEST_F(ZelcallVerbsTest, CommandLineMistakes) {
       {{"get"}, "zelcall: get needs at least one NAME-OR-ID\n"},
       {{"set", "Kitchen", "1", "Counter"}, "zelcall: set takes NAME-OR-ID VALUE pairs: 'Counter' has no VALUE\n"},
       {{"run", "Hello", "Lights"}, "zelcall: run takes one NAME-OR-ID\n"},
-      {{"set", "--json", "Kitchen", "1"}, "zelcall: --json is an option of get only\n"},
+      {{"set", "--json", "Kitchen", "1"}, "zelcall: --json is an option of get and watch only\n"},
       {{"get", "--no-wait", "Kitchen"}, "zelcall: --no-wait is an option of run only\n"},
-      {{"--json", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: --json is an option of get only\n"},
+      {{"--json", "IZELSimpleKernel", "GetKernelVersion"}, "zelcall: --json is an option of get and watch only\n"},
   };
   for (const auto& c : cases) {
     const RunResult r = zelcall(c.args);
@@ -238,7 +238,8 @@ TEST(ZelcallVerbsDoc, VerbsComeBeforeTheGenericCall) {
   const std::size_t generic = usage.find("SERVICE OPERATION");
   ASSERT_NE(generic, std::string::npos) << usage;
   for (const char* verb :
-       {"zelcall get [--json] NAME-OR-ID", "zelcall set NAME-OR-ID VALUE", "zelcall run [--no-wait] NAME-OR-ID"})
+       {"zelcall get [--json] NAME-OR-ID", "zelcall set NAME-OR-ID VALUE", "zelcall run [--no-wait] NAME-OR-ID",
+        "zelcall watch [--json] [--initial]", "zelcall wait [--max-wait SECONDS]"})
     EXPECT_LT(usage.find(verb), generic) << verb << " in\n" << usage;
   std::ostringstream help;
   zel::cli::writeHelp(help, zel::zelcall::toolDoc());
@@ -247,10 +248,10 @@ TEST(ZelcallVerbsDoc, VerbsComeBeforeTheGenericCall) {
   const std::vector<zel::zelcall::WordList> words = zel::zelcall::completionWords(zel::zelcall::optionDocs());
   ASSERT_FALSE(words.empty());
   ASSERT_EQ(words[0].context, "");
-  ASSERT_GT(words[0].words.size(), 3U);
-  EXPECT_EQ(std::vector<std::string>(words[0].words.begin(), words[0].words.begin() + 3),
-            (std::vector<std::string>{"get", "set", "run"}));
-  EXPECT_EQ(words[0].words[3].substr(0, 4), "IZEL");
+  ASSERT_GT(words[0].words.size(), 5U);
+  EXPECT_EQ(std::vector<std::string>(words[0].words.begin(), words[0].words.begin() + 5),
+            (std::vector<std::string>{"get", "set", "run", "watch", "wait"}));
+  EXPECT_EQ(words[0].words[5].substr(0, 4), "IZEL");
 }
 
 }  // namespace

@@ -3,17 +3,38 @@
 #include "Fault.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <random>
 
 namespace zel::sim {
 
+MessageSessions::MessageSessions() {
+  std::random_device random;
+  const std::uint64_t drawn = (std::uint64_t{random()} << 32) ^ random();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(drawn));
+  prefix_ = std::string("session-") + hex + "-";
+}
+
+void MessageSessions::requireOn() const {
+  if (off_) serverFault("message sessions are switched off");
+}
+
+bool MessageSessions::valid(const std::string& id) const {
+  requireOn();
+  return sessions_.contains(id);
+}
+
 std::string MessageSessions::start(TFilterType type) {
-  std::string id = "session-" + std::to_string(++started_);
+  requireOn();
+  std::string id = prefix_ + std::to_string(++started_);
   sessions_[id].type = type;
   return id;
 }
 
 MessageSessions::Session& MessageSessions::at(const std::string& id) {
+  requireOn();
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) serverFault("session '" + id + "' does not exist");
   return it->second;

@@ -19,9 +19,16 @@ inline constexpr std::int32_t kVariableWritten = 1001;
 
 class MessageSessions {
  public:
-  // A new session with an empty filter; its ID is "session-N", N counting from 1.
+  // Session IDs are "session-R-N": R is drawn when the kernel starts, so that a kernel started
+  // again never takes a session of the one before for its own, and N counts from 1.
+  MessageSessions();
+
+  // A kernel whose sessions are switched off answers every session call with a fault.
+  void switchOff() { off_ = true; }
+
+  // A new session with an empty filter.
   std::string start(TFilterType type);
-  [[nodiscard]] bool valid(const std::string& id) const { return sessions_.contains(id); }
+  [[nodiscard]] bool valid(const std::string& id) const;
   // A pair matches a message when its sender and its message number are each 0 or equal.
   void addFilter(const std::string& id, std::int32_t sender, std::int32_t message);
   void clearFilter(const std::string& id);
@@ -43,8 +50,13 @@ class MessageSessions {
   // A fault "session 'ID' does not exist" when there is none.
   Session& at(const std::string& id);
 
+  // The fault for every call while the sessions are switched off.
+  void requireOn() const;
+
   std::map<std::string, Session> sessions_;
+  std::string prefix_;
   unsigned started_ = 0;
+  bool off_ = false;
 };
 
 }  // namespace zel::sim
