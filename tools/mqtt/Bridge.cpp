@@ -26,8 +26,9 @@ constexpr std::size_t kMaxSetPayload = 64 * 1024;
 // How soon an unreachable kernel is tried again, and the most the delay grows to.
 constexpr std::chrono::milliseconds kRetryFirst{500};
 constexpr std::chrono::milliseconds kRetryMost{30000};
-// How often the kernel is looked at when no --poll says so.
-constexpr std::chrono::milliseconds kLookInterval{1000};
+// How often the watch's session is fetched when no --poll says so: a fetch with nothing new is
+// one small call.
+constexpr std::chrono::milliseconds kLookInterval{100};
 
 // The ID in a topic level: a decimal number 1-65535.
 std::optional<std::uint16_t> idOf(std::string_view level) {
@@ -72,7 +73,7 @@ Bridge::Bridge(const Settings& settings, TZELKernel& kernel, MqttClient& client,
       client_(client),
       events_(events),
       log_(std::move(log)),
-      follow_(pollingFollow(*kernel.GetVariableManager())),
+      follow_(watchFollow(kernel, settings.poll)),
       retryDelay_(kRetryFirst) {
   context_.prefix = settings.discoveryPrefix;
   context_.base = settings.base;

@@ -3,10 +3,14 @@
 
 #include "api/UZELVarTypes.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class IZELVariableManager;
+namespace zel {
+class IZELKernel;
+}
 
 namespace zel::mqtt {
 
@@ -19,14 +23,14 @@ struct KernelNews {
 class VariableFollow {
  public:
   virtual ~VariableFollow() = default;
-  // From now on, these variables; the next look reports all of them.
+  // From now on, these variables (the same list again keeps the watch as it is).
   virtual void watch(TVariableIDs ids) = 0;
   // One look, without waiting. Throws the call's errors (TransportError: the kernel is away).
   virtual KernelNews look() = 0;
 };
 
-// The polling fallback: every look reads all watched variables (one GetVariables call); the
-// bridge publishes only what differs from what it published.
-std::unique_ptr<VariableFollow> pollingFollow(IZELVariableManager& variables);
+// The library's watch (access/VariableWatch.h): a message session names the variables to read
+// again; with `poll`, every watched variable is read that often instead.
+std::unique_ptr<VariableFollow> watchFollow(IZELKernel& kernel, std::optional<std::chrono::milliseconds> poll);
 
 }  // namespace zel::mqtt

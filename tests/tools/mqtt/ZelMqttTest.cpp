@@ -60,12 +60,11 @@ class ZelMqttTest : public ::testing::Test {
     kernelPort_ = sim_->port();
   }
 
-  // The bridge on the broker, polling often and reading the list again soon, so that tests
-  // wait briefly; ready once the kernel's state is published.
+  // The bridge on the broker, following the kernel's message session and reading the lists
+  // again soon, so that tests wait briefly; ready once the kernel's state is published.
   void startBridge(const std::vector<std::string>& more = {}) {
     std::vector<std::string> argv{
-        ZEL_MQTT,      "-P",   std::to_string(kernelPort_), "--broker", url(), "--poll", "0.05", "--rescan", "0.3",
-        "--kernel-id", "house"};
+        ZEL_MQTT, "-P", std::to_string(kernelPort_), "--broker", url(), "--rescan", "0.3", "--kernel-id", "house"};
     argv.insert(argv.end(), more.begin(), more.end());
     bridge_ = std::make_unique<zeltest::Child>(argv, false, (dir_.path() / "bridge.log").string());
     ASSERT_TRUE(observer().waitFor("zel/bridge/state", "online")) << log();
@@ -321,6 +320,16 @@ TEST_F(ZelMqttTest, OfflineWhenTheBridgeEnds) {
     EXPECT_EQ(zeltools::retained(broker_.port(), "zel/bridge/state"), "offline");
     observer_.reset();
   }
+}
+
+// A kernel whose sessions say nothing: --poll reads every variable that often.
+TEST_F(ZelMqttTest, PollingForAKernelWithoutSessions) {
+  sim_.reset();
+  startKernel({"--no-sessions"});
+  startBridge({"--poll", "0.05"});
+  const std::size_t from = observer().mark();
+  kernel().GetVariableManager()->WriteVariableInteger(10002, 77);
+  EXPECT_TRUE(observer().waitFor("zel/variable/10002", "77", from)) << log();
 }
 
 // JSON states carry the name, ID, type, value and times.
