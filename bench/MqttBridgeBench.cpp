@@ -146,6 +146,7 @@ void report(const char* what, std::vector<double> ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   const int count = argc > 1 ? std::stoi(argv[1]) : 10000;
   const int rounds = argc > 2 ? std::stoi(argv[2]) : 1000;
   const std::string poll = argc > 3 ? argv[3] : "";

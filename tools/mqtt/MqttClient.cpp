@@ -3,6 +3,10 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace zel::mqtt {
 namespace {
 
@@ -55,18 +59,54 @@ MqttClient::MqttClient(ClientSettings settings, ClientEvents events)
   mosquitto_log_callback_set(m, &MqttClient::onLog);
 }
 
-MqttClient::~MqttClient() {
-  if (started_) {
-    mosquitto_disconnect(handle_->m);
-    mosquitto_loop_stop(handle_->m, true);
+MqttClient::~MqttClient() { stop(); }
+
+void MqttClient::start() {
+  if (attempt()) return;
+  connector_ = std::thread([this] { connectLoop(); });
+}
+
+bool MqttClient::attempt() {
+  const int rc = mosquitto_connect_async(handle_->m, settings_.broker.host.c_str(), settings_.broker.port,
+                                         settings_.keepAliveSeconds);
+  if (rc == MOSQ_ERR_SUCCESS) {
+    check(mosquitto_loop_start(handle_->m), "the MQTT thread");
+    std::lock_guard lock(mutex_);
+    looping_ = true;
+    return true;
+  }
+  if (events_.trouble)
+    events_.trouble("cannot reach " + settings_.broker.host + ":" + std::to_string(settings_.broker.port) + " (" +
+                    (rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc)) + "); trying again");
+  return false;
+}
+
+// The library's thread reconnects a connection once made; the first one is ours to retry, as a
+// broker that starts after us (or is restarting) refuses it.
+void MqttClient::connectLoop() {
+  std::chrono::milliseconds delay = settings_.reconnectFirst;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      if (stopSignal_.wait_for(lock, delay, [&] { return stopping_; })) return;
+    }
+    if (attempt()) return;
+    delay = std::min<std::chrono::milliseconds>(delay * 2, settings_.reconnectMost);
   }
 }
 
-void MqttClient::start() {
-  // A broker that cannot be reached now is tried again by the library's thread.
-  mosquitto_connect_async(handle_->m, settings_.broker.host.c_str(), settings_.broker.port, settings_.keepAliveSeconds);
-  check(mosquitto_loop_start(handle_->m), "the MQTT thread");
-  started_ = true;
+void MqttClient::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stopSignal_.notify_all();
+  if (connector_.joinable()) connector_.join();
+  if (looping_) {
+    mosquitto_disconnect(handle_->m);
+    mosquitto_loop_stop(handle_->m, false);
+    looping_ = false;
+  }
 }
 
 void MqttClient::subscribe(std::string filter) {
@@ -82,20 +122,18 @@ bool MqttClient::publish(std::string_view topic, std::string_view payload, bool 
 }
 
 void MqttClient::finish(std::string_view finalPayload, std::chrono::milliseconds limit) {
-  if (!started_) return;
-  int mid = 0;
-  std::unique_lock lock(mutex_);
-  delivered_ = false;
-  const std::string payload(finalPayload);
-  if (connected_ && mosquitto_publish(handle_->m, &mid, settings_.willTopic.c_str(), static_cast<int>(payload.size()),
-                                      payload.data(), 1, true) == MOSQ_ERR_SUCCESS) {
-    awaited_ = mid;
-    deliveredSignal_.wait_for(lock, limit, [&] { return delivered_; });
+  {
+    std::unique_lock lock(mutex_);
+    delivered_ = false;
+    const std::string payload(finalPayload);
+    int mid = 0;
+    if (connected_ && mosquitto_publish(handle_->m, &mid, settings_.willTopic.c_str(), static_cast<int>(payload.size()),
+                                        payload.data(), 1, true) == MOSQ_ERR_SUCCESS) {
+      awaited_ = mid;
+      deliveredSignal_.wait_for(lock, limit, [&] { return delivered_; });
+    }
   }
-  lock.unlock();
-  mosquitto_disconnect(handle_->m);
-  mosquitto_loop_stop(handle_->m, false);
-  started_ = false;
+  stop();
 }
 
 bool MqttClient::connected() const {

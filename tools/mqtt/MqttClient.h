@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct mosquitto;
@@ -68,7 +69,8 @@ class MqttClient {
   MqttClient(const MqttClient&) = delete;
   MqttClient& operator=(const MqttClient&) = delete;
 
-  // Starts the library's thread, which connects and keeps connecting.
+  // Connects in a thread of its own, again and again with a growing delay until the broker takes
+  // the connection; from then on the library's thread keeps it, reconnecting by itself.
   void start();
   // The topic filter is subscribed now when connected, and again on every connect.
   void subscribe(std::string filter);
@@ -81,6 +83,9 @@ class MqttClient {
   [[nodiscard]] bool connected() const;
 
  private:
+  bool attempt();
+  void connectLoop();
+  void stop();
   static void onConnect(mosquitto* handle, void* self, int code);
   static void onDisconnect(mosquitto* handle, void* self, int code);
   static void onMessage(mosquitto* handle, void* self, const mosquitto_message* message);
@@ -94,8 +99,11 @@ class MqttClient {
   mutable std::mutex mutex_;
   std::vector<std::string> filters_;
   bool connected_ = false;
-  bool started_ = false;
-  int awaited_ = -1;  // the message id finish() waits for
+  bool looping_ = false;  // the library's thread runs
+  bool stopping_ = false;
+  std::condition_variable stopSignal_;
+  std::thread connector_;  // the first connection's attempts
+  int awaited_ = -1;       // the message id finish() waits for
   bool delivered_ = false;
   std::condition_variable deliveredSignal_;
 };

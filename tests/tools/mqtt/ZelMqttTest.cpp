@@ -47,6 +47,16 @@ constexpr const char* kHouse = R"({
   "faults": {"write": [10006], "execute": [20002]}
 })";
 
+// Polls the file until it holds the text; false when it does not in time.
+bool waitForText(const std::filesystem::path& file, const std::string& text, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (zeltest::readFile(file).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 class ZelMqttTest : public ::testing::Test {
  protected:
   ZelMqttTest() : house_(dir_.write("house.json", kHouse)) { startKernel(); }
@@ -285,6 +295,18 @@ TEST_F(ZelMqttTest, BrokerRestartedBringsEverythingBack) {
   EXPECT_TRUE(observer().waitFor("zel/variable/10002", "55", from)) << log();
 }
 
+// A broker that comes up after the bridge (as at boot): the bridge keeps trying and gets there.
+TEST_F(ZelMqttTest, BrokerStartedAfterTheBridge) {
+  broker_.stop();
+  bridge_ = std::make_unique<zeltest::Child>(
+      std::vector<std::string>{ZEL_MQTT, "-P", std::to_string(kernelPort_), "--broker", url()}, false,
+      (dir_.path() / "bridge.log").string());
+  ASSERT_TRUE(waitForText(dir_.path() / "bridge.log", "trying again", std::chrono::seconds(5))) << log();
+  broker_.restart();
+  EXPECT_TRUE(observer().waitFor("zel/bridge/state", "online", 0, std::chrono::seconds(8))) << log();
+  EXPECT_TRUE(observer().waitFor("zel/variable/10004", "hi"));
+}
+
 // The kernel stopped: offline, and a set is refused at once; started again (with what was
 // written while it was away): online and that value.
 TEST_F(ZelMqttTest, KernelAwayAndBack) {
@@ -389,16 +411,6 @@ class ZelMqttCredentialsTest : public ::testing::Test {
   Simulator sim_;
   Broker broker_{"zel", "s3cret"};
 };
-
-// Polls the file until it holds the text; false when it does not in time.
-bool waitForText(const std::filesystem::path& file, const std::string& text, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (zeltest::readFile(file).find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // The password from a file or the environment; a wrong one ends the bridge with a clear message.
 TEST_F(ZelMqttCredentialsTest, PasswordFromAFileOrTheEnvironment) {
