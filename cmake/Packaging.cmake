@@ -1,6 +1,6 @@
 # The Debian packages (cpack -G DEB, or scripts/package), one per install component, under /usr:
-#   zelcommand         (component Programs): ZELCommand, zelcall, zel-kernel-sim, the window
-#                      plugin, the man pages and the shell completions;
+#   zelcommand         (component Programs): ZELCommand, zelcall, zel-kernel-sim, zel-mqtt, the
+#                      window plugin, the man pages, the shell completions and zel-mqtt's unit;
 #   libzelcommand-dev  (component Development): the client library, its headers, the CMake
 #                      package and the pkg-config file.
 # Every install() rule names one of the two components; the package test checks that the two
@@ -46,11 +46,12 @@ ZELCommand runs scripts and sets variables of a ZEL kernel from a shell, a
 batch file or a desktop shortcut; with -DEBUG it ends in a window that lists
 every action and its outcome. zelcall calls any operation of the kernel's 13
 SOAP services and prints the outcome as JSON; zel-kernel-sim simulates a whole
-kernel for trying things out and for tests.
+kernel for trying things out and for tests; zel-mqtt publishes the kernel's
+variables and scripts on an MQTT broker, found by Home Assistant by itself.
 
-This package holds the three programs, the Qt window plugin, their man pages
-and completion for bash, zsh and fish. The C++ client library is in
-libzelcommand-dev.")
+This package holds the four programs, the Qt window plugin, their man pages,
+completion for bash, zsh and fish, and the systemd unit zel-mqtt.service (not
+enabled). The C++ client library is in libzelcommand-dev.")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
 # The bash completion is loaded by bash-completion's loader, when that is installed.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SUGGESTS bash-completion)

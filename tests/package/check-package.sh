@@ -79,11 +79,12 @@ dpkg -x "$programs_deb" "$root"
 dpkg -x "$dev_deb" "$root"
 usr=$root/usr
 version=$(sed -n 's/.*kVersion = "\(.*\)";/\1/p' "$build/generated/zel/Version.h")
-for program in ZELCommand zelcall zel-kernel-sim; do
+for program in ZELCommand zelcall zel-kernel-sim zel-mqtt; do
   got=$("$usr/bin/$program" --version)
   [[ $got == "$program $version" ]] || fail "$program --version: '$got'"
 done
 for f in share/man/man1/ZELCommand.1.gz share/man/man1/zelcall.1.gz share/man/man1/zel-kernel-sim.1.gz \
+         share/man/man1/zel-mqtt.1.gz \
          share/bash-completion/completions/zelcall share/bash-completion/completions/ZELCommand \
          share/zsh/vendor-completions/_zelcall share/zsh/vendor-completions/_ZELCommand \
          share/fish/vendor_completions.d/zelcall.fish share/fish/vendor_completions.d/ZELCommand.fish \
@@ -96,6 +97,17 @@ done
 if [[ $with_ui == 1 ]]; then
   find "$usr/lib" -name 'libzelcommand-qt.so' | grep -q . || fail "no window plugin"
 fi
+# The bridge's systemd unit: where this Debian release keeps units (under the prefix in a build
+# for another), run by a dynamic user from its configuration file, and enabled by nothing.
+unit=$root/lib/systemd/system/zel-mqtt.service
+[[ $prefix == /usr ]] || unit=$(find "$root" -name zel-mqtt.service | head -n 1)
+[[ -f $unit ]] || fail "no systemd unit zel-mqtt.service"
+grep -qx 'DynamicUser=yes' "$unit" || fail "zel-mqtt.service runs as no dynamic user"
+grep -q '^ExecStart=/.*/zel-mqtt --config /etc/zelcommand/zel-mqtt.conf$' "$unit" ||
+  fail "zel-mqtt.service does not read /etc/zelcommand/zel-mqtt.conf"
+! holds "$programs_deb" '\.wants/|^etc/' || fail "zelcommand enables a unit or holds files in /etc"
+dpkg-deb --ctrl-tarfile "$programs_deb" | tar -t | grep -Eq 'postinst|prerm' &&
+  fail "zelcommand has maintainer scripts (the unit must stay disabled)"
 
 # gzip -9n: no file name and no time stamp in the header (flag byte 3 without FNAME, bytes
 # 4-7 zero), so that the same text always packs to the same bytes.
@@ -108,7 +120,7 @@ expect_reproducible_gzip() {
   ((bytes[4] + bytes[5] + bytes[6] + bytes[7] == 0)) || fail "$1 carries a time stamp"
   return 0
 }
-for page in ZELCommand zelcall zel-kernel-sim; do
+for page in ZELCommand zelcall zel-kernel-sim zel-mqtt; do
   expect_reproducible_gzip "$usr/share/man/man1/$page.1.gz"
   for section in OPTIONS "EXIT STATUS" ENVIRONMENT EXAMPLES "SEE ALSO"; do
     zcat "$usr/share/man/man1/$page.1.gz" | grep -qx "\.SH $section" || fail "$page.1 lacks $section"

@@ -131,7 +131,21 @@ std::string ObjectTree::location(ID id) const {
   return text;
 }
 
-std::unique_ptr<TZELObject> ObjectTree::record(ID id) const {
+std::unique_ptr<TZELObject> ObjectTree::record(ID id) const { return recordWith(id, children(id)); }
+
+TZELObjects ObjectTree::records(const TZELIDs& ids) const {
+  std::map<ID, std::vector<ID>> childrenOf;
+  for (const auto& [child, e] : entries_)
+    if (child != 0) childrenOf[e.parent].push_back(child);
+  TZELObjects out;
+  for (const ID id : ids) {
+    const auto it = childrenOf.find(id);
+    out.push_back(recordWith(id, it == childrenOf.end() ? std::vector<ID>{} : it->second));
+  }
+  return out;
+}
+
+std::unique_ptr<TZELObject> ObjectTree::recordWith(ID id, std::vector<ID> childIDs) const {
   const TreeEntry& e = object(id);
   auto r = std::make_unique<TZELObject>();
   r->ParentID = e.parent;
@@ -143,7 +157,7 @@ std::unique_ptr<TZELObject> ObjectTree::record(ID id) const {
   r->ObjectPosition = e.position;
   r->ObjectFlag = e.flags;
   r->IsPersistent = e.persistent;
-  r->ChildrenIDs = children(id);
+  r->ChildrenIDs = std::move(childIDs);
   r->HasChildren = !r->ChildrenIDs.empty();
   return r;
 }

@@ -74,11 +74,14 @@ class ObjectTree {
   // The names from below the root down to the object, joined with "\".
   [[nodiscard]] std::string location(ID id) const;
   [[nodiscard]] std::unique_ptr<TZELObject> record(ID id) const;
+  // The records of many, their children found in one pass over the tree rather than one per record.
+  [[nodiscard]] TZELObjects records(const TZELIDs& ids) const;
 
   // "variable", "script", ... as the faults name an object of the type.
   static std::string noun(TZELObjectType type);
 
  private:
+  [[nodiscard]] std::unique_ptr<TZELObject> recordWith(ID id, std::vector<ID> childIDs) const;
   std::map<ID, TreeEntry> entries_;
 };
 

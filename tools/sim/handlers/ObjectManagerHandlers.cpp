@@ -77,11 +77,7 @@ void addObjectManagerHandlers(Dispatcher& dispatch, KernelData& data) {
   dispatch.on(ops::ObjectExists, [&tree](ID id) { return tree.isObject(id); });
   dispatch.on(ops::CheckObject, [&tree](ID id) { static_cast<void>(tree.object(id)); });
   dispatch.on(ops::GetObject, [&tree](ID id) { return tree.record(id); });
-  dispatch.on(ops::GetObjects, [&tree](const TZELIDs& ids) {
-    TZELObjects records;
-    for (const ID id : ids) records.push_back(tree.record(id));
-    return records;
-  });
+  dispatch.on(ops::GetObjects, [&tree](const TZELIDs& ids) { return tree.records(ids); });
   dispatch.on(ops::GetObjectList, [&tree] { return tree.all(); });
   dispatch.on(ops::GetObjectIDByName, [&tree](const std::string& name, ID parent) { return tree.named(name, parent); });
   dispatch.on(ops::GetObjectIDByNameEx, [&tree](const std::string& name, ID parent, TZELObjectType type) {
