@@ -11,7 +11,8 @@
 #include "api/UZELVariableManager.h"
 #include "client/base/Errors.h"
 #include "client/json/JsonWriter.h"
-#include "tools/zelcall/VarValueJson.h"
+#include "tools/common/VarValueJson.h"
+#include "client/base/HostPort.h"
 
 #include <algorithm>
 #include <charconv>
@@ -78,7 +79,7 @@ Bridge::Bridge(const Settings& settings, TZELKernel& kernel, MqttClient& client,
   context_.prefix = settings.discoveryPrefix;
   context_.base = settings.base;
   context_.kernelId = settings.kernelId.empty() ? defaultKernelId(kernel.host(), kernel.port()) : settings.kernelId;
-  context_.kernelName = "ZEL kernel " + kernel.host() + ":" + std::to_string(kernel.port());
+  context_.kernelName = "ZEL kernel " + joinHostPort(kernel.host(), kernel.port());
   context_.json = settings.json;
   client_.subscribe(settings.base + "/variable/+/set");
   client_.subscribe(settings.base + "/script/+/run");
@@ -123,7 +124,7 @@ void Bridge::attempt(const std::function<void()>& step) {
 void Bridge::handle(const BridgeEvent& event) {
   switch (event.kind) {
     case BridgeEvent::Kind::Connected:
-      log_("connected to the broker " + settings_.broker.host + ":" + std::to_string(settings_.broker.port));
+      log_("connected to the broker " + joinHostPort(settings_.broker.host, settings_.broker.port));
       publishAll();
       return;
     case BridgeEvent::Kind::Refused: {
@@ -380,7 +381,7 @@ void Bridge::look() {
 void Bridge::kernelLost(const std::exception& error) {
   if (kernelUp_ || !synced_) {
     if (kernelUp_ || toldUnknown_.insert("kernel away").second)
-      log_("cannot reach the kernel at " + kernel_.host() + ":" + std::to_string(kernel_.port()) + " (" + error.what() +
+      log_("cannot reach the kernel at " + joinHostPort(kernel_.host(), kernel_.port()) + " (" + error.what() +
            "); trying again");
     publish(bridgeStateTopic(context_), "offline", true);
   }

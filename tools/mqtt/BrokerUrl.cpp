@@ -1,8 +1,10 @@
 #include "BrokerUrl.h"
 
 #include "client/base/AsciiCase.h"
+#include "client/base/HostPort.h"
 
-#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace zel::mqtt {
@@ -22,29 +24,20 @@ BrokerUrl parseBrokerUrl(std::string_view text) {
   if (rest.ends_with('/')) rest.remove_suffix(1);
   if (rest.empty() || rest.find_first_of("/@?# ") != std::string_view::npos)
     throw std::invalid_argument("'" + std::string(text) + "': a broker URL holds a host and a port only");
-  std::string_view port;
-  if (rest.starts_with('[')) {
-    const std::size_t close = rest.find(']');
-    if (close == std::string_view::npos || close < 2)
-      throw std::invalid_argument("'" + std::string(text) + "': an IPv6 address needs its closing ]");
-    url.host = std::string(rest.substr(1, close - 1));
-    rest.remove_prefix(close + 1);
-    if (!rest.empty() && rest.front() != ':')
-      throw std::invalid_argument("'" + std::string(text) + "': only :PORT may follow the ]");
-    if (!rest.empty()) port = rest.substr(1);
-  } else {
-    const std::size_t colon = rest.find(':');
-    url.host = std::string(rest.substr(0, colon));
-    if (colon != std::string_view::npos) port = rest.substr(colon + 1);
-    if (colon != std::string_view::npos && port.empty()) port = "x";  // "host:" names no port
-  }
+  const HostPortText parts = splitHostPort(rest);
+  if (parts.problem == HostPortText::Problem::UnclosedBracket || rest.starts_with("[]"))
+    throw std::invalid_argument("'" + std::string(text) + "': an IPv6 address needs its closing ]");
+  if (parts.problem == HostPortText::Problem::TextAfterBracket)
+    throw std::invalid_argument("'" + std::string(text) + "': only :PORT may follow the ]");
+  if (!parts.bracketed && parts.host.find(':') != std::string_view::npos)
+    throw std::invalid_argument("'" + std::string(text) + "': write an IPv6 address in brackets, as [::1]:1883");
+  url.host = std::string(parts.host);
   if (url.host.empty()) throw std::invalid_argument("'" + std::string(text) + "' names no host");
-  if (!port.empty()) {
-    int p = 0;
-    const auto r = std::from_chars(port.data(), port.data() + port.size(), p);
-    if (r.ec != std::errc() || r.ptr != port.data() + port.size() || p < 1 || p > 65535)
+  if (parts.port) {
+    const std::optional<std::int64_t> port = portOfText(*parts.port);
+    if (!port || *port < 1 || *port > 65535)
       throw std::invalid_argument("'" + std::string(text) + "': the port is not 1-65535");
-    url.port = p;
+    url.port = static_cast<int>(*port);
   }
   return url;
 }

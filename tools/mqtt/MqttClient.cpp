@@ -1,5 +1,7 @@
 #include "MqttClient.h"
 
+#include "client/base/HostPort.h"
+
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
@@ -76,7 +78,7 @@ bool MqttClient::attempt() {
     return true;
   }
   if (events_.trouble)
-    events_.trouble("cannot reach " + settings_.broker.host + ":" + std::to_string(settings_.broker.port) + " (" +
+    events_.trouble("cannot reach " + joinHostPort(settings_.broker.host, settings_.broker.port) + " (" +
                     (rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc)) + "); trying again");
   return false;
 }

@@ -46,14 +46,14 @@ const cli::Option<Settings> kOptions[] = {
       "the kernel's host (ZEL_HOST when not given; default 127.0.0.1); also HOST:PORT, [IPv6]:PORT or "
       "http://HOST:PORT/"},
      [](Settings& s, std::string_view v) {
-       zelcall::HostGiven given = zelcall::parseHost(v);
+       tools::HostGiven given = tools::parseHost(v);
        s.kernel.host = std::move(given.host);
        s.kernel.hostPort = given.port;
      }},
     {{"port", 'P', "PORT", ValueKind::Text,
       "the kernel's port (ZEL_PORT when not given; default 3773): decimal, or hexadecimal after $, x or 0x"},
      [](Settings& s, std::string_view v) {
-       s.kernel.port = zelcall::parsePort(v);
+       s.kernel.port = tools::parsePort(v);
        if (!s.kernel.port) throw CommandLineError("bad port '" + std::string(v) + "'");
      }},
     {{"user", 0, "NAME", ValueKind::Text,

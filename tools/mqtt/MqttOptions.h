@@ -5,7 +5,7 @@
 #include "BrokerUrl.h"
 #include "cli/CommandLine.h"
 #include "cli/ToolDoc.h"
-#include "tools/zelcall/ZelcallOptions.h"
+#include "tools/common/KernelAddress.h"
 
 #include <chrono>
 #include <optional>
@@ -15,11 +15,16 @@
 
 namespace zel::mqtt {
 
+// The kernel as zelcall takes it: host, port, user and time-outs.
+struct KernelSettings : tools::KernelAddress {
+  std::optional<std::string> user;
+  std::optional<std::chrono::milliseconds> timeout;
+};
+
 struct Settings {
   bool help = false;
   bool version = false;
-  // The kernel as zelcall takes it: host, port, user and time-outs.
-  zelcall::Settings kernel;
+  KernelSettings kernel;
   BrokerUrl broker = {false, "127.0.0.1", 1883};
   bool mqtt5 = false;
   std::string brokerUser;

@@ -12,6 +12,7 @@
 #include "api/UZELScriptEngine.h"
 #include "api/UZELSimpleKernel.h"
 #include "api/UZELVariableManager.h"
+#include "client/base/HostPort.h"
 #include "kernel/UZELKernel.h"
 
 #include "zel/Version.h"
@@ -54,7 +55,7 @@ void brokerCredentials(const Settings& settings, ClientSettings& client) {
 }
 
 int run(const Settings& settings) {
-  const zel::zelcall::Target target = zel::zelcall::resolveTarget(settings.kernel, env("ZEL_HOST"), env("ZEL_PORT"));
+  const zel::tools::Target target = zel::tools::resolveTarget(settings.kernel, env("ZEL_HOST"), env("ZEL_PORT"));
   zel::TZELKernel kernel(target.host, target.port);
   if (settings.kernel.timeout) {
     zel::Timeouts t = kernel.timeouts();
@@ -96,8 +97,8 @@ int run(const Settings& settings) {
   }
   Bridge bridge(settings, kernel, *mqtt, events, logLine);
   watchStopSignals([&] { events.push({BridgeEvent::Kind::Stop, 0, {}, {}}); });
-  logLine("bridging the kernel at " + target.host + ":" + std::to_string(target.port) + " to the broker " +
-          settings.broker.host + ":" + std::to_string(settings.broker.port));
+  logLine("bridging the kernel at " + zel::joinHostPort(target.host, target.port) + " to the broker " +
+          zel::joinHostPort(settings.broker.host, settings.broker.port));
   mqtt->start();
   const int code = bridge.run();
   mqtt->finish("offline", std::chrono::seconds(2));

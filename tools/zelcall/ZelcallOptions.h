@@ -4,6 +4,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ToolDoc.h"
+#include "tools/common/KernelAddress.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,12 +18,9 @@ namespace zel::zelcall {
 
 enum class Mode { Call, Help, Version, List, Describe, Completion };
 
-struct Settings {
+struct Settings : tools::KernelAddress {
   Mode mode = Mode::Call;
   std::string_view modeOption;      // the option that chose the mode, for messages
-  std::optional<std::string> host;  // given by an option ("[::1]" with its brackets)
-  std::optional<int> hostPort;      // the port written into -H's value, if any
-  std::optional<int> port;          // given by an option
   std::uint16_t instance = 0;
   bool allowMissing = false;
   std::optional<std::chrono::milliseconds> timeout;         // 0: no limit
@@ -55,25 +53,12 @@ Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>
 // goes out as JSON when the option stands among the words (before a lone "--").
 bool asksForJsonErrors(std::span<char* const> words);
 
-// Where to call: the option, else the environment (ZEL_HOST, ZEL_PORT; empty counts as
-// unset), else 127.0.0.1 and 3773. Throws cli::CommandLineError for a ZEL_PORT that is no port.
-struct Target {
-  std::string host;
-  int port;
-};
-Target resolveTarget(const Settings& settings, const char* envHost, const char* envPort);
-
-// A port number 1-65535 by the command lines' integer rule (cli/IntegerText.h: decimal, or
-// hexadecimal after $, x or 0x, as ZELCommand's -PORT); nullopt otherwise.
-std::optional<int> parsePort(std::string_view text);
-
-// The kernel's address as -H and ZEL_HOST take it: host, host:port, [v6], [v6]:port or
-// http://host[:port][/]. Throws cli::CommandLineError for anything else.
-struct HostGiven {
-  std::string host;
-  std::optional<int> port;
-};
-HostGiven parseHost(std::string_view text);
+// The kernel's address as -H, -P, ZEL_HOST and ZEL_PORT give it: tools/common/KernelAddress.h.
+using tools::HostGiven;
+using tools::parseHost;
+using tools::parsePort;
+using tools::resolveTarget;
+using tools::Target;
 
 const cli::ToolDoc& toolDoc();
 

@@ -1,7 +1,7 @@
 #include "ZelcallVerbs.h"
 
 #include "TraceWriter.h"
-#include "VarValueJson.h"
+#include "tools/common/VarValueJson.h"
 #include "ZelcallConnection.h"
 #include "ZelcallExit.h"
 #include "ZelcallWatch.h"

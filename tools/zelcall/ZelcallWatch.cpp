@@ -2,7 +2,7 @@
 
 #include "tools/common/JsonValues.h"
 #include "TraceWriter.h"
-#include "VarValueJson.h"
+#include "tools/common/VarValueJson.h"
 #include "ZelcallConnection.h"
 #include "ZelcallExit.h"
 
@@ -15,6 +15,7 @@
 #include "client/base/Errors.h"
 #include "client/json/JsonWriter.h"
 #include "kernel/UZELKernel.h"
+#include "client/base/HostPort.h"
 
 #include <algorithm>
 #include <csignal>
@@ -153,7 +154,7 @@ class Follow {
         }
         return std::nullopt;
       case WatchEvent::Kind::Reachable:
-        tell_("the kernel at " + target_.host + ":" + std::to_string(target_.port) + " answers again");
+        tell_("the kernel at " + joinHostPort(target_.host, target_.port) + " answers again");
         return std::nullopt;
       case WatchEvent::Kind::Removed:
         tell_("variable " + quoted(event.variable.name) + " (" + std::to_string(event.variable.id) +

@@ -1,4 +1,4 @@
-// A variable's value (TZELVarValue) in the forms zelcall's verbs print: its JSON value, and the
+// A variable's value (TZELVarValue) in the forms zelcall's verbs and zel-mqtt print: its JSON value, and the
 // plain text of `zelcall get`. Each kind goes by the one JSON mapping (JsonValues.h).
 #pragma once
 

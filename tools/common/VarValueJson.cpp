@@ -1,7 +1,7 @@
 #include "VarValueJson.h"
 
 #include "client/json/JsonWriter.h"
-#include "tools/common/JsonValues.h"
+#include "JsonValues.h"
 
 namespace zel {
 namespace {
