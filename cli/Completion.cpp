@@ -60,9 +60,10 @@ std::string wordWalkCases(std::span<const OptionDoc> options, const Syntax& synt
 
 std::string fishOptionOffers(std::span<const OptionDoc> options, const Syntax& syntax) {
   std::string s;
-  for (const OptionDoc& o : options)
-    s += "    printf '%s\\t%s\\n' " + longSpelling(o, syntax) + " " + fishQuoted(o.help.substr(0, o.help.find(". "))) +
-         "\n";
+  for (const OptionDoc& o : options) {
+    const std::string help = helpOf(o);
+    s += "    printf '%s\\t%s\\n' " + longSpelling(o, syntax) + " " + fishQuoted(help.substr(0, help.find(". "))) + "\n";
+  }
   return s;
 }
 
@@ -104,7 +105,7 @@ std::string fishCompleteLines(std::string_view program, std::span<const OptionDo
       s += " -a '(__fish_print_hostnames)'";
     else if (takesWordList(o.valueKind))
       s += " -a '(" + std::string(wordsFunction) + " " + longSpelling(o, syntax) + ")'";
-    s += " -d " + fishQuoted(menuText(o.help, "(;")) + '\n';
+    s += " -d " + fishQuoted(menuText(helpOf(o), "(;")) + '\n';
   }
   return s;
 }

@@ -41,8 +41,11 @@ void writeHelpOptions(std::ostream& out, std::span<const OptionDoc> options, con
   std::vector<std::string> synopses;
   synopses.reserve(options.size());
   for (const OptionDoc& o : options) synopses.push_back(optionSynopsis(o, syntax));
+  std::vector<std::string> helps;
+  helps.reserve(options.size());
+  for (const OptionDoc& o : options) helps.push_back(helpOf(o));
   std::vector<DocItem> items;
-  for (std::size_t i = 0; i < options.size(); ++i) items.push_back({synopses[i], options[i].help});
+  for (std::size_t i = 0; i < options.size(); ++i) items.push_back({synopses[i], helps[i]});
   helpItems(out, items, width);
 }
 

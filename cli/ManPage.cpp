@@ -35,13 +35,13 @@ void writeManOptions(std::ostream& out, std::span<const OptionDoc> options, cons
     if (syntax.singleDashLong) {
       out << ".BR \\" << longSpelling(o, syntax) << " \", \" \\" << shortSpelling(o);
       if (!o.valueName.empty()) out << " \" \\fI" << o.valueName << "\\fR\"";
-      out << '\n' << o.help << '\n';
+      out << '\n' << helpOf(o) << '\n';
       continue;
     }
     if (o.shortName != 0) out << "\\fB\\-" << o.shortName << "\\fR, ";
     out << "\\fB" << roff(longSpelling(o, syntax)) << "\\fR";
     if (!o.valueName.empty()) out << " \\fI" << roff(o.valueName) << "\\fR";
-    out << '\n' << roff(o.help) << '\n';
+    out << '\n' << roff(helpOf(o)) << '\n';
   }
 }
 

@@ -34,4 +34,19 @@ bool isSpelled(std::string_view word, const OptionDoc& option, const Syntax& syn
          (option.shortName != 0 && spelledAs(word, shortSpelling(option), syntax));
 }
 
+std::string helpOf(const OptionDoc& option) {
+  if (option.scope.empty()) return std::string(option.help);
+  return std::string(option.scope) + ": " + std::string(option.help);
+}
+
+bool belongsTo(const OptionDoc& option, std::string_view subcommand) {
+  if (option.scope.empty()) return true;
+  for (std::string_view rest = option.scope; !rest.empty();) {
+    const std::size_t comma = rest.find(", ");
+    if (rest.substr(0, comma) == subcommand) return true;
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 2);
+  }
+  return false;
+}
+
 }  // namespace zel::cli

@@ -37,7 +37,22 @@ struct OptionDoc {
   std::string_view help;
   SynopsisForm form = {};
   int pass = 1;  // for a table read in passes: the pass that reads the option
+  // The subcommands the option belongs to, as the help names them ("get, watch"); empty: it
+  // belongs to every one. The help and man page put them before the help ("get, watch: ...").
+  std::string_view scope;
 };
+
+// The option as one that belongs to the subcommands named.
+constexpr OptionDoc scoped(std::string_view scope, OptionDoc option) {
+  option.scope = scope;
+  return option;
+}
+
+// What the help, the man page and the completion say of the option: its help, after its scope.
+std::string helpOf(const OptionDoc& option);
+
+// Whether the option belongs to the subcommand (its scope is empty, or names it).
+bool belongsTo(const OptionDoc& option, std::string_view subcommand);
 
 // How a table's options are written and matched. The defaults are getopt_long's.
 struct Syntax {

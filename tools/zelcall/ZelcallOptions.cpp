@@ -59,7 +59,7 @@ constexpr cli::FixedText kTimeoutHelp = cli::joined(
     "answer, ExecuteScript's included; a kernel silent for longer is a transport failure (exit code ",
     cli::decimalText(kTransport), ")");
 constexpr cli::FixedText kMaxWaitHelp = cli::joined(
-    "watch, wait: end after SECONDS (a decimal number) with exit code ", cli::decimalText(kTimeLimit),
+    "end after SECONDS (a decimal number) with exit code ", cli::decimalText(kTimeLimit),
     " (see EXIT STATUS)");
 constexpr cli::FixedText kCredentialsText = cli::joined(
      "When the kernel (or a proxy server) asks for HTTP credentials, they come from ~/.netrc (\"machine HOST "
@@ -125,30 +125,33 @@ const cli::Option<Settings> kOptions[] = {
       "when the call fails, write the error to stdout as well, as {\"error\": {\"kind\": ..., \"code\": <exit "
       "code>, \"message\": ...}} (see ERRORS AS JSON); the message on stderr and the exit code stay"},
      [](Settings& s, std::string_view) { s.jsonErrors = true; }},
-    {{"json", 0, "", ValueKind::None,
-      "get, watch: print each variable as a JSON object with its name, ID and type (watch: one per change)"},
+    {cli::scoped("get, watch", {"json", 0, "", ValueKind::None,
+                                "print each variable as a JSON object with its name, ID and type (watch: one per "
+                                "change)"}),
      [](Settings& s, std::string_view) { s.json = true; }},
-    {{"no-wait", 0, "", ValueKind::None, "run: start the script and do not wait for it"},
+    {cli::scoped("run", {"no-wait", 0, "", ValueKind::None, "start the script and do not wait for it"}),
      [](Settings& s, std::string_view) { s.noWait = true; }},
-    {{"initial", 0, "", ValueKind::None, "watch: print the present values first, one line each"},
+    {cli::scoped("watch", {"initial", 0, "", ValueKind::None, "print the present values first, one line each"}),
      [](Settings& s, std::string_view) { s.initial = true; }},
-    {{"count", 0, "N", ValueKind::Text, "watch: end after N changes (1-1000000000), exit code 0"},
+    {cli::scoped("watch", {"count", 0, "N", ValueKind::Text, "end after N changes (1-1000000000), exit code 0"}),
      [](Settings& s, std::string_view v) {
        s.count = parseNumber(v, 1, 1'000'000'000);
        if (!s.count) throw CommandLineError("bad count '" + std::string(v) + "' (1 to 1000000000)");
      }},
-    {{"max-wait", 0, "SECONDS", ValueKind::Text,
-      kMaxWaitHelp.view()},
+    {cli::scoped("watch, wait", {"max-wait", 0, "SECONDS", ValueKind::Text, kMaxWaitHelp.view()}),
      [](Settings& s, std::string_view v) { s.maxWait = parseSeconds(v, "--max-wait"); }},
-    {{"poll", 0, "SECONDS", ValueKind::Text,
-      "watch, wait: read the variables every SECONDS and compare their times, instead of a message session (for a "
-      "kernel whose sessions say nothing about variables)"},
+    {cli::scoped("watch, wait",
+                 {"poll", 0, "SECONDS", ValueKind::Text,
+                  "read the variables every SECONDS and compare their times, instead of a message session (for a "
+                  "kernel whose sessions say nothing about variables)"}),
      [](Settings& s, std::string_view v) { s.poll = parseSeconds(v, "--poll"); }},
-    {{"interval", 0, "SECONDS", ValueKind::Text, "watch, wait: fetch the message session every SECONDS (default 0.1)"},
+    {cli::scoped("watch, wait",
+                 {"interval", 0, "SECONDS", ValueKind::Text, "fetch the message session every SECONDS (default 0.1)"}),
      [](Settings& s, std::string_view v) { s.interval = parseSeconds(v, "--interval"); }},
-    {{"no-reconnect", 0, "", ValueKind::None,
-      "watch, wait: end when the kernel cannot be reached, with the transport failure's exit code, instead of "
-      "trying again"},
+    {cli::scoped("watch, wait",
+                 {"no-reconnect", 0, "", ValueKind::None,
+                  "end when the kernel cannot be reached, with the transport failure's exit code, instead of "
+                  "trying again"}),
      [](Settings& s, std::string_view) { s.noReconnect = true; }},
     {{"list", 0, "", ValueKind::None,
       "print every operation with its parameter names and types, of all services or of the one SERVICE given; "
@@ -185,14 +188,8 @@ const std::vector<std::string> kSynopsisForms = [] {
   std::vector<std::string> forms;
   for (const cli::DocItem& v : verbItems()) forms.emplace_back(v.term);
   std::vector<cli::OptionDoc> callOptions;
-  std::ranges::copy_if(kOptionDocs, std::back_inserter(callOptions), [](const cli::OptionDoc& o) {
-    return std::ranges::none_of(verbDocs(), [&](const VerbDoc& v) {
-      const std::string form = "[--" + std::string(o.longName);
-      const std::size_t at = v.operands.find(form);
-      return at != std::string_view::npos && (v.operands.substr(at + form.size()).starts_with("]") ||
-                                              v.operands.substr(at + form.size()).starts_with(" "));
-    });
-  });
+  std::ranges::copy_if(kOptionDocs, std::back_inserter(callOptions),
+                       [](const cli::OptionDoc& o) { return o.scope.empty(); });
   std::ranges::move(cli::synopsisForms(callOptions, "SERVICE OPERATION [NAME=VALUE ...]"), std::back_inserter(forms));
   return forms;
 }();
@@ -329,7 +326,12 @@ std::span<const cli::OptionDoc> optionDocs() { return kOptionDocs; }
 
 Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>& operands) {
   Settings s;
-  operands = cli::applyCommandLine(kOptions, s, words);
+  cli::ParsedLine line = cli::splitCommandLine(kOptionDocs, words);
+  for (const cli::ParsedOption& o : line.options) {
+    kOptions[o.index].apply(s, o.value);
+    if (!kOptionDocs[o.index].scope.empty()) s.scopedGiven.push_back(&kOptionDocs[o.index]);
+  }
+  operands = std::move(line.operands);
   return s;
 }
 

@@ -41,6 +41,8 @@ struct Settings : tools::KernelAddress {
   std::optional<std::chrono::milliseconds> poll;      // poll the variables this often, no session
   std::optional<std::chrono::milliseconds> interval;  // fetch the session this often
   bool noReconnect = false;                           // an outage ends the watch
+  // The options given that belong to some verbs only, for the check that the verb is one of them.
+  std::vector<const cli::OptionDoc*> scopedGiven;
 };
 
 std::span<const cli::OptionDoc> optionDocs();

@@ -1,12 +1,14 @@
 #include "ZelcallVerbDocs.h"
 
+#include "ZelcallOptions.h"
+
 #include <string>
 
 namespace zel::zelcall {
 namespace {
 
 constexpr VerbDoc kVerbs[] = {
-    {Verb::Get, "get", "[--json] NAME-OR-ID ...",
+    {Verb::Get, "get", "NAME-OR-ID ...",
      "prints each variable's value on a line of its own: a string as it is, a number as its JSON text, a boolean as "
      "true or false, a variant or an array as JSON; with --json each line is {\"name\": ..., \"id\": ..., \"type\": "
      "..., \"value\": ...}"},
@@ -14,12 +16,10 @@ constexpr VerbDoc kVerbs[] = {
      "writes each VALUE into its variable by the variable's type, converted as ZELCommand's -SET converts it: a "
      "boolean from a number (not 0 is true) or true/false in any case, an integer from decimal or hexadecimal "
      "($FF, 0xFF), a float with a decimal point, a string as it is"},
-    {Verb::Run, "run", "[--no-wait] NAME-OR-ID",
+    {Verb::Run, "run", "NAME-OR-ID",
      "runs the script, waits for it and prints its output (nothing when it is only white space); with --no-wait "
      "the kernel starts it and answers at once"},
-    {Verb::Watch, "watch",
-     "[--json] [--initial] [--count N] [--max-wait SECONDS] [--poll SECONDS] [--interval SECONDS] [--no-reconnect] "
-     "[NAME-OR-ID ...]",
+    {Verb::Watch, "watch", "[NAME-OR-ID ...]",
      "prints a line for each write to the variables (every variable when none is named) as it happens, flushed at "
      "once: the time of the write, the name and the value, with \"(unchanged)\" after a write of the value the "
      "variable held; with --json each line is {\"time\", \"name\", \"id\", \"type\", \"value\", \"changed\": true "
@@ -28,7 +28,7 @@ constexpr VerbDoc kVerbs[] = {
      "that cannot be reached is told once on stderr and tried again, with a growing delay, unless --no-reconnect. "
      "--initial prints the present values first ({\"initial\": true}); --count N ends after N changes; --max-wait "
      "ends with exit code 6; otherwise Ctrl-C ends it, with exit code 0. Variables made later join after a re-sync"},
-    {Verb::Wait, "wait", "[--max-wait SECONDS] [--poll SECONDS] [--interval SECONDS] [--no-reconnect] NAME-OR-ID VALUE",
+    {Verb::Wait, "wait", "NAME-OR-ID VALUE",
      "waits until the variable holds VALUE, converted by the variable's type as set converts it, and exits 0 (at once "
      "when it already does); with --max-wait, exit code 6 when the time passes first. Prints nothing"},
 };
@@ -53,7 +53,14 @@ std::span<const cli::DocItem> verbItems() {
   // Made when first asked for: other files' tables are built from it as the program starts.
   static const std::vector<std::string> terms = [] {
     std::vector<std::string> t;
-    for (const VerbDoc& v : kVerbs) t.push_back(std::string(v.name) + " " + std::string(v.operands));
+    for (const VerbDoc& v : kVerbs) {
+      // The verb's own options, from their rows in the option table, in its order.
+      std::string term(v.name);
+      for (const cli::OptionDoc& o : optionDocs())
+        if (!o.scope.empty() && cli::belongsTo(o, v.name))
+          term += " [--" + std::string(o.longName) + (o.valueName.empty() ? "" : " " + std::string(o.valueName)) + "]";
+      t.push_back(term + " " + std::string(v.operands));
+    }
     return t;
   }();
   static const std::vector<cli::DocItem> items = [] {

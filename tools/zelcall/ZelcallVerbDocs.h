@@ -17,7 +17,7 @@ enum class Verb { Get, Set, Run, Watch, Wait };
 struct VerbDoc {
   Verb verb;
   std::string_view name;      // "get"
-  std::string_view operands;  // "[--json] NAME-OR-ID ..."
+  std::string_view operands;  // "NAME-OR-ID ..."; the verb's own options come from their rows (cli::scoped)
   std::string_view text;      // what it does
 };
 

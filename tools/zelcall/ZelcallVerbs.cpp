@@ -191,40 +191,25 @@ class VerbRun {
   int exit_ = kOk;
 };
 
-}  // namespace
+// "get, watch" as a sentence says it: "get and watch".
+std::string spokenList(std::string_view list) {
+  std::string text(list);
+  if (const std::size_t last = text.rfind(", "); last != std::string::npos) text.replace(last, 2, " and ");
+  return text;
+}
 
-namespace {
-
-// The options that belong to verbs, with the verbs they belong to.
-struct VerbOption {
-  std::string_view option;
-  bool (*given)(const Settings&);
-  std::initializer_list<Verb> verbs;
-  std::string_view verbsText;
-};
-const VerbOption kVerbOptions[] = {
-    {"--json", [](const Settings& s) { return s.json; }, {Verb::Get, Verb::Watch}, "get and watch"},
-    {"--no-wait", [](const Settings& s) { return s.noWait; }, {Verb::Run}, "run"},
-    {"--initial", [](const Settings& s) { return s.initial; }, {Verb::Watch}, "watch"},
-    {"--count", [](const Settings& s) { return s.count.has_value(); }, {Verb::Watch}, "watch"},
-    {"--max-wait",
-     [](const Settings& s) { return s.maxWait.has_value(); },
-     {Verb::Watch, Verb::Wait},
-     "watch and wait"},
-    {"--poll", [](const Settings& s) { return s.poll.has_value(); }, {Verb::Watch, Verb::Wait}, "watch and wait"},
-    {"--interval",
-     [](const Settings& s) { return s.interval.has_value(); },
-     {Verb::Watch, Verb::Wait},
-     "watch and wait"},
-    {"--no-reconnect", [](const Settings& s) { return s.noReconnect; }, {Verb::Watch, Verb::Wait}, "watch and wait"},
-};
+std::string_view nameOf(Verb verb) {
+  for (const VerbDoc& v : verbDocs())
+    if (v.verb == verb) return v.name;
+  return {};
+}
 
 }  // namespace
 
 void requireVerbOptions(std::optional<Verb> verb, const Settings& settings) {
-  for (const VerbOption& o : kVerbOptions)
-    if (o.given(settings) && (!verb || std::ranges::find(o.verbs, *verb) == o.verbs.end()))
-      throw CommandLineError(std::string(o.option) + " is an option of " + std::string(o.verbsText) + " only");
+  for (const cli::OptionDoc* o : settings.scopedGiven)
+    if (!verb || !cli::belongsTo(*o, nameOf(*verb)))
+      throw CommandLineError("--" + std::string(o->longName) + " is an option of " + spokenList(o->scope) + " only");
 }
 
 int runVerb(Verb verb, std::span<const std::string> words, const Settings& settings, const Target& target,
