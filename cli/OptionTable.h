@@ -39,7 +39,7 @@ struct OptionDoc {
   int pass = 1;  // for a table read in passes: the pass that reads the option
   // The subcommands the option belongs to, as the help names them ("get, watch"); empty: it
   // belongs to every one. The help and man page put them before the help ("get, watch: ...").
-  std::string_view scope;
+  std::string_view scope = {};
 };
 
 // The option as one that belongs to the subcommands named.

@@ -104,9 +104,7 @@ const cli::ToolDoc kDoc{
     "Every operation of the kernel's 13 services is answered, from a state made from DATAFILE: the identity "
     "service, variables, scripts and the script engine, the object tree (categories, events, media, timers), "
     "module libraries and instances with their data, and message sessions. Writes and runs change the state for "
-    "later calls. A fault is answered with HTTP 500; other paths answer 404, methods other than POST 405.
-
-"
+    "later calls. A fault is answered with HTTP 500; other paths answer 404, methods other than POST 405.\n\n"
     "Message sessions (IZELSOAPServer) queue a message for every write to a variable (sender: the variable, "
     "message 1001, data: the value written) until the session's next fetch, at most 1000 per session. They live "
     "as long as the process: a simulator started again on the same port with the same data knows none of the "
