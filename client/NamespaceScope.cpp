@@ -17,6 +17,25 @@ bool declaration(std::string_view name, std::string_view& prefix) {
 
 }  // namespace
 
+void NamespaceScope::declare(std::string_view prefix, std::string_view ns) {
+  const auto index = static_cast<std::int64_t>(declarations_.size());
+  auto [it, added] = innermost_.try_emplace(std::string(prefix), index);
+  declarations_.push_back({std::string(prefix), std::string(ns), added ? -1 : it->second});
+  it->second = index;
+}
+
+void NamespaceScope::undeclareTo(std::size_t size) {
+  while (declarations_.size() > size) {
+    const Declaration& d = declarations_.back();
+    const auto it = innermost_.find(std::string_view(d.prefix));
+    if (d.hidden < 0)
+      innermost_.erase(it);
+    else
+      it->second = d.hidden;
+    declarations_.pop_back();
+  }
+}
+
 void NamespaceScope::enter(std::span<const XmlAttribute> attributes) {
   ++depth_;
   bool opened = false;
@@ -27,7 +46,7 @@ void NamespaceScope::enter(std::span<const XmlAttribute> attributes) {
       levels_.push_back({declarations_.size(), depth_, false});
       opened = true;
     }
-    declarations_.push_back({std::string(prefix), std::string(a.value)});
+    declare(prefix, a.value);
   }
 }
 
@@ -35,7 +54,7 @@ void NamespaceScope::enterIsolated(std::span<const std::pair<std::string, std::s
   ++depth_;
   levels_.push_back({declarations_.size(), depth_, true});
   floor_ = declarations_.size();
-  for (const auto& [prefix, ns] : declarations) declarations_.push_back({prefix, ns});
+  for (const auto& [prefix, ns] : declarations) declare(prefix, ns);
 }
 
 void NamespaceScope::leave() {
@@ -43,7 +62,7 @@ void NamespaceScope::leave() {
   if (!levels_.empty() && levels_.back().depth == depth_) {
     const Level level = levels_.back();
     levels_.pop_back();
-    declarations_.resize(level.firstDeclaration);
+    undeclareTo(level.firstDeclaration);
     if (level.isolated) {
       floor_ = 0;
       for (auto it = levels_.rbegin(); it != levels_.rend(); ++it)
@@ -57,9 +76,11 @@ void NamespaceScope::leave() {
 }
 
 std::string_view NamespaceScope::resolve(std::string_view prefix) const {
-  for (std::size_t i = declarations_.size(); i > floor_; --i)
-    if (declarations_[i - 1].prefix == prefix) return declarations_[i - 1].ns;
-  return {};
+  // The innermost declaration of the prefix; below an isolated scope's floor it is not seen,
+  // and neither is any it hides.
+  const auto it = innermost_.find(prefix);
+  if (it == innermost_.end() || static_cast<std::size_t>(it->second) < floor_) return {};
+  return declarations_[static_cast<std::size_t>(it->second)].ns;
 }
 
 std::vector<std::pair<std::string, std::string>> NamespaceScope::snapshot() const {
