@@ -18,20 +18,37 @@ bool declaration(std::string_view name, std::string_view& prefix) {
 }  // namespace
 
 void NamespaceScope::declare(std::string_view prefix, std::string_view ns) {
-  const auto index = static_cast<std::int64_t>(declarations_.size());
-  auto [it, added] = innermost_.try_emplace(std::string(prefix), index);
-  declarations_.push_back({std::string(prefix), std::string(ns), added ? -1 : it->second});
-  it->second = index;
+  ++generation_;
+  declarations_.push_back({std::string(prefix), std::string(ns), -1});
+  if (indexed_)
+    index(declarations_.size() - 1);
+  else if (declarations_.size() > kWalked)
+    for (std::size_t i = 0; i < declarations_.size(); ++i) index(i);
+  indexed_ = declarations_.size() > kWalked;
+}
+
+void NamespaceScope::index(std::size_t i) {
+  Declaration& d = declarations_[i];
+  auto [it, added] = innermost_.try_emplace(d.prefix, static_cast<std::int64_t>(i));
+  d.hidden = added ? -1 : it->second;
+  it->second = static_cast<std::int64_t>(i);
 }
 
 void NamespaceScope::undeclareTo(std::size_t size) {
+  ++generation_;
+  if (size <= kWalked) {
+    innermost_.clear();
+    indexed_ = false;
+  }
   while (declarations_.size() > size) {
     const Declaration& d = declarations_.back();
-    const auto it = innermost_.find(std::string_view(d.prefix));
-    if (d.hidden < 0)
-      innermost_.erase(it);
-    else
-      it->second = d.hidden;
+    if (indexed_) {
+      const auto it = innermost_.find(std::string_view(d.prefix));
+      if (d.hidden < 0)
+        innermost_.erase(it);
+      else
+        it->second = d.hidden;
+    }
     declarations_.pop_back();
   }
 }
@@ -54,6 +71,7 @@ void NamespaceScope::enterIsolated(std::span<const std::pair<std::string, std::s
   ++depth_;
   levels_.push_back({declarations_.size(), depth_, true});
   floor_ = declarations_.size();
+  ++generation_;
   for (const auto& [prefix, ns] : declarations) declare(prefix, ns);
 }
 
@@ -76,6 +94,12 @@ void NamespaceScope::leave() {
 }
 
 std::string_view NamespaceScope::resolve(std::string_view prefix) const {
+  // A few declarations (a SOAP message's usual scope) are quicker walked than hashed.
+  if (!indexed_) {
+    for (std::size_t i = declarations_.size(); i > floor_; --i)
+      if (declarations_[i - 1].prefix == prefix) return declarations_[i - 1].ns;
+    return {};
+  }
   // The innermost declaration of the prefix; below an isolated scope's floor it is not seen,
   // and neither is any it hides.
   const auto it = innermost_.find(prefix);

@@ -51,7 +51,16 @@ bool isXmlChar(std::uint32_t c) {
 }
 
 // "xmlns" declares the default namespace, "xmlns:p" the prefix p.
-bool isDeclaration(std::string_view name) { return name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':'); }
+bool isDeclaration(std::string_view name) {
+  return name.size() >= 5 && name[0] == 'x' && name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
+}
+
+// Where the first colon of a name is (names are short: a loop beats a call).
+std::size_t colonIn(std::string_view name, std::size_t from = 0) {
+  for (std::size_t i = from; i < name.size(); ++i)
+    if (name[i] == ':') return i;
+  return std::string_view::npos;
+}
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -150,6 +159,7 @@ struct Open {
   std::size_t nameStart;
   bool hasText = false;
   bool hasChild = false;
+  bool declares = false;  // namespaces: its end leaves a level of the scope
 };
 
 constexpr std::string_view kStartTag = "a start tag";
@@ -184,7 +194,10 @@ struct XmlTokenizer::State {
 
   std::string names;  // the names of the open elements, one after another
   std::vector<Open> open;
-  NamespaceScope scope;  // the prefixes bound where the tokenizer is
+  NamespaceScope scope;   // the prefixes bound where the tokenizer is
+  bool declares = false;  // the start tag being read declares namespaces
+  std::string lastBound;  // a prefix found bound, while the scope's generation is still
+  std::uint64_t lastBoundGeneration = ~std::uint64_t{0};
 
   std::vector<XmlAttribute> attributes;
   struct Decoded {
@@ -243,11 +256,11 @@ struct XmlTokenizer::State {
   const char* topLevelText(const char* p);
   const char* markup(const char* p);
   const char* startTag(const char* p);
-  const char* attributeList(const char* tag, const char* s, bool& empty);
-  const char* attribute(const char* tag, const char* s);
+  [[gnu::always_inline]] inline const char* attributeList(const char* tag, const char* s, bool& empty);
+  [[gnu::always_inline]] inline const char* attribute(const char* tag, const char* s);
   void checkNames(std::string_view element);
   void checkDeclaration(const XmlAttribute& a) const;
-  void checkQualifiedName(std::string_view qname, bool element) const;
+  [[gnu::always_inline]] inline void checkQualifiedName(std::string_view qname, bool element);
   void checkDuplicates() const;
   const char* endTag(const char* p);
   const char* processingInstruction(const char* p);
@@ -509,12 +522,12 @@ const char* XmlTokenizer::State::startTag(const char* p) {
   if (!open.empty()) open.back().hasChild = true;
   sawElement = true;
   if (!empty) {
-    open.push_back({names.size()});
+    open.push_back({names.size(), false, false, declares});
     names.append(name);
   }
   handler.startElement(name, attributes);
   if (empty) {
-    scope.leave();
+    if (declares) scope.leave();
     handler.endElement();
   }
   return s;
@@ -589,11 +602,13 @@ void XmlTokenizer::State::checkNames(std::string_view element) {
     if (scope.declarations() + declarations > limits.maxDeclarationsInScope)
       passed("Too many namespace declarations in scope", limits.maxDeclarationsInScope, a.name.data());
   }
-  scope.enter(attributes);
+  // Only an element that declares opens a level of the scope (most declare nothing).
+  declares = declarations > 0;
+  if (declares) scope.enter(attributes);
   checkQualifiedName(element, true);
   for (const XmlAttribute& a : attributes)
     if (!isDeclaration(a.name)) checkQualifiedName(a.name, false);
-  checkDuplicates();
+  if (attributes.size() > 1) checkDuplicates();
 }
 
 void XmlTokenizer::State::checkDeclaration(const XmlAttribute& a) const {
@@ -611,46 +626,61 @@ void XmlTokenizer::State::checkDeclaration(const XmlAttribute& a) const {
   if (a.value.empty()) fail("The prefix " + std::string(prefix) + " cannot be undeclared", a.name.data());
 }
 
-void XmlTokenizer::State::checkQualifiedName(std::string_view qname, bool element) const {
-  const std::size_t colon = qname.find(':');
+void XmlTokenizer::State::checkQualifiedName(std::string_view qname, bool element) {
+  const std::size_t colon = colonIn(qname);
   if (colon == std::string_view::npos) return;
   const char* at = element ? qname.data() - 1 : qname.data();
   // Prefix and local name each start as a name does, and hold no colon.
   if (colon == 0 || colon + 1 == qname.size() || !is(qname[colon + 1], kNameStart) ||
-      qname.find(':', colon + 1) != std::string_view::npos)
+      colonIn(qname, colon + 1) != std::string_view::npos)
     fail("Malformed qualified name " + std::string(qname), at);
   const std::string_view prefix = qname.substr(0, colon);
-  if (prefix == "xml") return;
+  if (prefix == "xml" || (prefix == lastBound && scope.generation() == lastBoundGeneration)) return;
   if (prefix == "xmlns" || scope.resolve(prefix).empty())
     fail("Unbound prefix " + std::string(prefix) + " in " + std::string(qname), at);
+  // Most names use one prefix or two: the last one found bound is not looked up again.
+  lastBound.assign(prefix);
+  lastBoundGeneration = scope.generation();
 }
 
 void XmlTokenizer::State::checkDuplicates() const {
-  // The name that identifies an attribute: its namespace and local name when it has a prefix,
-  // else its name as written.
-  const auto key = [&](const XmlAttribute& a) {
-    const std::size_t colon = a.name.find(':');
-    if (colon == std::string_view::npos || isDeclaration(a.name) || a.name.starts_with("xml:"))
-      return std::pair<std::string_view, std::string_view>({}, a.name);
-    return std::pair(scope.resolve(a.name.substr(0, colon)), a.name.substr(colon + 1));
-  };
   const std::size_t n = attributes.size();
   if (n < 2) return;
+  // Two prefixed names with the same local name are the same attribute when their prefixes
+  // stand for one namespace.
+  const auto prefixed = [](std::string_view name) {
+    const std::size_t colon = colonIn(name);
+    return colon == std::string_view::npos || isDeclaration(name) || name.starts_with("xml:") ? 0 : colon;
+  };
+  const auto same = [&](std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const std::size_t ca = prefixed(a), cb = prefixed(b);
+    return ca != 0 && cb != 0 && a.substr(ca) == b.substr(cb) &&
+           scope.resolve(a.substr(0, ca)) == scope.resolve(b.substr(0, cb));
+  };
   std::size_t duplicate = n;
   if (n <= 16) {
     for (std::size_t i = 1; i < n && duplicate == n; ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (key(attributes[i]) == key(attributes[j])) {
+        if (same(attributes[i].name, attributes[j].name)) {
           duplicate = i;
           break;
         }
   } else {
+    // Many attributes: sorted by namespace and local name (or name as written), in n log n.
     std::vector<std::pair<std::pair<std::string_view, std::string_view>, std::size_t>> keys;
     keys.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) keys.emplace_back(key(attributes[i]), i);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view name = attributes[i].name;
+      const std::size_t colon = prefixed(name);
+      keys.push_back({colon == 0 ? std::pair<std::string_view, std::string_view>({}, name)
+                                 : std::pair(scope.resolve(name.substr(0, colon)), name.substr(colon)),
+                      i});
+    }
     std::sort(keys.begin(), keys.end());
     for (std::size_t i = 1; i < n; ++i)
-      if (keys[i].first == keys[i - 1].first) duplicate = std::min(duplicate, keys[i].second);
+      if (keys[i].first == keys[i - 1].first)
+        duplicate = std::min(duplicate, std::max(keys[i].second, keys[i - 1].second));
   }
   if (duplicate < n)
     fail("Attribute " + std::string(attributes[duplicate].name) + " written twice", attributes[duplicate].name.data());
@@ -677,8 +707,8 @@ const char* XmlTokenizer::State::endTag(const char* p) {
   if (s == end) return more(p, "an end tag");
   if (*s != '>') fail("Error parsing end element tag", s);
   names.resize(open.back().nameStart);
+  if (open.back().declares) scope.leave();
   open.pop_back();
-  scope.leave();
   handler.endElement();
   return s + 1;
 }

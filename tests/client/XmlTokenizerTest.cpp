@@ -158,6 +158,41 @@ TEST(XmlTokenizer, NamespacesBoundWhereTheyAreUsed) {
   });
 }
 
+// Beyond the few declarations that are walked, prefixes are found through an index: bound where
+// declared, the inner binding first, unbound again after the element that declared them.
+TEST(XmlTokenizer, ManyNamespaceDeclarationsInScope) {
+  std::string open, close, events;
+  for (int i = 0; i < 40; ++i) {
+    const std::string p = "p" + std::to_string(i % 30);  // ten prefixes bound a second time inside
+    open += "<e xmlns:" + p + "='u" + std::to_string(i) + "'>";
+    events += "<e xmlns:" + p + "=u" + std::to_string(i) + ">|";
+    close += "</e>";
+  }
+  std::string attributes;  // twenty attributes: the duplicates are looked for in sorted order
+  for (int i = 0; i < 20; ++i) attributes += " p" + std::to_string(i) + ":a='1'";
+  std::string closeEvents;
+  for (int i = 0; i < 40; ++i) closeEvents += "|</>";
+  expectAccepted({{open + "<p0:x" + attributes + "/>" + close, events + "<p0:x" + [&] {
+                     std::string a;
+                     for (int i = 0; i < 20; ++i) a += " p" + std::to_string(i) + ":a=1";
+                     return a;
+                   }() + ">|</>" + closeEvents}});
+  // p35 was declared by the 36th element only: outside it, it is bound no more.
+  std::string inner, outer;
+  for (int i = 0; i < 40; ++i) inner += "<e xmlns:q" + std::to_string(i) + "='u'>";
+  for (int i = 0; i < 5; ++i) outer += "</e>";
+  const std::string unbound = inner + outer + "<q35:x/>";
+  const Outcome o = tokenizeEverySplit(unbound + close.substr(0, 35 * 4));
+  ASSERT_TRUE(o.error);
+  EXPECT_EQ(o.error->offset, unbound.size() - 8) << o.error->description;
+  // Among twenty-one attributes, two the same by namespace and local name: p5 is bound to u35
+  // inside (its second binding), and so is r.
+  const Outcome twice = tokenizeEverySplit(open + "<x xmlns:r='u35'" + attributes + " r:a='2'/>" + close);
+  ASSERT_TRUE(twice.error);
+  EXPECT_EQ(twice.error->description, "Attribute r:a written twice");
+  EXPECT_FALSE(twice.error->limitPassed);
+}
+
 TEST(XmlTokenizer, ReferencesAndLineEnds) {
   expectAccepted({
       {"<a>&lt;&gt;&amp;&apos;&quot;</a>", "<a>|T:<>&'\"|</>"},
@@ -390,7 +425,9 @@ TEST(XmlTokenizer, EachLimitIsTakenAtItsEdgeAndRefusedOneBeyond) {
         ASSERT_TRUE(error) << "taken beyond the limit: " << doc;
         EXPECT_TRUE(error->limitPassed) << error->description;
         EXPECT_EQ(error->description, l.message);
-        if (first) EXPECT_EQ(error->offset, first->offset) << "another place in another split";
+        if (first) {
+          EXPECT_EQ(error->offset, first->offset) << "another place in another split";
+        }
         first = error;
       }
     }
