@@ -96,10 +96,11 @@ def serve(listener, body):
             rest += conn.recv(65536)
         try:
             if body is None:
-                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n" + ENV.encode()[:-1])
+                head = (ENV + "<SOAP-ENV:Body><x>").encode()
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                             b"%x\r\n" % len(head) + head + b"\r\n")
                 chunk = b" " * (1 << 20)
                 frame = b"%x\r\n" % len(chunk) + chunk + b"\r\n"
-                conn.sendall(b"1\r\n>\r\n")
                 for _ in range(300):
                     conn.sendall(frame)
             else:
