@@ -1,13 +1,11 @@
 // Feeds arbitrary bytes to the push tokenizer in pieces whose sizes come from the input's first
 // bytes, and holds it to two things: the events (and the error, if any) are those of the whole
-// input in one piece, and they are those of the whole-document parse the tokenizer stands in
-// for (pugixml with the reader's options): the same documents taken, the same content reported.
+// input in one piece, and they are those of a conforming parser (expat, with namespaces): the same
+// documents taken, the same content reported.
 // Input: one byte n (how many sizes follow, n % 8 + 1), n piece sizes (each byte + 1), the
 // document.
 #include "client/xml/XmlTokenizer.h"
-#include "tests/support/PugixmlEvents.h"
-
-#include <pugixml.hpp>
+#include "tests/support/ExpatEvents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,29 +67,15 @@ Outcome tokenize(std::string_view doc, const std::vector<std::size_t>& sizes) {
   return out;
 }
 
-std::optional<std::string> reference(std::string doc) {
-  Recorder r;
-  if (!zeltest::pugixmlEvents(std::move(doc), r)) return std::nullopt;
-  return std::move(r.events);
-}
-
-// A NUL character: the whole-document parse takes it for the end of the document, and lets it
-// stand for the document's last character, which a tokenizer that reads as the bytes arrive
-// cannot know. The two differ there by design; such documents are compared with themselves only.
-bool holdsNul(std::string_view doc) {
-  if (doc.size() < 4) return doc.find('\0') != std::string_view::npos;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(doc[i]); };
-  std::size_t unit = 1;
-  if ((b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) ||
-      (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) ||
-      (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<') || (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0))
-    unit = 4;
-  else if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0 && b(1) == '<') ||
-           (b(0) == '<' && b(1) == 0))
-    unit = 2;
-  for (std::size_t i = 0; i + unit <= doc.size(); i += unit)
-    if (doc.substr(i, unit).find_first_not_of('\0') == std::string_view::npos) return true;
-  return false;
+// The documents the two are held to agree on: where they differ by design, the tokenizer leaves
+// the checks of UTF-8, of names beyond ASCII and of UTF-16's surrogates to the reader, takes a
+// few more names of encodings, and leaves a document type's entities undefined.
+bool comparable(std::string_view doc) {
+  for (const char c : doc)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  if (doc.find("encoding") != std::string_view::npos || doc.find("<!DOCTYPE") != std::string_view::npos) return false;
+  const bool utf16 = doc.size() >= 2 && ((doc[0] == '<' && doc[1] == '\0') || (doc[0] == '\0' && doc[1] == '<'));
+  return !utf16 || doc.size() % 2 == 0;
 }
 
 }  // namespace
@@ -112,9 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (pieces.error->offset != whole.error->offset || pieces.error->description != whole.error->description))
     Recorder::fail("another error in pieces");
 
-  if (holdsNul(doc)) return 0;
-  const std::optional<std::string> expected = reference(std::string(doc));
-  if (expected.has_value() == whole.error.has_value()) Recorder::fail("another outcome than the whole-document parse");
-  if (expected && *expected != whole.events) Recorder::fail("other events than the whole-document parse");
+  if (!comparable(doc)) return 0;
+  Recorder expat;
+  const std::optional<bool> taken = zeltest::expatEvents(doc, expat);
+  if (!taken) return 0;
+  if (*taken == whole.error.has_value()) Recorder::fail("another outcome than the conforming parser");
+  if (*taken && expat.events != whole.events) Recorder::fail("other events than the conforming parser");
   return 0;
 }

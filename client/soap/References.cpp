@@ -24,10 +24,13 @@ References::Id References::intern(std::string_view id) {
   if (known(id, found)) return found;
   const Id next = static_cast<Id>(entries_.size());
   entries_.emplace_back().name.assign(id);
-  if (const std::size_t n = smallNumber(id); n != 0) {
+  // The table by number grows with the ids there are, not with the number an id names: a
+  // number far beyond them goes with the other names.
+  if (const std::size_t n = smallNumber(id); n != 0 && n < kDirectIds + 2 * entries_.size()) {
     if (n >= numbered_.size()) numbered_.resize(std::max(n + 1, numbered_.size() * 2));
     numbered_[n] = next + 1;
   } else {
+    spilled_ = spilled_ || n != 0;
     others_.emplace(std::string(id), next);
   }
   return next;
@@ -39,7 +42,7 @@ bool References::known(std::string_view id, Id& out) const {
       out = numbered_[n] - 1;
       return true;
     }
-    return false;
+    if (!spilled_) return false;
   }
   const auto it = others_.find(std::string(id));
   if (it == others_.end()) return false;

@@ -100,8 +100,10 @@ class References {
   };
 
   std::vector<Entry> entries_;
-  std::vector<Id> numbered_;  // "1".."9999999" by number (0: not yet interned, else id + 1)
-  std::unordered_map<std::string, Id> others_;
+  static constexpr std::size_t kDirectIds = 4096;  // numbers below this + twice the ids: by number
+  std::vector<Id> numbered_;                       // "1".."9999999" by number (0: not yet interned, else id + 1)
+  std::unordered_map<std::string, Id> others_;     // other names, and numbers far beyond the ids
+  bool spilled_ = false;                           // a number is among the other names
   std::vector<SlotLocator> locators_;
   std::vector<Link> links_;
   std::vector<Pending> pendings_;

@@ -19,6 +19,9 @@ namespace zel {
 namespace {
 
 ResponseError notXml(const XmlSyntaxError& e) {
+  if (e.limitPassed)
+    return ResponseError("The response is larger than the reader takes: " + e.description + " at offset " +
+                         std::to_string(e.offset));
   return ResponseError("The response is not XML: " + e.description + " at offset " + std::to_string(e.offset));
 }
 
@@ -44,7 +47,9 @@ class EnvelopeReader : public XmlHandler {
     try {
       tokenizer_.feed(bytes);
     } catch (const XmlSyntaxError& e) {
-      syntaxError_ = std::make_exception_ptr(notXml(e));
+      // A body that is not XML fails as such whatever came before; a limit passed by XML that
+      // is well-formed so far comes after an error met earlier.
+      syntaxError_ = e.limitPassed && error_ ? error_ : std::make_exception_ptr(notXml(e));
     } catch (...) {
       syntaxError_ = std::current_exception();
     }
@@ -56,6 +61,7 @@ class EnvelopeReader : public XmlHandler {
       try {
         tokenizer_.finish();
       } catch (const XmlSyntaxError& e) {
+        if (e.limitPassed && error_) std::rethrow_exception(error_);
         throw notXml(e);
       }
     }
@@ -129,10 +135,9 @@ class EnvelopeReader : public XmlHandler {
   }
 
   void doctype() final {
-    // SOAP forbids a DTD. Refusing it outright means no entity is ever expanded or fetched.
-    if (!error_)
-      error_ = std::make_exception_ptr(
-          ResponseError("The response carries a document type declaration, which SOAP does not allow"));
+    // SOAP forbids a DTD. Refusing it outright means no entity is ever expanded or fetched; the
+    // reading stops here, before the tokenizer meets a reference to an entity it declares.
+    throw ResponseError("The response carries a document type declaration, which SOAP does not allow");
   }
 
  protected:

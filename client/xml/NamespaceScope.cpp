@@ -17,6 +17,42 @@ bool declaration(std::string_view name, std::string_view& prefix) {
 
 }  // namespace
 
+void NamespaceScope::declare(std::string_view prefix, std::string_view ns) {
+  ++generation_;
+  declarations_.push_back({std::string(prefix), std::string(ns), -1});
+  if (indexed_)
+    index(declarations_.size() - 1);
+  else if (declarations_.size() > kWalked)
+    for (std::size_t i = 0; i < declarations_.size(); ++i) index(i);
+  indexed_ = declarations_.size() > kWalked;
+}
+
+void NamespaceScope::index(std::size_t i) {
+  Declaration& d = declarations_[i];
+  auto [it, added] = innermost_.try_emplace(d.prefix, static_cast<std::int64_t>(i));
+  d.hidden = added ? -1 : it->second;
+  it->second = static_cast<std::int64_t>(i);
+}
+
+void NamespaceScope::undeclareTo(std::size_t size) {
+  ++generation_;
+  if (size <= kWalked) {
+    innermost_.clear();
+    indexed_ = false;
+  }
+  while (declarations_.size() > size) {
+    const Declaration& d = declarations_.back();
+    if (indexed_) {
+      const auto it = innermost_.find(std::string_view(d.prefix));
+      if (d.hidden < 0)
+        innermost_.erase(it);
+      else
+        it->second = d.hidden;
+    }
+    declarations_.pop_back();
+  }
+}
+
 void NamespaceScope::enter(std::span<const XmlAttribute> attributes) {
   ++depth_;
   bool opened = false;
@@ -27,7 +63,7 @@ void NamespaceScope::enter(std::span<const XmlAttribute> attributes) {
       levels_.push_back({declarations_.size(), depth_, false});
       opened = true;
     }
-    declarations_.push_back({std::string(prefix), std::string(a.value)});
+    declare(prefix, a.value);
   }
 }
 
@@ -35,7 +71,8 @@ void NamespaceScope::enterIsolated(std::span<const std::pair<std::string, std::s
   ++depth_;
   levels_.push_back({declarations_.size(), depth_, true});
   floor_ = declarations_.size();
-  for (const auto& [prefix, ns] : declarations) declarations_.push_back({prefix, ns});
+  ++generation_;
+  for (const auto& [prefix, ns] : declarations) declare(prefix, ns);
 }
 
 void NamespaceScope::leave() {
@@ -43,7 +80,7 @@ void NamespaceScope::leave() {
   if (!levels_.empty() && levels_.back().depth == depth_) {
     const Level level = levels_.back();
     levels_.pop_back();
-    declarations_.resize(level.firstDeclaration);
+    undeclareTo(level.firstDeclaration);
     if (level.isolated) {
       floor_ = 0;
       for (auto it = levels_.rbegin(); it != levels_.rend(); ++it)
@@ -57,9 +94,17 @@ void NamespaceScope::leave() {
 }
 
 std::string_view NamespaceScope::resolve(std::string_view prefix) const {
-  for (std::size_t i = declarations_.size(); i > floor_; --i)
-    if (declarations_[i - 1].prefix == prefix) return declarations_[i - 1].ns;
-  return {};
+  // A few declarations (a SOAP message's usual scope) are quicker walked than hashed.
+  if (!indexed_) {
+    for (std::size_t i = declarations_.size(); i > floor_; --i)
+      if (declarations_[i - 1].prefix == prefix) return declarations_[i - 1].ns;
+    return {};
+  }
+  // The innermost declaration of the prefix; below an isolated scope's floor it is not seen,
+  // and neither is any it hides.
+  const auto it = innermost_.find(prefix);
+  if (it == innermost_.end() || static_cast<std::size_t>(it->second) < floor_) return {};
+  return declarations_[static_cast<std::size_t>(it->second)].ns;
 }
 
 std::vector<std::pair<std::string, std::string>> NamespaceScope::snapshot() const {

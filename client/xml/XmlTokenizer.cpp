@@ -1,7 +1,10 @@
 #include "XmlTokenizer.h"
 
+#include "NamespaceScope.h"
+
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -9,14 +12,15 @@
 namespace zel {
 namespace {
 
-// Byte classes, as the parse this tokenizer replaces had them.
+// Byte classes.
 enum : std::uint8_t {
   kSpace = 1,       // ' ', '\t', '\r', '\n'
   kNameStart = 2,   // a letter, '_', ':', any byte >= 0x80
   kName = 4,        // kNameStart, digits, '-', '.'
-  kTextStop = 8,    // what ends plain text: '<', '&', '\r', '\0'
-  kValueStop = 16,  // what ends a plain attribute value: '"', '\'', '&', '\r', '\0'
-  kIndent = 32      // white space that needs no normalising: ' ', '\t', '\n'
+  kTextStop = 8,    // what ends plain text: '<', '&', '\r', ']', a control character
+  kValueStop = 16,  // what ends a plain attribute value: quotes, '&', '<', white space but ' ', a control character
+  kIndent = 32,     // white space that needs no normalising: ' ', '\t', '\n'
+  kForbidden = 64   // a control character XML does not allow anywhere (NUL included)
 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
@@ -27,14 +31,36 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
     const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
     if (start) t[c] |= kNameStart | kName;
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') t[c] |= kName;
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') t[c] |= kForbidden | kTextStop | kValueStop;
   }
-  for (const unsigned char c : {'<', '&', '\r', '\0'}) t[c] |= kTextStop;
-  for (const unsigned char c : {'"', '\'', '&', '\r', '\0'}) t[c] |= kValueStop;
+  for (const unsigned char c : {'<', '&', '\r', ']'}) t[c] |= kTextStop;
+  for (const unsigned char c : {'"', '\'', '&', '<', '\r', '\t', '\n'}) t[c] |= kValueStop;
   return t;
 }();
 
 bool is(char c, std::uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
 bool isSpace(char c) { return is(c, kSpace); }
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+// A character XML lets a document hold.
+bool isXmlChar(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// "xmlns" declares the default namespace, "xmlns:p" the prefix p.
+bool isDeclaration(std::string_view name) {
+  return name.size() >= 5 && name[0] == 'x' && name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
+}
+
+// Where the first colon of a name is (names are short: a loop beats a call).
+std::size_t colonIn(std::string_view name, std::size_t from = 0) {
+  for (std::size_t i = from; i < name.size(); ++i)
+    if (name[i] == ':') return i;
+  return std::string_view::npos;
+}
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -101,8 +127,7 @@ std::optional<Encoding> detectEncoding(std::string_view d, bool final) {
   return *latin1 ? Encoding::Latin1 : Encoding::Utf8;
 }
 
-// A character reference's code as UTF-8, the way the parse this tokenizer replaces wrote it:
-// no check of the range (the reader checks the text's UTF-8 later).
+// A character's code as UTF-8.
 void appendUtf8(std::string& out, std::uint32_t c) {
   const auto byte = [](std::uint32_t v) { return static_cast<char>(static_cast<std::uint8_t>(v)); };
   if (c < 0x80) {
@@ -120,88 +145,11 @@ void appendUtf8(std::string& out, std::uint32_t c) {
   }
 }
 
-// One reference at p ('&') in [p, end): appends what it stands for and returns the position
-// after it, or appends it as written up to where it stopped being one and returns there.
-const char* appendReference(std::string& out, const char* p, const char* end) {
-  const auto at = [&](const char* q) { return q < end ? *q : '\0'; };
-  const char* q = p + 1;
-  const auto keep = [&](const char* stop) {
-    out.append(p, static_cast<std::size_t>(stop - p));
-    return stop;
-  };
-  const auto word = [&](std::string_view rest, char replacement) {
-    for (const char c : rest)
-      if (at(q++) != c) return keep(q - 1);
-    out += replacement;
-    return q;
-  };
-  switch (at(q)) {
-    case '#': {
-      std::uint32_t code = 0;
-      if (at(q + 1) == 'x') {
-        q += 2;
-        if (at(q) == ';') return keep(q);
-        for (char c = at(q);; c = at(++q)) {
-          if (static_cast<unsigned>(c - '0') <= 9)
-            code = 16 * code + static_cast<std::uint32_t>(c - '0');
-          else if (static_cast<unsigned>((c | ' ') - 'a') <= 5)
-            code = 16 * code + static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
-          else if (c == ';')
-            break;
-          else
-            return keep(q);
-        }
-      } else {
-        ++q;
-        if (at(q) == ';') return keep(q);
-        for (char c = at(q);; c = at(++q)) {
-          if (static_cast<unsigned>(c - '0') <= 9)
-            code = 10 * code + static_cast<std::uint32_t>(c - '0');
-          else if (c == ';')
-            break;
-          else
-            return keep(q);
-        }
-      }
-      appendUtf8(out, code);
-      return q + 1;
-    }
-    case 'a':
-      ++q;
-      if (at(q) == 'm') return ++q, word("p;", '&');
-      if (at(q) == 'p') return ++q, word("os;", '\'');
-      return keep(q);
-    case 'g':
-      return ++q, word("t;", '>');
-    case 'l':
-      return ++q, word("t;", '<');
-    case 'q':
-      return ++q, word("uot;", '"');
-    default:
-      return keep(q);
-  }
-}
-
-// Text or an attribute value with references replaced and line ends normalised, appended to
-// out. A reference to character 0 ends the value there, as a NUL ended it in the parse this
-// tokenizer replaces.
-void appendDecoded(std::string& out, const char* p, const char* end) {
-  const std::size_t start = out.size();
-  while (p < end) {
-    const char* q = p;
-    while (q < end && *q != '&' && *q != '\r') ++q;
-    out.append(p, static_cast<std::size_t>(q - p));
-    if (q == end) break;
-    if (*q == '\r') {
-      out += '\n';
-      p = q + 1;
-      if (p < end && *p == '\n') ++p;
-    } else {
-      p = appendReference(out, q, end);
-    }
-  }
-  const std::size_t nul = out.find('\0', start);
-  if (nul != std::string::npos) out.resize(nul);
+// A digit's value in the given radix (10 or 16, hex digits in either case), or -1.
+int digitValue(char c, unsigned radix) {
+  if (static_cast<unsigned>(c - '0') <= 9) return c - '0';
+  const unsigned letter = static_cast<unsigned>((c | ' ') - 'a');
+  return radix == 16 && letter <= 5 ? static_cast<int>(letter) + 10 : -1;
 }
 
 // An open element: where its name starts in the names of the open elements, and what it holds
@@ -211,14 +159,18 @@ struct Open {
   std::size_t nameStart;
   bool hasText = false;
   bool hasChild = false;
+  bool declares = false;  // namespaces: its end leaves a level of the scope
 };
+
+constexpr std::string_view kStartTag = "a start tag";
 
 }  // namespace
 
 struct XmlTokenizer::State {
-  explicit State(XmlHandler& h) : handler(h) {}
+  State(XmlHandler& h, const XmlLimits& l) : handler(h), limits(l) {}
 
   XmlHandler& handler;
+  const XmlLimits limits;
 
   // Before the encoding is known: the first bytes, held until they tell.
   std::optional<Encoding> encoding;
@@ -232,15 +184,20 @@ struct XmlTokenizer::State {
   // has grown enough, so that a token arriving in many small pieces is not rescanned for each.
   std::string buffer;
   std::size_t retryAt = 0;
-  std::uint64_t base = 0;  // offset in the UTF-8 text of what is parsed next
-  bool atStart = true;     // a byte order mark may come
-  bool stopped = false;    // a NUL byte outside the elements ended the document
+  std::uint64_t base = 0;       // offset in the UTF-8 text of what is parsed next
+  std::uint64_t textStart = 0;  // offset after the byte order mark: where an XML declaration may stand
+  bool atStart = true;          // a byte order mark may come
   bool sawElement = false;
+  bool sawDoctype = false;
   bool finished = false;
   std::optional<XmlSyntaxError> error;
 
   std::string names;  // the names of the open elements, one after another
   std::vector<Open> open;
+  NamespaceScope scope;   // the prefixes bound where the tokenizer is
+  bool declares = false;  // the start tag being read declares namespaces
+  std::string lastBound;  // a prefix found bound, while the scope's generation is still
+  std::uint64_t lastBoundGeneration = ~std::uint64_t{0};
 
   std::vector<XmlAttribute> attributes;
   struct Decoded {
@@ -249,20 +206,41 @@ struct XmlTokenizer::State {
   std::vector<Decoded> decodedValues;  // attribute values in scratch, placed when the tag is done
   std::string scratch;
 
-  // The piece being parsed.
+  // The piece being parsed, and the token in it being read (null: text outside the elements,
+  // which is passed over as it comes and held nowhere).
   const char* begin = nullptr;
   const char* end = nullptr;
+  const char* token = nullptr;
   bool final = false;
 
+  // Malformed XML at `at`. Found beyond the limit on a token's size, it is that limit passed:
+  // bytes arriving in pieces would have passed it before they showed the fault.
   [[noreturn]] void fail(std::string description, const char* at) const {
-    throw XmlSyntaxError{std::move(description), base + static_cast<std::uint64_t>(at - begin)};
+    bounded(token, at);
+    throw XmlSyntaxError{std::move(description), offsetOf(at)};
+  }
+  // A limit passed: what it bounds, and the bound.
+  [[noreturn]] void passed(std::string_view what, std::size_t limit, const char* at) const {
+    bounded(token, at);
+    throw XmlSyntaxError{std::string(what) + " (the limit is " + std::to_string(limit) + ")", offsetOf(at), true};
+  }
+  // A token (a piece of markup or a run of text) from tokenStart reaches `to`: no longer than the
+  // limit, however the bytes arrive.
+  void bounded(const char* tokenStart, const char* to) const {
+    if (tokenStart != nullptr && static_cast<std::size_t>(to - tokenStart) > limits.maxTokenBytes)
+      throw XmlSyntaxError{"A piece of markup or a run of text too long (the limit is " +
+                               std::to_string(limits.maxTokenBytes) + " bytes)",
+                           offsetOf(tokenStart), true};
   }
   // The bytes end inside a token: wait for more, or at the end of the document fail.
   const char* more(const char* tokenStart, std::string_view what) const {
+    bounded(tokenStart, end);
     if (!final) return nullptr;
     fail("Unexpected end of data inside " + std::string(what), tokenStart);
   }
   std::string_view topName() const { return std::string_view(names).substr(open.back().nameStart); }
+  bool afterRoot() const { return sawElement && open.empty(); }
+  std::uint64_t offsetOf(const char* p) const { return base + static_cast<std::uint64_t>(p - begin); }
 
   void feed(std::string_view bytes);
   void finish();
@@ -270,22 +248,33 @@ struct XmlTokenizer::State {
   void convertWide(std::string_view bytes);
   void addWideUnit(std::uint32_t unit);
   void feedUtf8(std::string_view piece);
+
   std::size_t parse(const char* from, const char* to, bool atEnd);
 
   const char* text(const char* p);
+  void checkText(const char* p, const char* stop) const;
   const char* topLevelText(const char* p);
   const char* markup(const char* p);
   const char* startTag(const char* p);
+  [[gnu::always_inline]] inline const char* attributeList(const char* tag, const char* s, bool& empty);
+  [[gnu::always_inline]] inline const char* attribute(const char* tag, const char* s);
+  void checkNames(std::string_view element);
+  void checkDeclaration(const XmlAttribute& a) const;
+  [[gnu::always_inline]] inline void checkQualifiedName(std::string_view qname, bool element);
+  void checkDuplicates() const;
   const char* endTag(const char* p);
   const char* processingInstruction(const char* p);
+  void xmlDeclaration(const char* s, const char* close) const;
   const char* exclamation(const char* p);
-  const char* cdata(const char* p);
   const char* comment(const char* p);
+  const char* cdata(const char* p);
   const char* doctype(const char* p);
   const char* doctypeItem(const char* p, const char* decl);
   const char* doctypeIgnore(const char* p, const char* decl);
   const char* scanFor(const char* p, std::string_view terminator, const char* tokenStart, std::string_view what);
 
+  void appendDecoded(std::string& out, const char* p, const char* stop, bool attribute) const;
+  const char* appendReference(std::string& out, const char* p, const char* stop) const;
   void addText(std::string_view value, XmlTextKind kind);
 };
 
@@ -381,6 +370,7 @@ void XmlTokenizer::State::feedUtf8(std::string_view piece) {
       buffer.append(piece);
       return;
     }
+
     const std::size_t take = retryAt - old;
     buffer.append(piece.substr(0, take));
     piece.remove_prefix(take);
@@ -425,14 +415,16 @@ std::size_t XmlTokenizer::State::parse(const char* from, const char* to, bool at
       if (n < 3 && !atEnd) return 0;
       if (n == 3) p += 3;
     }
+    textStart = offsetOf(p);
     atStart = false;
   }
-  while (p < end && !stopped) {
+  while (p < end) {
+    token = *p == '<' || !open.empty() ? p : nullptr;
     const char* next = *p == '<' ? markup(p) : open.empty() ? topLevelText(p) : text(p);
     if (next == nullptr) break;
+    if (token != nullptr) bounded(token, next);
     p = next;
   }
-  if (stopped) p = end;
   return static_cast<std::size_t>(p - from);
 }
 
@@ -457,15 +449,12 @@ const char* XmlTokenizer::State::text(const char* p) {
   const char* lt = q;
   if (!plain) {
     lt = static_cast<const char*>(std::memchr(q, '<', static_cast<std::size_t>(end - q)));
-    const char* stop = lt != nullptr ? lt : end;
-    if (lt != nullptr || final)
-      if (const void* nul = std::memchr(q, '\0', static_cast<std::size_t>(stop - q)))
-        fail("A NUL byte in the text of element <" + std::string(topName()) + ">", static_cast<const char*>(nul));
-    if (lt == nullptr) {
-      if (!final) return nullptr;
-      fail("Unexpected end of data: element <" + std::string(topName()) + "> is not closed", end);
-    }
+    bounded(p, lt != nullptr ? lt : end);
+    if (lt == nullptr && !final) return nullptr;
+    checkText(q, lt != nullptr ? lt : end);
+    if (lt == nullptr) fail("Unexpected end of data: element <" + std::string(topName()) + "> is not closed", end);
   }
+  if (plain) bounded(p, lt);
   const char* s = blankEnd;
   while (s < lt && isSpace(*s)) ++s;
   if (s == lt) {
@@ -477,20 +466,28 @@ const char* XmlTokenizer::State::text(const char* p) {
     addText(std::string_view(p, static_cast<std::size_t>(lt - p)), XmlTextKind::Text);
   } else {
     scratch.clear();
-    appendDecoded(scratch, p, lt);
+    appendDecoded(scratch, p, lt, false);
     addText(scratch, XmlTextKind::Text);
   }
   return lt;
 }
 
-// Character data outside the elements is passed over; a NUL byte there ends the document.
+// A run of text holds no character XML forbids, and no "]]>".
+void XmlTokenizer::State::checkText(const char* p, const char* stop) const {
+  for (; p < stop; ++p) {
+    if (is(*p, kForbidden))
+      fail("A control character XML does not allow in the text of element <" + std::string(topName()) + ">", p);
+    if (*p == ']' && stop - p >= 3 && p[1] == ']' && p[2] == '>') fail("\"]]>\" in text, outside a CDATA section", p);
+  }
+}
+
+// Outside the document element only white space may stand between pieces of markup.
 const char* XmlTokenizer::State::topLevelText(const char* p) {
   for (; p < end; ++p) {
     if (*p == '<') return p;
-    if (*p == '\0') {
-      stopped = true;
-      return end;
-    }
+    if (!isSpace(*p))
+      throw XmlSyntaxError{afterRoot() ? "Junk after the document element" : "Text before the document element",
+                           offsetOf(p)};
   }
   return end;
 }
@@ -506,83 +503,187 @@ const char* XmlTokenizer::State::markup(const char* p) {
 }
 
 const char* XmlTokenizer::State::startTag(const char* p) {
-  constexpr std::string_view what = "a start tag";
   const char* s = p + 1;
   while (s < end && is(*s, kName)) ++s;
-  if (s == end) return more(p, what);
+  if (s == end) return more(p, kStartTag);
+  if (afterRoot()) fail("Junk after the document element: a second element", p);
   const std::string_view name(p + 1, static_cast<std::size_t>(s - p - 1));
+  if (name.size() > limits.maxNameBytes) passed("An element name too long", limits.maxNameBytes, p + 1);
+  if (open.size() >= limits.maxDepth) passed("Elements nested too deep", limits.maxDepth, p);
   attributes.clear();
   decodedValues.clear();
   scratch.clear();
   bool empty = false;
-  if (*s == '>') {
-    ++s;
-  } else if (*s == '/') {
-    if (s + 1 == end) return more(p, what);
-    if (s[1] != '>') fail("Error parsing start element tag", s + 1);
-    s += 2;
-    empty = true;
-  } else if (!isSpace(*s)) {
-    fail("Error parsing start element tag", s);
-  } else {
-    for (;;) {
-      while (s < end && isSpace(*s)) ++s;
-      if (s == end) return more(p, what);
-      if (is(*s, kNameStart)) {
-        const char* n = s;
-        while (s < end && is(*s, kName)) ++s;
-        const std::string_view attributeName(n, static_cast<std::size_t>(s - n));
-        while (s < end && isSpace(*s)) ++s;
-        if (s == end) return more(p, what);
-        if (*s != '=') fail("Error parsing attribute " + std::string(attributeName), s);
-        ++s;
-        while (s < end && isSpace(*s)) ++s;
-        if (s == end) return more(p, what);
-        if (*s != '"' && *s != '\'') fail("Error parsing attribute " + std::string(attributeName), s);
-        const char quote = *s++;
-        const char* v = s;
-        while (s < end && !is(*s, kValueStop)) ++s;
-        if (s == end) return more(p, what);
-        if (*s == quote) {
-          attributes.push_back({attributeName, std::string_view(v, static_cast<std::size_t>(s - v))});
-        } else {
-          const auto* close = static_cast<const char*>(std::memchr(s, quote, static_cast<std::size_t>(end - s)));
-          if (const void* nul = std::memchr(s, '\0', static_cast<std::size_t>((close ? close : end) - s)))
-            fail("Error parsing attribute " + std::string(attributeName), static_cast<const char*>(nul));
-          if (close == nullptr) return more(p, what);
-          const std::size_t start = scratch.size();
-          appendDecoded(scratch, v, close);
-          decodedValues.push_back({attributes.size(), start, scratch.size() - start});
-          attributes.push_back({attributeName, {}});
-          s = close;
-        }
-        ++s;
-        if (s < end && is(*s, kNameStart)) fail("Error parsing attribute: white space expected", s);
-      } else if (*s == '/') {
-        if (s + 1 == end) return more(p, what);
-        if (s[1] != '>') fail("Error parsing start element tag", s + 1);
-        s += 2;
-        empty = true;
-        break;
-      } else if (*s == '>') {
-        ++s;
-        break;
-      } else {
-        fail("Error parsing start element tag", s);
-      }
-    }
-    for (const Decoded& d : decodedValues)
-      attributes[d.index].value = std::string_view(scratch).substr(d.start, d.size);
-  }
+  s = attributeList(p, s, empty);
+  if (s == nullptr) return nullptr;
+  bounded(p, s);
+  for (const Decoded& d : decodedValues) attributes[d.index].value = std::string_view(scratch).substr(d.start, d.size);
+  checkNames(name);
   if (!open.empty()) open.back().hasChild = true;
   sawElement = true;
   if (!empty) {
-    open.push_back({names.size()});
+    open.push_back({names.size(), false, false, declares});
     names.append(name);
   }
   handler.startElement(name, attributes);
-  if (empty) handler.endElement();
+  if (empty) {
+    if (declares) scope.leave();
+    handler.endElement();
+  }
   return s;
+}
+
+// The attributes of a start tag from s, after its name, up to its end: the position after the
+// tag, or null when more bytes are needed.
+const char* XmlTokenizer::State::attributeList(const char* tag, const char* s, bool& empty) {
+  for (;;) {
+    const char* spaceStart = s;
+    while (s < end && isSpace(*s)) ++s;
+    if (s == end) return more(tag, kStartTag);
+    if (*s == '>') return s + 1;
+    if (*s == '/') {
+      if (s + 1 == end) return more(tag, kStartTag);
+      if (s[1] != '>') fail("Error parsing start element tag", s + 1);
+      empty = true;
+      return s + 2;
+    }
+    if (!is(*s, kNameStart)) fail("Error parsing start element tag", s);
+    if (s == spaceStart) fail("Error parsing attribute: white space expected", s);
+    s = attribute(tag, s);
+    if (s == nullptr) return nullptr;
+  }
+}
+
+// One attribute at s: the position after its value, or null when more bytes are needed.
+const char* XmlTokenizer::State::attribute(const char* tag, const char* s) {
+  const char* n = s;
+  while (s < end && is(*s, kName)) ++s;
+  const std::string_view name(n, static_cast<std::size_t>(s - n));
+  if (name.size() > limits.maxNameBytes) passed("An attribute name too long", limits.maxNameBytes, n);
+  if (attributes.size() >= limits.maxAttributes) passed("Too many attributes on one element", limits.maxAttributes, n);
+  while (s < end && isSpace(*s)) ++s;
+  if (s == end) return more(tag, kStartTag);
+  if (*s != '=') fail("Error parsing attribute " + std::string(name), s);
+  ++s;
+  while (s < end && isSpace(*s)) ++s;
+  if (s == end) return more(tag, kStartTag);
+  if (*s != '"' && *s != '\'') fail("Error parsing attribute " + std::string(name), s);
+  const char quote = *s++;
+  const char* v = s;
+  while (s < end && !is(*s, kValueStop)) ++s;
+  if (s == end) return more(tag, kStartTag);
+  if (*s == quote) {
+    attributes.push_back({name, std::string_view(v, static_cast<std::size_t>(s - v))});
+    return s + 1;
+  }
+  const auto* close = static_cast<const char*>(std::memchr(s, quote, static_cast<std::size_t>(end - s)));
+  if (close == nullptr) return more(tag, kStartTag);
+  for (const char* q = s; q < close; ++q) {
+    if (*q == '<') fail("'<' in the value of attribute " + std::string(name), q);
+    if (is(*q, kForbidden)) fail("A control character XML does not allow in attribute " + std::string(name), q);
+  }
+  const std::size_t start = scratch.size();
+  appendDecoded(scratch, v, close, true);
+  decodedValues.push_back({attributes.size(), start, scratch.size() - start});
+  attributes.push_back({name, {}});
+  return close + 1;
+}
+
+// The element's namespace declarations take effect (for its own name and attributes too); then
+// every prefix used must be bound, and no two attributes may have the same name, as written or
+// as namespace and local name.
+void XmlTokenizer::State::checkNames(std::string_view element) {
+  std::size_t declarations = 0;
+  for (const XmlAttribute& a : attributes) {
+    if (!isDeclaration(a.name)) continue;
+    checkDeclaration(a);
+    if (++declarations > limits.maxDeclarations)
+      passed("Too many namespace declarations on one element", limits.maxDeclarations, a.name.data());
+    if (scope.declarations() + declarations > limits.maxDeclarationsInScope)
+      passed("Too many namespace declarations in scope", limits.maxDeclarationsInScope, a.name.data());
+  }
+  // Only an element that declares opens a level of the scope (most declare nothing).
+  declares = declarations > 0;
+  if (declares) scope.enter(attributes);
+  checkQualifiedName(element, true);
+  for (const XmlAttribute& a : attributes)
+    if (!isDeclaration(a.name)) checkQualifiedName(a.name, false);
+  if (attributes.size() > 1) checkDuplicates();
+}
+
+void XmlTokenizer::State::checkDeclaration(const XmlAttribute& a) const {
+  if (a.name.size() == 5) {
+    if (a.value == kXmlNamespace || a.value == kXmlnsNamespace)
+      fail("The namespace " + std::string(a.value) + " cannot be the default namespace", a.name.data());
+    return;
+  }
+  const std::string_view prefix = a.name.substr(6);
+  if (prefix.empty() || !is(prefix[0], kNameStart) || prefix.find(':') != std::string_view::npos)
+    fail("Malformed qualified name " + std::string(a.name), a.name.data());
+  if (prefix == "xmlns") fail("The prefix xmlns cannot be declared", a.name.data());
+  if ((prefix == "xml") != (a.value == kXmlNamespace) || a.value == kXmlnsNamespace)
+    fail("The prefix " + std::string(prefix) + " cannot be bound to " + std::string(a.value), a.name.data());
+  if (a.value.empty()) fail("The prefix " + std::string(prefix) + " cannot be undeclared", a.name.data());
+}
+
+void XmlTokenizer::State::checkQualifiedName(std::string_view qname, bool element) {
+  const std::size_t colon = colonIn(qname);
+  if (colon == std::string_view::npos) return;
+  const char* at = element ? qname.data() - 1 : qname.data();
+  // Prefix and local name each start as a name does, and hold no colon.
+  if (colon == 0 || colon + 1 == qname.size() || !is(qname[colon + 1], kNameStart) ||
+      colonIn(qname, colon + 1) != std::string_view::npos)
+    fail("Malformed qualified name " + std::string(qname), at);
+  const std::string_view prefix = qname.substr(0, colon);
+  if (prefix == "xml" || (prefix == lastBound && scope.generation() == lastBoundGeneration)) return;
+  if (prefix == "xmlns" || scope.resolve(prefix).empty())
+    fail("Unbound prefix " + std::string(prefix) + " in " + std::string(qname), at);
+  // Most names use one prefix or two: the last one found bound is not looked up again.
+  lastBound.assign(prefix);
+  lastBoundGeneration = scope.generation();
+}
+
+void XmlTokenizer::State::checkDuplicates() const {
+  const std::size_t n = attributes.size();
+  if (n < 2) return;
+  // Two prefixed names with the same local name are the same attribute when their prefixes
+  // stand for one namespace.
+  const auto prefixed = [](std::string_view name) {
+    const std::size_t colon = colonIn(name);
+    return colon == std::string_view::npos || isDeclaration(name) || name.starts_with("xml:") ? 0 : colon;
+  };
+  const auto same = [&](std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const std::size_t ca = prefixed(a), cb = prefixed(b);
+    return ca != 0 && cb != 0 && a.substr(ca) == b.substr(cb) &&
+           scope.resolve(a.substr(0, ca)) == scope.resolve(b.substr(0, cb));
+  };
+  std::size_t duplicate = n;
+  if (n <= 16) {
+    for (std::size_t i = 1; i < n && duplicate == n; ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (same(attributes[i].name, attributes[j].name)) {
+          duplicate = i;
+          break;
+        }
+  } else {
+    // Many attributes: sorted by namespace and local name (or name as written), in n log n.
+    std::vector<std::pair<std::pair<std::string_view, std::string_view>, std::size_t>> keys;
+    keys.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view name = attributes[i].name;
+      const std::size_t colon = prefixed(name);
+      keys.push_back({colon == 0 ? std::pair<std::string_view, std::string_view>({}, name)
+                                 : std::pair(scope.resolve(name.substr(0, colon)), name.substr(colon)),
+                      i});
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 1; i < n; ++i)
+      if (keys[i].first == keys[i - 1].first)
+        duplicate = std::min(duplicate, std::max(keys[i].second, keys[i - 1].second));
+  }
+  if (duplicate < n)
+    fail("Attribute " + std::string(attributes[duplicate].name) + " written twice", attributes[duplicate].name.data());
 }
 
 const char* XmlTokenizer::State::endTag(const char* p) {
@@ -606,17 +707,19 @@ const char* XmlTokenizer::State::endTag(const char* p) {
   if (s == end) return more(p, "an end tag");
   if (*s != '>') fail("Error parsing end element tag", s);
   names.resize(open.back().nameStart);
+  if (open.back().declares) scope.leave();
   open.pop_back();
   handler.endElement();
   return s + 1;
 }
 
-// From p, the position after the first `terminator`; a NUL byte before it is an error.
+// From p, the position after the first `terminator`; a character XML forbids before it is an
+// error.
 const char* XmlTokenizer::State::scanFor(const char* p, std::string_view terminator, const char* tokenStart,
                                          std::string_view what) {
   const char first = terminator[0];
   for (; p < end; ++p) {
-    if (*p == '\0') fail("A NUL byte inside " + std::string(what), p);
+    if (is(*p, kForbidden)) fail("A control character XML does not allow inside " + std::string(what), p);
     if (*p != first) continue;
     if (static_cast<std::size_t>(end - p) < terminator.size()) break;
     if (std::string_view(p, terminator.size()) == terminator) return p + terminator.size();
@@ -624,6 +727,8 @@ const char* XmlTokenizer::State::scanFor(const char* p, std::string_view termina
   return more(tokenStart, what);
 }
 
+// A processing instruction, or the XML declaration: that is the one whose target is "xml", and
+// it may stand only at the very start.
 const char* XmlTokenizer::State::processingInstruction(const char* p) {
   constexpr std::string_view what = "a processing instruction";
   const char* s = p + 2;
@@ -631,7 +736,58 @@ const char* XmlTokenizer::State::processingInstruction(const char* p) {
   if (!is(*s, kNameStart)) fail("Error parsing document declaration/processing instruction", s);
   while (s < end && is(*s, kName)) ++s;
   if (s == end) return more(p, what);
-  return scanFor(s, "?>", p, what);
+  const std::string_view target(p + 2, static_cast<std::size_t>(s - p - 2));
+  if (target.find(':') != std::string_view::npos)
+    fail("Error parsing processing instruction: a colon in its name", p + 2);
+  const bool declaration =
+      target.size() == 3 && (target[0] | ' ') == 'x' && (target[1] | ' ') == 'm' && (target[2] | ' ') == 'l';
+  if (declaration && (target != "xml" || offsetOf(p) != textStart))
+    fail("The name xml is reserved for the XML declaration at the start of the document", p + 2);
+  if (*s == '?') {
+    if (s + 1 == end) return more(p, what);
+    if (s[1] != '>') fail("Error parsing processing instruction", s + 1);
+  } else if (!isSpace(*s)) {
+    fail("Error parsing processing instruction", s);
+  }
+  const char* close = scanFor(s, "?>", p, what);
+  if (close != nullptr && declaration) xmlDeclaration(s, close - 2);
+  return close;
+}
+
+// The XML declaration's pseudo-attributes, in their order: version, then optionally encoding and
+// standalone.
+void XmlTokenizer::State::xmlDeclaration(const char* s, const char* close) const {
+  const auto bad = [&](const char* at) { fail("Error parsing the XML declaration", at); };
+  const auto value = [&](std::string_view name, bool required, auto&& valid) {
+    const char* q = s;
+    while (q < close && isSpace(*q)) ++q;
+    if (q == s || static_cast<std::size_t>(close - q) < name.size() || std::string_view(q, name.size()) != name) {
+      if (required) bad(q);
+      return;
+    }
+    q += name.size();
+    while (q < close && isSpace(*q)) ++q;
+    if (q == close || *q != '=') bad(q);
+    ++q;
+    while (q < close && isSpace(*q)) ++q;
+    if (q == close || (*q != '"' && *q != '\'')) bad(q);
+    const char quote = *q++;
+    const char* v = q;
+    while (q < close && *q != quote) ++q;
+    if (q == close || !valid(std::string_view(v, static_cast<std::size_t>(q - v)))) bad(v);
+    s = q + 1;
+  };
+  value("version", true, [](std::string_view v) {
+    return std::all_of(v.begin(), v.end(), [](char c) { return is(c, kName) && c != ':'; });
+  });
+  value("encoding", false, [](std::string_view v) {
+    return !v.empty() && std::isalpha(static_cast<unsigned char>(v[0])) && std::all_of(v.begin(), v.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    });
+  });
+  value("standalone", false, [](std::string_view v) { return v == "yes" || v == "no"; });
+  while (s < close && isSpace(*s)) ++s;
+  if (s != close) bad(s);
 }
 
 const char* XmlTokenizer::State::exclamation(const char* p) {
@@ -640,11 +796,20 @@ const char* XmlTokenizer::State::exclamation(const char* p) {
   if (*s == '-') {
     if (s + 1 == end) return more(p, "a comment");
     if (s[1] != '-') fail("Error parsing comment", s + 1);
-    return scanFor(s + 2, "-->", p, "a comment");
+    return comment(p);
   }
   if (*s == '[') return cdata(p);
   if (*s == 'D') return doctype(p);
   fail("Unrecognized tag", s);
+}
+
+// A comment: "--" may stand in it only as its end.
+const char* XmlTokenizer::State::comment(const char* p) {
+  const char* s = scanFor(p + 4, "--", p, "a comment");
+  if (s == nullptr) return nullptr;
+  if (s == end) return more(p, "a comment");
+  if (*s != '>') fail("\"--\" inside a comment", s - 2);
+  return s + 1;
 }
 
 const char* XmlTokenizer::State::cdata(const char* p) {
@@ -655,24 +820,24 @@ const char* XmlTokenizer::State::cdata(const char* p) {
     if (s == end) return more(p, what);
     if (*s != opening[i]) fail("Error parsing CDATA section", s);
   }
+  if (open.empty()) fail("A CDATA section outside the document element", p);
   const char* close = scanFor(s, "]]>", p, what);
   if (close == nullptr) return nullptr;
-  if (!open.empty()) {
-    const char* stop = close - 3;
-    if (std::memchr(s, '\r', static_cast<std::size_t>(stop - s)) == nullptr) {
-      addText(std::string_view(s, static_cast<std::size_t>(stop - s)), XmlTextKind::CData);
-    } else {
-      scratch.clear();
-      for (const char* q = s; q < stop; ++q) {
-        if (*q != '\r') {
-          scratch += *q;
-        } else {
-          scratch += '\n';
-          if (q + 1 < stop && q[1] == '\n') ++q;
-        }
+  bounded(p, close);
+  const char* stop = close - 3;
+  if (std::memchr(s, '\r', static_cast<std::size_t>(stop - s)) == nullptr) {
+    addText(std::string_view(s, static_cast<std::size_t>(stop - s)), XmlTextKind::CData);
+  } else {
+    scratch.clear();
+    for (const char* q = s; q < stop; ++q) {
+      if (*q != '\r') {
+        scratch += *q;
+      } else {
+        scratch += '\n';
+        if (q + 1 < stop && q[1] == '\n') ++q;
       }
-      addText(scratch, XmlTextKind::CData);
     }
+    addText(scratch, XmlTextKind::CData);
   }
   return close;
 }
@@ -688,11 +853,13 @@ const char* XmlTokenizer::State::doctype(const char* p) {
     if (*s != opening[i]) fail("Unrecognized tag", p + 2);
   }
   if (!open.empty()) fail("Error parsing document type declaration: it is inside an element", p);
+  if (sawElement) fail("Error parsing document type declaration: it follows the document element", p);
+  if (sawDoctype) fail("Error parsing document type declaration: a second one", p);
   std::size_t depth = 0;
   s = p + 2;
   while (s < end) {
     const char c = *s;
-    if (c == '\0') fail("A NUL byte inside " + std::string(what), s);
+    if (is(c, kForbidden)) fail("A control character XML does not allow inside " + std::string(what), s);
     if (c == '<') {
       if (end - s < 3) return more(p, what);
       if (s[1] == '!' && s[2] != '-') {
@@ -711,6 +878,7 @@ const char* XmlTokenizer::State::doctype(const char* p) {
       if (s == nullptr) return nullptr;
     } else if (c == '>') {
       if (depth == 0) {
+        sawDoctype = true;
         handler.doctype();
         return s + 1;
       }
@@ -739,7 +907,7 @@ const char* XmlTokenizer::State::doctypeIgnore(const char* p, const char* decl) 
   std::size_t depth = 0;
   const char* s = p + 3;
   while (s < end) {
-    if (*s == '\0') fail("A NUL byte inside a document type declaration", s);
+    if (is(*s, kForbidden)) fail("A control character XML does not allow inside a document type declaration", s);
     if (end - s < 3) break;
     if (s[0] == '<' && s[1] == '!' && s[2] == '[') {
       s += 3;
@@ -755,7 +923,58 @@ const char* XmlTokenizer::State::doctypeIgnore(const char* p, const char* decl) 
   return more(decl, "a document type declaration");
 }
 
-XmlTokenizer::XmlTokenizer(XmlHandler& handler) : state_(std::make_unique<State>(handler)) {}
+// Text or an attribute value, complete in [p, stop), with references replaced and line ends
+// normalised, appended to out; in an attribute value every white space character becomes a
+// space (one for a line end), as XML normalises a value of no declared type.
+void XmlTokenizer::State::appendDecoded(std::string& out, const char* p, const char* stop, bool attribute) const {
+  while (p < stop) {
+    const char* q = p;
+    while (q < stop && *q != '&' && *q != '\r' && !(attribute && (*q == '\t' || *q == '\n'))) ++q;
+    out.append(p, static_cast<std::size_t>(q - p));
+    if (q == stop) break;
+    if (*q == '&') {
+      p = appendReference(out, q, stop);
+      continue;
+    }
+    out += attribute ? ' ' : '\n';
+    p = q + 1;
+    if (*q == '\r' && p < stop && *p == '\n') ++p;
+  }
+}
+
+// One reference at p ('&'), complete before stop: appends what it stands for and returns the
+// position after it. Only character references and the five predefined entities are defined.
+const char* XmlTokenizer::State::appendReference(std::string& out, const char* p, const char* stop) const {
+  const char* q = p + 1;
+  if (q < stop && *q == '#') {
+    const unsigned radix = q + 1 < stop && q[1] == 'x' ? 16 : 10;
+    q += radix == 16 ? 2 : 1;
+    const char* digits = q;
+    std::uint32_t code = 0;
+    // Held at one past the last character, so that no number wraps round to a valid one.
+    for (int d = 0; q < stop && (d = digitValue(*q, radix)) >= 0; ++q)
+      code = std::min<std::uint32_t>(code * radix + static_cast<std::uint32_t>(d), 0x110000);
+    if (q == digits || q == stop || *q != ';') fail("Malformed character reference", p);
+    if (code > 0x10FFFF) fail("A character reference beyond U+10FFFF", p);
+    if (!isXmlChar(code)) fail("A character reference to a character XML does not allow", p);
+    appendUtf8(out, code);
+    return q + 1;
+  }
+  while (q < stop && is(*q, kName)) ++q;
+  if (q == p + 1 || !is(p[1], kNameStart) || q == stop || *q != ';') fail("Malformed reference: '&' is not escaped", p);
+  const std::string_view name(p + 1, static_cast<std::size_t>(q - p - 1));
+  constexpr std::pair<std::string_view, char> kPredefined[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+  for (const auto& [entity, c] : kPredefined)
+    if (name == entity) {
+      out += c;
+      return q + 1;
+    }
+  fail("Undefined entity &" + std::string(name) + ";", p);
+}
+
+XmlTokenizer::XmlTokenizer(XmlHandler& handler, const XmlLimits& limits)
+    : state_(std::make_unique<State>(handler, limits)) {}
 XmlTokenizer::~XmlTokenizer() = default;
 
 // After an error (the document's or the handler's) the tokenizer takes nothing more: every later

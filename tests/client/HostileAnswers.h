@@ -139,6 +139,23 @@ inline std::vector<XmlCase> xmlCases() {
                    variableResponse("GetVariable",
                                     "<return><VariableValue><ValueType>vtQuantum</ValueType></VariableValue></return>"),
                    Kind::Conversion, "Ungültiges Eigenschaftselement: vtQuantum", false, true});
+  // Not XML, though a lenient parser would take it.
+  const auto version = [](std::string_view inner) { return soapResponse("GetKernelVersionResponse", inner); };
+  cases.push_back({"an undefined entity", version("<return>&nbsp;7</return>"), Kind::Response,
+                   "The response is not XML: Undefined entity &nbsp; at offset ", true});
+  cases.push_back({"a character reference that wraps to a digit", version("<return>&#4294967351;</return>"),
+                   Kind::Response, "The response is not XML: A character reference beyond U+10FFFF at offset ", true});
+  cases.push_back({"a prefix not bound", version("<return q:x='1'>7</return>"), Kind::Response,
+                   "The response is not XML: Unbound prefix q in q:x at offset ", true});
+  cases.push_back({"an element after the envelope", version("<return>7</return>") + "<more/>", Kind::Response,
+                   "The response is not XML: Junk after the document element: a second element at offset ", true});
+  cases.push_back({"an attribute written twice", version("<return xsi:nil='true' xsi:nil='false'>7</return>"),
+                   Kind::Response, "The response is not XML: Attribute xsi:nil written twice at offset ", true});
+  // Well-formed, but beyond the shape the reader takes, in an element nothing reads.
+  cases.push_back(
+      {"nesting beyond the limit in an ignored element",
+       version("<return>7</return><other>" + nested(1001, "<e>", "</e>") + "</other>"), Kind::Response,
+       "The response is larger than the reader takes: Elements nested too deep (the limit is 1000) at offset ", true});
   return cases;
 }
 

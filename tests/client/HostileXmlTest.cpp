@@ -109,6 +109,28 @@ TEST(HostileXml, ExternalEntityIsNeverFetched) {
   EXPECT_EQ(bystander.connectionsAccepted(), 0);
 }
 
+// An id that names a number far beyond the count of ids is found by its name, however the ids
+// mix: the reader's table by number grows with the ids there are.
+TEST(HostileXml, IdsFarBeyondTheirCountAreFound) {
+  TestKernel k;
+  auto vm = bindTo<IZELVariableManager>(k);
+  k.reply(Reply::soap(variableResponse(
+      "GetVariable", "<return href=\"#9999999\"/>",
+      "<NS2:TZELVariable id=\"9999999\"><VariableID>7</VariableID><VariableValue href=\"#2\"/></NS2:TZELVariable>"
+      "<NS2:TZELVarValue id=\"2\"><ValueInteger>5</ValueInteger>"
+      "<ValueArray><item href=\"#9999998\"/><item href=\"#3\"/></ValueArray></NS2:TZELVarValue>"
+      "<NS2:TZELVarValue id=\"3\"><ValueInteger>3</ValueInteger></NS2:TZELVarValue>"
+      "<NS2:TZELVarValue id=\"9999998\"><ValueInteger>8</ValueInteger></NS2:TZELVarValue>")));
+  const auto v = vm->GetVariable(7);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->VariableID, 7);
+  ASSERT_NE(v->VariableValue, nullptr);
+  EXPECT_EQ(v->VariableValue->ValueInteger, 5);
+  ASSERT_EQ(v->VariableValue->ValueArray.size(), 2u);
+  EXPECT_EQ(v->VariableValue->ValueArray[0]->ValueInteger, 8);
+  EXPECT_EQ(v->VariableValue->ValueArray[1]->ValueInteger, 3);
+}
+
 TEST(HostileXml, HugeTextNode) {
   // 100 MB of text where a number belongs: a clean conversion error, and the connection
   // goes on. (Reading a large text result whole is covered with a smaller one; a body
