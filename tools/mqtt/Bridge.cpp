@@ -132,7 +132,7 @@ void Bridge::handle(const BridgeEvent& event) {
       // Credentials it refused stay refused: trying again would only fill its log.
       const bool credentials =
           settings_.mqtt5 ? event.code == 134 || event.code == 135 : event.code == 4 || event.code == 5;
-      if (credentials) exitCode_ = 3;
+      if (credentials) exitCode_ = kRefused;
       return;
     }
     case BridgeEvent::Kind::Lost:
@@ -145,7 +145,7 @@ void Bridge::handle(const BridgeEvent& event) {
       received(event.message);
       return;
     case BridgeEvent::Kind::Stop:
-      exitCode_ = 0;
+      exitCode_ = kStopped;
       return;
   }
 }

@@ -170,11 +170,7 @@ constexpr cli::DocItem kDiscovery[] = {
     {"button", "a script"},
 };
 
-constexpr cli::DocItem kExitCodes[] = {
-    {"0", "stopped by SIGTERM or SIGINT, offline published"},
-    {"2", "bad arguments or configuration, or a password file that cannot be read"},
-    {"3", "the broker refused the credentials, or a TLS setting cannot be used"},
-};
+constexpr auto kExitCodes = cli::exitCodeItems(kExitMeanings);
 
 constexpr cli::DocItem kEnvironment[] = {
     {"ZEL_HOST, ZEL_PORT", "the kernel's host and port when no -H or -P is given, as for zelcall"},

@@ -4,6 +4,7 @@
 
 #include "BrokerUrl.h"
 #include "cli/CommandLine.h"
+#include "cli/ExitCodes.h"
 #include "cli/ToolDoc.h"
 #include "tools/common/KernelAddress.h"
 
@@ -14,6 +15,15 @@
 #include <vector>
 
 namespace zel::mqtt {
+
+// The bridge's exit codes, never renumbered, and what each means (--help and the man page read
+// them from here).
+enum Exit : int { kStopped = 0, kBadArguments = 2, kRefused = 3 };
+inline constexpr cli::ExitMeaning<Exit> kExitMeanings[] = {
+    {kStopped, "stopped by SIGTERM or SIGINT, offline published"},
+    {kBadArguments, "bad arguments or configuration, or a password file that cannot be read"},
+    {kRefused, "the broker refused the credentials, or a TLS setting cannot be used"},
+};
 
 // The kernel as zelcall takes it: host, port, user and time-outs.
 struct KernelSettings : tools::KernelAddress {

@@ -28,9 +28,6 @@ namespace {
 using namespace zel::mqtt;
 using zel::cli::CommandLineError;
 
-constexpr int kBadArguments = 2;
-constexpr int kRefused = 3;
-
 void logLine(const std::string& line) { std::cerr << "zel-mqtt: " << line << std::endl; }
 
 const char* env(const char* name) {
@@ -122,11 +119,11 @@ int main(int argc, char** argv) {
   }
   if (settings.help) {
     zel::cli::writeHelp(std::cout, toolDoc());
-    return 0;
+    return EXIT_SUCCESS;
   }
   if (settings.version) {
     std::cout << "zel-mqtt " << zel::kVersion << "\n";
-    return 0;
+    return EXIT_SUCCESS;
   }
   try {
     return run(settings);

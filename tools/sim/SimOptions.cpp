@@ -3,7 +3,6 @@
 #include "cli/FixedText.h"
 #include "cli/IntegerText.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -46,12 +45,7 @@ constexpr std::string_view kSynopsis[] = {
     "--help | --version",
 };
 
-constexpr auto kExitCodes = [] {
-  std::array<cli::DocItem, std::size(kExitMeanings)> items{};
-  for (std::size_t i = 0; i < items.size(); ++i)
-    items[i] = {cli::decimalText(kExitMeanings[i].code), kExitMeanings[i].meaning};
-  return items;
-}();
+constexpr auto kExitCodes = cli::exitCodeItems(kExitMeanings);
 
 constexpr cli::DocItem kExamples[] = {
     {"zel-kernel-sim", "the built-in sample on 127.0.0.1:3773, where ZELCommand and zelcall look by default"},

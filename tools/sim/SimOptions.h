@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
+#include "cli/ExitCodes.h"
 #include "cli/ToolDoc.h"
 
 #include <span>
@@ -15,11 +16,7 @@ namespace zel::sim {
 // The simulator's exit codes, never renumbered, and what each means (--help and the man page
 // read them from here).
 enum Exit : int { kStopped = 0, kBadArguments = 2, kCannotListen = 3 };
-struct ExitMeaning {
-  Exit code;
-  std::string_view meaning;
-};
-inline constexpr ExitMeaning kExitMeanings[] = {
+inline constexpr cli::ExitMeaning<Exit> kExitMeanings[] = {
     {kStopped, "stopped by SIGINT or SIGTERM"},
     {kBadArguments, "bad arguments or data, or a password file that cannot be used"},
     {kCannotListen, "the address and port cannot be listened on"},

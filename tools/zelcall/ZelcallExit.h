@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/CommandLineError.h"
+#include "cli/ExitCodes.h"
 
 #include "client/base/Errors.h"
 
@@ -15,10 +16,7 @@ namespace zel::zelcall {
 enum Exit : int { kOk = 0, kFault = 1, kUsage = 2, kTransport = 3, kBadAnswer = 4, kInternal = 5, kTimeLimit = 6 };
 
 // The one table of what each code means: --help's and the man page's EXIT STATUS are read from it.
-struct ExitMeaning {
-  Exit code;
-  std::string_view meaning;
-};
+using ExitMeaning = cli::ExitMeaning<Exit>;
 inline constexpr ExitMeaning kExitMeanings[] = {
     {kOk, "success; the output is on stdout (with --raw, the bare result)"},
     {kFault,

@@ -210,12 +210,7 @@ constexpr cli::DocItem kValueForms[] = {
 };
 
 // EXIT STATUS and the words of ERRORS AS JSON, from the tables of ZelcallExit.h.
-constexpr auto kExitCodes = [] {
-  std::array<cli::DocItem, std::size(kExitMeanings)> items{};
-  for (std::size_t i = 0; i < items.size(); ++i)
-    items[i] = {cli::decimalText(kExitMeanings[i].code), kExitMeanings[i].meaning};
-  return items;
-}();
+constexpr auto kExitCodes = cli::exitCodeItems(kExitMeanings);
 constexpr auto kErrorWordTexts = [] {
   std::array<cli::FixedText, std::size(kErrorWords)> texts{};
   for (std::size_t i = 0; i < texts.size(); ++i)
