@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
   blockStopSignals();
   Settings settings;
   try {
-    std::vector<std::string> words = zel::cli::utf8Arguments(argc, argv);
-    settings = parseCommandLine(zel::cli::argumentPointers(words));
+    std::vector<std::string> words = zel::utf8Arguments(argc, argv);
+    settings = parseCommandLine(zel::tools::argumentPointers(words));
   } catch (const CommandLineError& e) {
     std::cerr << "zel-mqtt: " << e.what() << "\n\n"
               << zel::cli::usageSynopsis(toolDoc()) << "(zel-mqtt --help for more)\n";
