@@ -337,7 +337,9 @@ TEST_F(ZelMqttTest, OfflineWhenTheBridgeEnds) {
     startBridge();
     const std::size_t from = observer().mark();
     const int code = bridge_->stop(signal);
-    if (signal != SIGKILL) EXPECT_EQ(code, 0) << log();
+    if (signal != SIGKILL) {
+      EXPECT_EQ(code, 0) << log();
+    }
     EXPECT_TRUE(observer().waitFor("zel/bridge/state", "offline", from));
     EXPECT_EQ(zeltools::retained(broker_.port(), "zel/bridge/state"), "offline");
     observer_.reset();
