@@ -62,7 +62,8 @@ std::string fishOptionOffers(std::span<const OptionDoc> options, const Syntax& s
   std::string s;
   for (const OptionDoc& o : options) {
     const std::string help = helpOf(o);
-    s += "    printf '%s\\t%s\\n' " + longSpelling(o, syntax) + " " + fishQuoted(help.substr(0, help.find(". "))) + "\n";
+    s +=
+        "    printf '%s\\t%s\\n' " + longSpelling(o, syntax) + " " + fishQuoted(help.substr(0, help.find(". "))) + "\n";
   }
   return s;
 }

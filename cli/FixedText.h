@@ -31,9 +31,10 @@ constexpr FixedText joined(Parts... parts) {
 // A small number's decimal text ("0" to "99"), for exit codes.
 constexpr std::string_view decimalText(int n) {
   constexpr std::string_view kDigits = "0123456789";
-  constexpr std::string_view kTens = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
+  constexpr std::string_view kTens =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   return n < 10 ? kDigits.substr(static_cast<std::size_t>(n), 1) : kTens.substr(static_cast<std::size_t>(n) * 2, 2);
 }
 

@@ -5,7 +5,6 @@
 #include "client/base/HostPort.h"
 #include "client/sys/Socket.h"
 
-
 namespace zel {
 namespace {
 

@@ -165,8 +165,7 @@ void listenOn(tcp::acceptor& acceptor, const asio::ip::address& address, int por
 int serve(const zel::sim::Settings& settings) {
   boost::system::error_code addressError;
   const asio::ip::address address = asio::ip::make_address(settings.bind, addressError);
-  if (addressError)
-    throw zel::cli::CommandLineError("bad address '" + settings.bind + "' (an IPv4 or IPv6 address)");
+  if (addressError) throw zel::cli::CommandLineError("bad address '" + settings.bind + "' (an IPv4 or IPv6 address)");
   const std::optional<zel::sim::BasicAuth> auth = requiredCredentials(settings);
   const std::unique_ptr<zel::sim::KernelSim> sim = loadKernel(settings);
   std::ofstream log;

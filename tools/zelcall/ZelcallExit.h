@@ -30,7 +30,8 @@ inline constexpr ExitMeaning kExitMeanings[] = {
      "transport failure (no connection, time-out, HTTP error status, an answer that is not SOAP, no credentials "
      "given); what happened and the exchange's own message on stderr"},
     {kBadAnswer, "the kernel's answer could not be read; the message on stderr"},
-    {kInternal, "an internal error of zelcall or its library (a fault of ours, not the kernel's); the message on stderr"},
+    {kInternal,
+     "an internal error of zelcall or its library (a fault of ours, not the kernel's); the message on stderr"},
     {kTimeLimit, "watch or wait: the time limit of --max-wait passed"},
 };
 
@@ -45,7 +46,8 @@ inline constexpr ErrorWord kErrorWords[] = {
     {"fault", kFault,
      "the kernel's fault; \"message\" is its faultstring, \"faultcode\" its code (\"SOAP-ENV:Server\"), "
      "\"faultactor\" and \"detail\" are there when the fault has them"},
-    {"usage", kUsage, "the command line's form is wrong (an unknown option, service or operation, a missing parameter)"},
+    {"usage", kUsage,
+     "the command line's form is wrong (an unknown option, service or operation, a missing parameter)"},
     {"value", kUsage, "a value on the command line cannot be used (broken JSON, an unknown field, an unreadable file)"},
     {"transport", kTransport,
      "no exchange (refused, host not found, time-out, connection lost, an answer that is not SOAP); "

@@ -49,7 +49,6 @@ std::chrono::milliseconds parseSeconds(std::string_view text, std::string_view o
   return t;
 }
 
-
 // The option that a command line which does not parse is searched for.
 constexpr std::string_view kJsonErrors = "json-errors";
 
@@ -58,16 +57,15 @@ constexpr cli::FixedText kTimeoutHelp = cli::joined(
     "wait at most SECONDS (a decimal number; 0 for no limit) for the connection and for the first byte of each "
     "answer, ExecuteScript's included; a kernel silent for longer is a transport failure (exit code ",
     cli::decimalText(kTransport), ")");
-constexpr cli::FixedText kMaxWaitHelp = cli::joined(
-    "end after SECONDS (a decimal number) with exit code ", cli::decimalText(kTimeLimit),
-    " (see EXIT STATUS)");
+constexpr cli::FixedText kMaxWaitHelp = cli::joined("end after SECONDS (a decimal number) with exit code ",
+                                                    cli::decimalText(kTimeLimit), " (see EXIT STATUS)");
 constexpr cli::FixedText kCredentialsText = cli::joined(
-     "When the kernel (or a proxy server) asks for HTTP credentials, they come from ~/.netrc (\"machine HOST "
-     "login NAME password SECRET\", or a \"default\" entry; quoted tokens allowed), which is refused, with a "
-     "message, when group or others can read it; without an entry there, they are asked for on the terminal. "
-     "They are asked once per run and server, and again only when the server refuses them (three rounds at "
-     "most). With --user NAME only the password is asked for, and only an entry with that login is used. With "
-     "neither, the call ends with exit code ",
+    "When the kernel (or a proxy server) asks for HTTP credentials, they come from ~/.netrc (\"machine HOST "
+    "login NAME password SECRET\", or a \"default\" entry; quoted tokens allowed), which is refused, with a "
+    "message, when group or others can read it; without an entry there, they are asked for on the terminal. "
+    "They are asked once per run and server, and again only when the server refuses them (three rounds at "
+    "most). With --user NAME only the password is asked for, and only an entry with that login is used. With "
+    "neither, the call ends with exit code ",
     cli::decimalText(kTransport), ". Credentials never appear in a message or a trace.");
 
 // The one table.
@@ -316,7 +314,6 @@ const cli::ToolDoc kDoc{
 
 }  // namespace
 
-
 std::span<const cli::OptionDoc> optionDocs() { return kOptionDocs; }
 
 Settings parseCommandLine(std::span<char* const> words, std::vector<std::string>& operands) {
@@ -347,8 +344,6 @@ bool asksForJsonErrors(std::span<char* const> words) {
     return false;
   }
 }
-
-
 
 const cli::ToolDoc& toolDoc() { return kDoc; }
 

@@ -20,7 +20,7 @@ enum class Mode { Call, Help, Version, List, Describe, Completion };
 
 struct Settings : tools::KernelAddress {
   Mode mode = Mode::Call;
-  std::string_view modeOption;      // the option that chose the mode, for messages
+  std::string_view modeOption;  // the option that chose the mode, for messages
   std::uint16_t instance = 0;
   bool allowMissing = false;
   std::optional<std::chrono::milliseconds> timeout;         // 0: no limit

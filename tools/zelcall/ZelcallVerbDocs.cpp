@@ -1,11 +1,30 @@
 #include "ZelcallVerbDocs.h"
 
+#include "ZelcallExit.h"
 #include "ZelcallOptions.h"
+#include "cli/FixedText.h"
 
 #include <string>
 
 namespace zel::zelcall {
 namespace {
+
+// Texts that name an exit code, joined with the code from its table when compiling.
+constexpr cli::FixedText kWatchText = cli::joined(
+    "prints a line for each write to the variables (every variable when none is named) as it happens, flushed at "
+    "once: the time of the write, the name and the value, with \"(unchanged)\" after a write of the value the "
+    "variable held; with --json each line is {\"time\", \"name\", \"id\", \"type\", \"value\", \"changed\": true "
+    "or false}. Writes faster than --interval come together into the latest value. After a lost session (a kernel "
+    "that restarted) it prints a re-sync line ({\"resync\": true}), then each value that changed meanwhile. A kernel "
+    "that cannot be reached is told once on stderr and tried again, with a growing delay, unless --no-reconnect. "
+    "--initial prints the present values first ({\"initial\": true}); --count N ends after N changes; --max-wait "
+    "ends with exit code ",
+    cli::decimalText(kTimeLimit),
+    "; otherwise Ctrl-C ends it, with exit code 0. Variables made later join after a re-sync");
+constexpr cli::FixedText kWaitText = cli::joined(
+    "waits until the variable holds VALUE, converted by the variable's type as set converts it, and exits 0 (at once "
+    "when it already does); with --max-wait, exit code ",
+    cli::decimalText(kTimeLimit), " when the time passes first. Prints nothing");
 
 constexpr VerbDoc kVerbs[] = {
     {Verb::Get, "get", "NAME-OR-ID ...",
@@ -19,18 +38,8 @@ constexpr VerbDoc kVerbs[] = {
     {Verb::Run, "run", "NAME-OR-ID",
      "runs the script, waits for it and prints its output (nothing when it is only white space); with --no-wait "
      "the kernel starts it and answers at once"},
-    {Verb::Watch, "watch", "[NAME-OR-ID ...]",
-     "prints a line for each write to the variables (every variable when none is named) as it happens, flushed at "
-     "once: the time of the write, the name and the value, with \"(unchanged)\" after a write of the value the "
-     "variable held; with --json each line is {\"time\", \"name\", \"id\", \"type\", \"value\", \"changed\": true "
-     "or false}. Writes faster than --interval come together into the latest value. After a lost session (a kernel "
-     "that restarted) it prints a re-sync line ({\"resync\": true}), then each value that changed meanwhile. A kernel "
-     "that cannot be reached is told once on stderr and tried again, with a growing delay, unless --no-reconnect. "
-     "--initial prints the present values first ({\"initial\": true}); --count N ends after N changes; --max-wait "
-     "ends with exit code 6; otherwise Ctrl-C ends it, with exit code 0. Variables made later join after a re-sync"},
-    {Verb::Wait, "wait", "NAME-OR-ID VALUE",
-     "waits until the variable holds VALUE, converted by the variable's type as set converts it, and exits 0 (at once "
-     "when it already does); with --max-wait, exit code 6 when the time passes first. Prints nothing"},
+    {Verb::Watch, "watch", "[NAME-OR-ID ...]", kWatchText.view()},
+    {Verb::Wait, "wait", "NAME-OR-ID VALUE", kWaitText.view()},
 };
 
 }  // namespace
