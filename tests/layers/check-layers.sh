@@ -94,15 +94,14 @@ fi
 program_helpers='client/base/.* client/sys/.* client/types/ValueText.h client/xml/XmlText.h client/soap/SoapWriter.h'
 check_public() {
   folder=$1 extra=$2
-  for file in $(sources "$folder"); do
-    for header in $(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(client/[^"]*\)".*|\1|p' "$file"); do
-      allowed=0
-      for ok in $public $extra; do
-        echo "$header" | grep -qxE "$ok" && allowed=1 && break
-      done
-      [ $allowed = 1 ] || complain "${file#"$root"/} includes $header, which is internal to the runtime" ""
-    done
-  done
+  allowed=$(mktemp)
+  for ok in $public $extra; do echo "$ok"; done | sed 's/\./\\./g; s/\\\.\*/.*/g' >"$allowed"
+  hits=$(sources "$folder" | xargs grep -HnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"client/[^"]*"' 2>/dev/null |
+    sed -E 's/^([^:]*:[0-9]+):.*"(client\/[^"]*)"/\1 \2/' |
+    awk 'NR == FNR { allowed[++n] = $0; next }
+         { for (i = 1; i <= n; ++i) if ($2 ~ ("^" allowed[i] "$")) next; print }' "$allowed" -)
+  rm -f "$allowed"
+  [ -z "$hits" ] || complain "$folder/ includes headers internal to the runtime:" "$hits"
 }
 check_public api ''
 check_public kernel ''
