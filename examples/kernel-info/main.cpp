@@ -1,7 +1,7 @@
 // Prints a kernel's version and its variables: the client library used from another program.
 #include <zelcommand/api/UZELSimpleKernel.h>
 #include <zelcommand/api/UZELVariableManager.h>
-#include <zelcommand/client/Errors.h>
+#include <zelcommand/client/base/Errors.h>
 #include <zelcommand/kernel/UZELKernel.h>
 
 #include <cstdio>

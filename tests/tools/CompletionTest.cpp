@@ -107,7 +107,7 @@ struct Case {
 const Case kCases[] = {
     {"a verb", "zelcall", "zelcall ge", {"get"}},
     {"a verb's option", "zelcall", "zelcall run Hello --no-w", {"--no-wait"}},
-    {"watch's options", "zelcall", "zelcall watch Kitchen --in", {"--initial", "--interval"}},
+    {"watch's options", "zelcall", "zelcall watch Kitchen --in", {"--initial", "--instance", "--interval"}},
     {"a service", "zelcall", "zelcall IZELVar", {"IZELVariableManager"}},
     {"services", "zelcall", "zelcall IZELScript", {"IZELScriptEngine", "IZELScriptManager"}},
     {"an operation", "zelcall", "zelcall IZELVariableManager GetVariableL", {"GetVariableList"}},
