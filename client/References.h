@@ -71,10 +71,13 @@ class References {
   // whole response has been read (the element may still wait for references of its own).
   void copyLater(Id id, std::int32_t locator, const TypeInfo& type);
 
+  // What the table weighs, the recordings it keeps apart.
+  [[nodiscard]] std::size_t bytes() const noexcept;
+
   // The first reference still waiting, in the order they were met; null when none.
   [[nodiscard]] const Pending* firstUnresolved() const;
   // Carries out the copies, the innermost first. count is called once per value copied.
-  void copyAll(const std::function<void()>& count);
+  void copyAll(const std::function<void(std::size_t values, std::size_t bytes)>& count);
 
  private:
   struct Entry {
@@ -101,6 +104,7 @@ class References {
   std::vector<Id> numbered_;                       // "1".."9999999" by number (0: not yet interned, else id + 1)
   std::unordered_map<std::string, Id> others_;     // other names, and numbers far beyond the ids
   bool spilled_ = false;                           // a number is among the other names
+  std::size_t nameBytes_ = 0;
   std::vector<SlotLocator> locators_;
   std::vector<Link> links_;
   std::vector<Pending> pendings_;

@@ -1,16 +1,18 @@
 #include "XmlRecording.h"
 
-#include <cstring>
 
 namespace zel {
 namespace {
 
 enum Event : char { Start = 'S', Text = 'T', CData = 'C', End = 'E' };
 
+// Seven bits a byte, the last byte's high bit clear: most lengths take one byte.
 void putLength(std::string& out, std::size_t n) {
-  char bytes[sizeof n];
-  std::memcpy(bytes, &n, sizeof n);
-  out.append(bytes, sizeof n);
+  while (n >= 0x80) {
+    out += static_cast<char>((n & 0x7F) | 0x80);
+    n >>= 7;
+  }
+  out += static_cast<char>(n);
 }
 void putText(std::string& out, std::string_view text) {
   putLength(out, text.size());
@@ -24,10 +26,12 @@ class Cursor {
   [[nodiscard]] std::size_t at() const { return at_; }
   char event() { return events_[at_++]; }
   std::size_t length() {
-    std::size_t n;
-    std::memcpy(&n, events_.data() + at_, sizeof n);
-    at_ += sizeof n;
-    return n;
+    std::size_t n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(events_[at_++]);
+      n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) return n;
+    }
   }
   std::string_view text() {
     const std::size_t n = length();
@@ -83,10 +87,12 @@ void escape(std::string& out, std::string_view text, bool attribute) {
 }  // namespace
 
 XmlRecording::XmlRecording(std::string_view qname, std::span<const XmlAttribute> attributes,
-                           const NamespaceScope& scope)
-    : name_(qname), namespaces_(scope.snapshot()) {
-  // The element's own declarations are in its attributes: the snapshot is its parent's scope.
+                           std::shared_ptr<const NamespaceScope::Declarations> namespaces)
+    : namespaces_(std::move(namespaces)) {
   startElement(qname, attributes);
+  Cursor c(events_, 1);
+  nameSize_ = static_cast<std::uint32_t>(c.length());
+  nameAt_ = static_cast<std::uint32_t>(c.at());
 }
 
 void XmlRecording::startElement(std::string_view qname, std::span<const XmlAttribute> attributes) {
@@ -107,11 +113,13 @@ void XmlRecording::text(std::string_view text, XmlTextKind kind) {
 
 bool XmlRecording::endElement() {
   events_ += End;
-  return --open_ == 0;
+  if (--open_ != 0) return false;
+  events_.shrink_to_fit();  // kept until the end, perhaps among a great many
+  return true;
 }
 
 void XmlRecording::replay(XmlHandler& handler, NamespaceScope& scope, std::size_t from) const {
-  scope.enterIsolated(namespaces_);
+  scope.enterIsolated(*namespaces_);
   std::vector<XmlAttribute> attributes;
   // A child read on its own sees the declarations of the recorded element too.
   const bool child = from != 0;
