@@ -1,5 +1,7 @@
 #include "XmlRecording.h"
 
+#include "XmlNames.h"
+
 
 namespace zel {
 namespace {
@@ -170,14 +172,20 @@ std::vector<std::pair<std::size_t, std::string_view>> XmlRecording::children() c
   return out;
 }
 
-std::string XmlRecording::toXml() const {
+std::string XmlRecording::toXml(std::size_t from, std::size_t maxBytes) const {
   std::string out;
   std::vector<XmlAttribute> attributes;
   std::vector<std::string_view> open;
-  Cursor c(events_, 0);
-  while (!c.atEnd()) {
+  bool tagOpen = false;  // "<name attributes" written, its end not yet: empty so far
+  const auto closeTag = [&] {
+    if (tagOpen) out += '>';
+    tagOpen = false;
+  };
+  Cursor c(events_, from);
+  while (!c.atEnd() && out.size() <= maxBytes) {
     const char event = c.event();
     if (event == Start) {
+      closeTag();
       const std::string_view name = readStart(c, attributes);
       open.push_back(name);
       out += '<';
@@ -189,21 +197,49 @@ std::string XmlRecording::toXml() const {
         escape(out, a.value, true);
         out += '"';
       }
-      out += '>';
+      tagOpen = true;
     } else if (event == End) {
-      out += "</";
-      out += open.back();
-      out += '>';
+      if (tagOpen)
+        out += "/>";
+      else
+        out += "</" + std::string(open.back()) + '>';
+      tagOpen = false;
       open.pop_back();
+      if (open.empty()) break;
     } else if (event == CData) {
+      closeTag();
       out += "<![CDATA[";
       out += c.text();
       out += "]]>";
-    } else {
-      escape(out, c.text(), false);
+    } else if (const std::string_view t = c.text(); !isBlank(t)) {
+      // Text of white space alone counts for nothing in a quote.
+      closeTag();
+      escape(out, t, false);
     }
   }
+  if (out.size() > maxBytes) {
+    out.resize(maxBytes);
+    out += "... (cut at " + std::to_string(maxBytes) + " bytes)";
+  }
   return out;
+}
+
+std::string_view XmlRecording::textAt(std::size_t at) const {
+  std::vector<XmlAttribute> attributes;
+  std::size_t depth = 0;
+  Cursor c(events_, at);
+  while (!c.atEnd()) {
+    const char event = c.event();
+    if (event == Start) {
+      readStart(c, attributes);
+      ++depth;
+    } else if (event == End) {
+      if (--depth == 0) break;
+    } else if (const std::string_view t = c.text(); depth == 1 && !isBlank(t)) {
+      return t;
+    }
+  }
+  return {};
 }
 
 }  // namespace zel

@@ -37,9 +37,12 @@ class XmlRecording {
   void replay(XmlHandler& handler, NamespaceScope& scope, std::size_t from = 0) const;
   // The element's children, each as its offset for replay and its name.
   [[nodiscard]] std::vector<std::pair<std::size_t, std::string_view>> children() const;
-  // The element as XML text, a document of its own (namespace declarations it relies on are
-  // not added).
-  [[nodiscard]] std::string toXml() const;
+  // The element (or the one at `from`) as XML text, a document of its own (namespace
+  // declarations it relies on are not added; text of white space alone is left out). Past
+  // maxBytes it is cut, and says so.
+  [[nodiscard]] std::string toXml(std::size_t from = 0, std::size_t maxBytes = SIZE_MAX) const;
+  // The first text directly in the element at `at` that is not white space alone; empty if none.
+  [[nodiscard]] std::string_view textAt(std::size_t at) const;
   // What the recording weighs, its namespace declarations apart (they are shared).
   [[nodiscard]] std::size_t bytes() const noexcept { return sizeof(*this) + events_.capacity(); }
   // The recorded element's name, as written.
