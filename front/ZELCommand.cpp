@@ -6,18 +6,28 @@
 #include "Options.h"
 #include "RegionalSettings.h"
 #include "RunState.h"
+#include "api/UZELRio.h"
 #include "api/UZELSimpleKernel.h"
 #include "client/base/Errors.h"
 #include "client/sys/ConsoleText.h"
 #include "ui/Report.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
 namespace zel::front {
 namespace {
 
+// The probe's 30 s are its whole time, however slowly an answer arrives.
+constexpr std::chrono::milliseconds kProbeTime{30'000};
+
 void probe(RunState& run) {
+  TZELRio& rio = run.Kernel->GetSimpleKernel()->Rio();
+  const Timeouts before = rio.timeouts();
+  Timeouts whole = before;
+  whole.total = kProbeTime;
+  rio.setTimeouts(whole);
   try {
     const std::uint16_t version = run.Kernel->GetSimpleKernel()->GetKernelVersion();
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -28,6 +38,7 @@ void probe(RunState& run) {
     run.KernelVersion = "0000";
     run.Connected = false;
   }
+  rio.setTimeouts(before);
 }
 
 void report(const RunState& run) {

@@ -12,13 +12,18 @@ namespace zel {
 // Every network wait has a limit, chosen per operation. An ordinary call gives up when its
 // answer has not begun 30 s after the request went out. A call that waits for the kernel's work
 // (a script run with DoWait) waits as long as the work takes: TCP keep-alive probes find a
-// dead host meanwhile. A limit of 0 means none.
+// dead host meanwhile. A limit of 0 means none. Beside the waits, a whole call (from the
+// connection to the answer's last byte) has a limit, so that a kernel sending its answer a byte
+// at a time cannot hold a call for ever: two minutes for an ordinary call, none for a call that
+// waits for the kernel's work.
 struct Timeouts {
   std::chrono::milliseconds connect{15'000};
   std::chrono::milliseconds send{60'000};         // for each wait to put more of the request out
   std::chrono::milliseconds firstByte{30'000};    // ordinary calls: from the end of the request to the answer's head
   std::chrono::milliseconds firstByteWaiting{0};  // calls that wait for the kernel's work; 0 = no limit
   std::chrono::milliseconds idle{120'000};        // between two pieces of an answer
+  std::chrono::milliseconds total{120'000};       // ordinary calls: the whole call
+  std::chrono::milliseconds totalWaiting{0};      // calls that wait for the kernel's work; 0 = no limit
 };
 
 struct HttpLimits {

@@ -149,6 +149,7 @@ class HttpConnection::Exchange {
         soapAction_(soapAction),
         body_(body),
         firstByteLimit_(waitsForWork ? connection.timeouts_.firstByteWaiting : connection.timeouts_.firstByte),
+        totalLimit_(waitsForWork ? connection.timeouts_.totalWaiting : connection.timeouts_.total),
         sink_(sink) {
     if (c_.trace_) tracePiece_ = [this](std::string_view piece) { c_.trace_(TraceEvent::ResponseBody, piece); };
   }
@@ -156,6 +157,7 @@ class HttpConnection::Exchange {
   HttpResponse run() {
     if (c_.endpoint_.scheme != "http") throw transportError({"Secure HTTP (https) is not available in this client"});
     applyProxySettings();
+    callDeadline_ = Deadline::afterOrNever(totalLimit_);
     try {
       for (int round = 0;; ++round) {
         takeKeptCredentials();
@@ -204,8 +206,9 @@ class HttpConnection::Exchange {
       throw NetworkFailure{"The port " + std::to_string(connectPort()) + " is outside the range 1 to 65535"};
     try {
       im_.socket = Socket::connect(connectHost(), static_cast<std::uint16_t>(connectPort()),
-                                   Deadline::afterOrNever(c_.timeouts_.connect));
+                                   within(c_.timeouts_.connect));
     } catch (const SocketError& e) {
+      if (e.reason() == SocketError::Reason::TimedOut && callDeadline_.passed()) throw callTimedOut();
       throw failureOf(e);
     }
   }
@@ -243,12 +246,13 @@ class HttpConnection::Exchange {
     try {
       const std::string_view first = body_.substr(0, std::min(body_.size(), kWritePiece));
       const std::array<std::string_view, 2> opening{head, first};
-      im_.socket.send(opening, Deadline::afterOrNever(c_.timeouts_.send));
+      im_.socket.send(opening, within(c_.timeouts_.send));
       for (std::size_t off = first.size(); off < body_.size(); off += kWritePiece) {
         const std::array<std::string_view, 1> piece{body_.substr(off, kWritePiece)};
-        im_.socket.send(piece, Deadline::afterOrNever(c_.timeouts_.send));
+        im_.socket.send(piece, within(c_.timeouts_.send));
       }
     } catch (const SocketError& e) {
+      if (e.reason() == SocketError::Reason::TimedOut && callDeadline_.passed()) throw callTimedOut();
       throw failureOf(e);
     }
   }
@@ -258,7 +262,7 @@ class HttpConnection::Exchange {
   // interim answers included, so that neither a dripping head nor a stream of them can hold a
   // call for ever; after that, each pause may last up to the idle limit.
   void readAnswer() {
-    const Deadline headDeadline = Deadline::afterOrNever(firstByteLimit_);
+    const Deadline headDeadline = Deadline::earlier(Deadline::afterOrNever(firstByteLimit_), callDeadline_);
     probeLongWaits();
     for (;;) {
       parser_.emplace(out_.body, &tracePiece_, &sink_);
@@ -304,6 +308,15 @@ class HttpConnection::Exchange {
       throw NetworkFailure{http::make_error_code(http::error::header_limit).message()};
   }
 
+  // A wait's own limit, or the call's end when that comes first.
+  [[nodiscard]] Deadline within(std::chrono::milliseconds limit) const {
+    return Deadline::earlier(Deadline::afterOrNever(limit), callDeadline_);
+  }
+  [[nodiscard]] NetworkFailure callTimedOut() const {
+    return NetworkFailure{"Timed out after " + seconds(totalLimit_) + " for the whole call",
+                          TransportError::Cause::TimedOut};
+  }
+
   // One read from the socket: a body of known length straight into its final place, anything
   // else into the connection's buffer.
   void receive(Deadline headDeadline) {
@@ -312,7 +325,7 @@ class HttpConnection::Exchange {
     try {
       if (inBody && !parser_->streaming() && parser_->bodyMissing() > 0 && im_.begin == im_.end) {
         const std::span<char> room = parser_->bodyRoom(kBodyRead);
-        got = im_.socket.receive(room.data(), room.size(), Deadline::afterOrNever(c_.timeouts_.idle));
+        got = im_.socket.receive(room.data(), room.size(), within(c_.timeouts_.idle));
         if (got > 0) {
           boost::beast::error_code ec;
           parser_->put(boost::asio::const_buffer(room.data(), got), ec);
@@ -321,10 +334,11 @@ class HttpConnection::Exchange {
       } else {
         const std::span<char> room = im_.room();
         got = im_.socket.receive(room.data(), room.size(),
-                                 inBody ? Deadline::afterOrNever(c_.timeouts_.idle) : headDeadline);
+                                 inBody ? within(c_.timeouts_.idle) : headDeadline);
         im_.end += got;
       }
     } catch (const SocketError& e) {
+      if (e.reason() == SocketError::Reason::TimedOut && callDeadline_.passed()) throw callTimedOut();
       if (e.reason() == SocketError::Reason::TimedOut && !inBody)
         throw NetworkFailure{"Timed out after " + seconds(firstByteLimit_) + " waiting for the answer",
                              TransportError::Cause::TimedOut};
@@ -395,6 +409,8 @@ class HttpConnection::Exchange {
   std::string_view soapAction_;
   std::string_view body_;
   std::chrono::milliseconds firstByteLimit_;
+  std::chrono::milliseconds totalLimit_;
+  Deadline callDeadline_ = Deadline::unlimited();  // the whole call's, from its connection on
   const BodySink& sink_;
   BodyPieces tracePiece_;
   std::optional<ResponseParser> parser_;

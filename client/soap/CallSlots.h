@@ -25,6 +25,10 @@ struct HeaderOut {
 struct ReadLimits {
   int maxDepth = 200;                  // nesting of records, lists and variant arrays
   std::size_t maxValues = 20'000'000;  // records, list items and variants materialised
+  // Bytes that reading may make (strings, records, list items, copies for references, elements
+  // kept for later): this many per byte of the body read so far, and this many more.
+  std::size_t bytesPerBodyByte = 2;
+  std::size_t extraBytes = 32u << 20;
 };
 
 // A header record read from a response, owned until someone takes it.

@@ -24,6 +24,7 @@ References::Id References::intern(std::string_view id) {
   if (known(id, found)) return found;
   const Id next = static_cast<Id>(entries_.size());
   entries_.emplace_back().name.assign(id);
+  nameBytes_ += id.size();
   // The table by number grows with the ids there are, not with the number an id names: a
   // number far beyond them goes with the other names.
   if (const std::size_t n = smallNumber(id); n != 0 && n < kDirectIds + 2 * entries_.size()) {
@@ -32,6 +33,7 @@ References::Id References::intern(std::string_view id) {
   } else {
     spilled_ = spilled_ || n != 0;
     others_.emplace(std::string(id), next);
+    nameBytes_ += id.size() + 4 * sizeof(void*);
   }
   return next;
 }
@@ -48,6 +50,12 @@ bool References::known(std::string_view id, Id& out) const {
   if (it == others_.end()) return false;
   out = it->second;
   return true;
+}
+
+std::size_t References::bytes() const noexcept {
+  return nameBytes_ + entries_.capacity() * sizeof(Entry) + numbered_.capacity() * sizeof(Id) +
+         locators_.capacity() * sizeof(SlotLocator) + links_.capacity() * sizeof(Link) +
+         pendings_.capacity() * sizeof(Pending) + copies_.capacity() * sizeof(Copy);
 }
 
 std::int32_t References::locate(const SlotLocator& locator) {
@@ -123,7 +131,7 @@ const References::Pending* References::firstUnresolved() const {
   return nullptr;
 }
 
-void References::copyAll(const std::function<void()>& count) {
+void References::copyAll(const std::function<void(std::size_t values, std::size_t bytes)>& count) {
   if (copies_.empty()) return;  // the usual answer: each element referred to once
   // A copy's target lies inside every element on its chain. An element is copied once no copy
   // into it is left; either may have been met first in the response.

@@ -72,11 +72,15 @@ class References {
   // chain: the references being read where it was met, which hold the slot.
   void copyLater(Id id, std::int32_t locator, const TypeInfo& type, std::int32_t chain);
 
+  // What the table weighs, the recordings it keeps apart.
+  [[nodiscard]] std::size_t bytes() const noexcept;
+
   // The first reference still waiting, in the order they were met; null when none.
   [[nodiscard]] const Pending* firstUnresolved() const;
   // Carries out the copies, each once every copy into a slot inside its element is made (a
-  // reference cycle through copies fails). count is called once per value copied.
-  void copyAll(const std::function<void()>& count);
+  // reference cycle through copies fails). count is told the values and bytes of each copy
+  // before it is made.
+  void copyAll(const std::function<void(std::size_t values, std::size_t bytes)>& count);
 
  private:
   struct Entry {
@@ -104,6 +108,7 @@ class References {
   std::vector<Id> numbered_;                       // "1".."9999999" by number (0: not yet interned, else id + 1)
   std::unordered_map<std::string, Id> others_;     // other names, and numbers far beyond the ids
   bool spilled_ = false;                           // a number is among the other names
+  std::size_t nameBytes_ = 0;
   std::vector<SlotLocator> locators_;
   std::vector<Link> links_;
   std::vector<Pending> pendings_;

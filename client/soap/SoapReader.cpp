@@ -72,9 +72,9 @@ class EnvelopeReader : public XmlHandler {
   void startElement(std::string_view qname, std::span<const XmlAttribute> attributes) final {
     scope_.enter(attributes);
     ++depth_;
-    tee([&](XmlRecording& r) { r.startElement(qname, attributes); });
     if (error_) return;
     try {
+      tee([&](XmlRecording& r) { r.startElement(qname, attributes); });
       if (active_ != nullptr) {
         active_->startElement(qname, attributes);
         return;
@@ -102,9 +102,9 @@ class EnvelopeReader : public XmlHandler {
   }
 
   void text(std::string_view text, XmlTextKind kind) final {
-    tee([&](XmlRecording& r) { r.text(text, kind); });
     if (error_) return;
     try {
+      tee([&](XmlRecording& r) { r.text(text, kind); });
       if (active_ != nullptr)
         active_->text(text, kind);
       else if (depth_ == 1 && (kind == XmlTextKind::CData || !isBlank(text)))
@@ -115,9 +115,9 @@ class EnvelopeReader : public XmlHandler {
   }
 
   void endElement() final {
-    tee([&](XmlRecording& r) { r.endElement(); });
     if (!error_) {
       try {
+        tee([&](XmlRecording& r) { r.endElement(); });
         if (active_ != nullptr && active_->endElement()) {
           active_ = nullptr;
           if (pendingHeader_) {
@@ -163,6 +163,16 @@ class EnvelopeReader : public XmlHandler {
   void rethrowLate() const {
     if (lateError_) std::rethrow_exception(lateError_);
   }
+  // A recording of the element just started, charged to the budget with the namespace
+  // declarations it needs when no recording shares them yet.
+  std::unique_ptr<XmlRecording> record(std::string_view qname, std::span<const XmlAttribute> attributes) {
+    bool made = false;
+    auto namespaces = scope_.snapshot(&made);
+    if (made) budget_.charge(NamespaceScope::bytesOf(*namespaces));
+    auto recording = std::make_unique<XmlRecording>(qname, attributes, std::move(namespaces));
+    budget_.charge(recording->bytes());
+    return recording;
+  }
 
   const TypeCatalogue& catalogue_;
   NamespaceScope scope_;
@@ -181,11 +191,20 @@ class EnvelopeReader : public XmlHandler {
   std::exception_ptr error_;
 
  private:
+  // Each event goes to the recordings still open; what they grow by is charged.
   template <class Each>
   void tee(Each&& each) {
+    std::size_t before = 0;
+    std::size_t after = 0;
     for (XmlRecording* r :
          {operationRecording_.get(), childRecording_.get(), faultRecording_.get(), idRecording_.get()})
-      if (r != nullptr && !r->complete()) each(*r);
+      if (r != nullptr && !r->complete()) {
+        before += r->bytes();
+        each(*r);
+        after += r->bytes();
+      }
+    if (after > before) budget_.charge(after - before);
+    if (after < before) budget_.release(before - after);
   }
 
   void envelope(std::string_view qname) {
@@ -258,7 +277,7 @@ class EnvelopeReader : public XmlHandler {
         break;
       case ValueReader::Arrival::Record:
         idName_.assign(id->value);
-        idRecording_ = std::make_unique<XmlRecording>(qname, attributes, scope_);
+        idRecording_ = record(qname, attributes);
         break;
       case ValueReader::Arrival::Pass:
         break;
@@ -310,12 +329,12 @@ struct ResponseReader::Impl final : EnvelopeReader {
   void operationElement(std::string_view qname, std::span<const XmlAttribute> attributes) override {
     if (localName(qname) == "Fault") {
       level3_ = Level3::Fault;
-      faultRecording_ = std::make_unique<XmlRecording>(qname, attributes, scope_);
+      faultRecording_ = record(qname, attributes);
       return;
     }
     level3_ = Level3::Operation;
     // Only a response without its result quotes the response element.
-    if (resultMayBeMissing()) operationRecording_ = std::make_unique<XmlRecording>(qname, attributes, scope_);
+    if (resultMayBeMissing()) operationRecording_ = record(qname, attributes);
   }
 
   void operationChild(std::string_view qname, std::span<const XmlAttribute> attributes) override {
@@ -325,7 +344,7 @@ struct ResponseReader::Impl final : EnvelopeReader {
       // The result is the only element, or the first named as the service names results. A
       // first element of another name waits (kept) until it is known which it is.
       if (children_ == 1 && !isResultName(local)) {
-        childRecording_ = std::make_unique<XmlRecording>(qname, attributes, scope_);
+        childRecording_ = record(qname, attributes);
         return;
       }
       if (childRecording_) {
@@ -359,6 +378,7 @@ struct ResponseReader::Impl final : EnvelopeReader {
   }
 
   void expect(std::size_t bytes) noexcept { budget_.expect(bytes); }
+  [[nodiscard]] const ValueBudget& budget() const noexcept { return budget_; }
 
   void finish() {
     finishEnvelope();
@@ -418,6 +438,10 @@ void ResponseReader::feed(std::string_view bytes) noexcept { impl_->feed(bytes);
 
 void ResponseReader::finish() { impl_->finish(); }
 
+std::size_t ResponseReader::bytesMade() const noexcept { return impl_->budget().bytesMade(); }
+
+std::size_t ResponseReader::byteLimit() const noexcept { return impl_->budget().byteLimit(); }
+
 void readResponse(std::string& body, const TypeCatalogue& catalogue, const ServiceInfo& service,
                   const OperationInfo& op, void* resultSlot, std::span<const Argument> args,
                   std::vector<ReceivedHeader>& headers, const ReadLimits& limits) {
@@ -440,7 +464,7 @@ class RequestReader final : public EnvelopeReader, public BodyElement {
     level3_ = Level3::Operation;
     name_.assign(zel::localName(qname));
     nameSpace_.assign(scope_.resolve(prefixOf(qname)));
-    operationRecording_ = std::make_unique<XmlRecording>(qname, attributes, scope_);
+    operationRecording_ = record(qname, attributes);
   }
 
   void visit(const std::function<void(BodyElement&)>& visitor) {
@@ -486,7 +510,9 @@ class LoneValueReader final : public XmlHandler {
  public:
   LoneValueReader(const TypeCatalogue& catalogue, const ReadLimits& limits, std::size_t bytes, const TypeInfo& type,
                   void* slot)
-      : budget_(limits, bytes), values_(catalogue, limits, scope_, budget_, nullptr), type_(type), slot_(slot) {}
+      : budget_(limits, bytes), values_(catalogue, limits, scope_, budget_, nullptr), type_(type), slot_(slot) {
+    budget_.bytesSeen(bytes);
+  }
 
   void startElement(std::string_view qname, std::span<const XmlAttribute> attributes) override {
     scope_.enter(attributes);

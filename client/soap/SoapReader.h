@@ -37,6 +37,10 @@ class ResponseReader {
   // in the order the envelope is read (malformed XML before anything else).
   void finish();
 
+  // The most that reading has held at once, in bytes, and what it may hold by now.
+  [[nodiscard]] std::size_t bytesMade() const noexcept;
+  [[nodiscard]] std::size_t byteLimit() const noexcept;
+
   struct Impl;
 
  private:

@@ -26,6 +26,11 @@ std::string_view checkedText(std::string_view t) {
   return t;
 }
 
+// What one record of a type weighs, its strings and lists apart.
+std::size_t recordBytes(const TypeInfo& type) {
+  return std::max<std::size_t>(type.recordInfo->bytes, sizeof(void*));
+}
+
 bool isSimple(Kind kind) { return kind != Kind::Record && kind != Kind::List && kind != Kind::Variant; }
 
 // Stores the text of an element, or for a nil one the zero value, in a declared slot.
@@ -79,6 +84,22 @@ void ValueBudget::count() {
   const std::size_t budget = std::min(maxValues_, std::max(expectedBytes_, seenBytes_) / 4 + 100'000);
   if (++values_ > budget)
     throw ResponseError("The response holds more values than the client reads (" + std::to_string(budget) + ")");
+}
+
+std::size_t ValueBudget::byteLimit() const noexcept {
+  const std::size_t perByte = bytesPerBodyByte_;
+  const std::size_t body = seenBytes_;
+  if (perByte != 0 && body > (SIZE_MAX - extraBytes_) / perByte) return SIZE_MAX;
+  return body * perByte + extraBytes_;
+}
+
+void ValueBudget::charge(std::size_t bytes) {
+  const std::size_t limit = byteLimit();
+  if (bytes > limit - std::min(limit, bytesMade_))
+    throw ResponseError("The response makes the client hold more than it reads for it (" + std::to_string(limit) +
+                        " bytes)");
+  bytesMade_ += bytes;
+  mostMade_ = std::max(mostMade_, bytesMade_);
 }
 
 ValueReader::ValueReader(const TypeCatalogue& catalogue, const ReadLimits& limits, NamespaceScope& scope,
@@ -221,7 +242,15 @@ void ValueReader::reference(std::string_view h, const TypeInfo& type, const Plac
       references_->await({id, locatorOf(at), &type, depth, inPlace, chain_});
       break;
   }
+  chargeReferences();
   pushSkip();
+}
+
+// The table of ids grows with the references and ids a response holds: charged as it grows.
+void ValueReader::chargeReferences() {
+  const std::size_t now = references_->bytes();
+  if (now > referenceBytes_) budget_.charge(now - referenceBytes_);
+  referenceBytes_ = std::max(referenceBytes_, now);
 }
 
 void ValueReader::beginTarget(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place,
@@ -269,6 +298,7 @@ void ValueReader::openRecord(std::span<const XmlAttribute> attributes, const Typ
 
 void ValueReader::materialize(Frame& f) {
   budget_.count();
+  budget_.charge(recordBytes(*f.actual));
   const TypeInfo& declared = *f.type;
   const RecordInfo& info = *declared.recordInfo;
   void* object = f.inPlace && f.actual == &declared ? info.slotGet(f.place.slot) : nullptr;
@@ -293,6 +323,7 @@ void ValueReader::openList(const TypeInfo& type, const Place& place, int depth) 
 
 void ValueReader::openVariant(std::span<const XmlAttribute> attributes, const Place& place, int depth) {
   budget_.count();
+  budget_.charge(sizeof(Variant));
   Frame& f = push(FrameKind::Variant);
   f.place = place;
   f.depth = depth;
@@ -360,8 +391,9 @@ void ValueReader::startElement(std::string_view qname, std::span<const XmlAttrib
       return;
     case FrameKind::List: {
       budget_.count();
-      const std::size_t i = f.items++;
       const ListInfo& list = *f.type->listInfo;
+      budget_.charge(list.itemBytes);
+      const std::size_t i = f.items++;
       list.resize(f.place.slot, i + 1);
       Place item{list.at(f.place.slot, i), -1, static_cast<std::int32_t>(top), i};
       beginAt(attributes, list.item(), item, f.depth + 1, false, false);
@@ -423,6 +455,7 @@ void ValueReader::finishSimple(Frame& f) {
   // An element marked nil carries the zero value; only an empty element can be nil.
   const bool nil = f.nil && empty(f, false);
   const std::string_view t = nil ? std::string_view{} : textOf(f, type.kind == Kind::String);
+  if (type.kind == Kind::String) budget_.charge(t.size());
   if (withSimpleValue(type.kind, [&]<class V>() { storeText<V>(slot, t, nil); })) return;
   if (type.kind == Kind::Enum) {
     const std::string_view v = trimXmlSpace(t);
@@ -456,6 +489,7 @@ Variant ValueReader::finishVariant(Frame& f) {
   const bool toString = f.xsd != nullptr && kind == Variant::Kind::String;
   if (empty(f, toString) && !f.href) return {};
   const std::string_view t = textOf(f, toString);
+  budget_.charge(t.size());
   Variant value;
   withSimpleValue(*simpleKind(kind), [&]<class V>() { value = parseWireText<V>(t); });
   return value;
@@ -517,6 +551,7 @@ ValueReader::Arrival ValueReader::arrived(std::string_view id, std::span<const X
   if (!references_->waitsOnce(known)) return Arrival::Record;                         // read again for each reference
   const References::Pending p = references_->firstWaiting(known);
   references_->markRead(known, p.locator, *p.type);
+  chargeReferences();
   Place place{references_->slotAt(p.locator), p.locator};
   beginTarget(attributes, *p.type, place, p.depth, p.inPlace, known, p.chain);
   return Arrival::Read;
@@ -524,6 +559,7 @@ ValueReader::Arrival ValueReader::arrived(std::string_view id, std::span<const X
 
 void ValueReader::recorded(std::string_view id, std::unique_ptr<XmlRecording> recording) {
   const References::Id known = references_->intern(id);
+  chargeReferences();
   if (references_->state(known) != References::State::Awaited) return;
   const std::vector<References::Pending> waiting = references_->waiting(known);
   references_->keep(known, std::move(recording));
@@ -537,7 +573,10 @@ void ValueReader::finish() {
   if (references_ == nullptr) return;
   if (const References::Pending* p = references_->firstUnresolved())
     throw ResponseError("The response refers to \"#" + references_->name(p->id) + "\", which it does not hold");
-  references_->copyAll([this] { budget_.count(); });
+  references_->copyAll([this](std::size_t values, std::size_t bytes) {
+    for (std::size_t i = 0; i < values; ++i) budget_.count();
+    budget_.charge(bytes);
+  });
 }
 
 }  // namespace zel

@@ -11,6 +11,7 @@
 #include "client/xml/NamespaceScope.h"
 #include "client/xml/XmlTokenizer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,21 +21,36 @@
 
 namespace zel {
 
-// How many values a response may make the reader create: the limit, and no more than the
-// response's size can honestly hold.
+// How many values a response may make the reader create (the limit, and no more than the
+// response's size can honestly hold) and how many bytes they may weigh: a multiple of the
+// bytes read so far, not of a length the peer announced, so that memory follows what it sent.
 class ValueBudget {
  public:
   explicit ValueBudget(const ReadLimits& limits, std::size_t expectedBytes = 0)
-      : maxValues_(limits.maxValues), expectedBytes_(expectedBytes) {}
+      : maxValues_(limits.maxValues),
+        bytesPerBodyByte_(limits.bytesPerBodyByte),
+        extraBytes_(limits.extraBytes),
+        expectedBytes_(expectedBytes) {}
   void expect(std::size_t bytes) noexcept { expectedBytes_ = bytes; }
   void bytesSeen(std::size_t total) noexcept { seenBytes_ = total; }
   void count();
+  // Bytes about to be made: throws, before they are, when they pass the budget.
+  void charge(std::size_t bytes);
+  // Bytes charged earlier that are given back.
+  void release(std::size_t bytes) noexcept { bytesMade_ -= std::min(bytes, bytesMade_); }
+  // The most that was held at once.
+  [[nodiscard]] std::size_t bytesMade() const noexcept { return mostMade_; }
+  [[nodiscard]] std::size_t byteLimit() const noexcept;
 
  private:
   std::size_t maxValues_;
+  std::size_t bytesPerBodyByte_;
+  std::size_t extraBytes_;
   std::size_t expectedBytes_;
   std::size_t seenBytes_ = 0;
   std::size_t values_ = 0;
+  std::size_t bytesMade_ = 0;
+  std::size_t mostMade_ = 0;
 };
 
 class ValueReader {
@@ -129,6 +145,7 @@ class ValueReader {
   const SimpleKind* xsdType(std::span<const XmlAttribute> attributes) const;
   std::int32_t locatorOf(Place& place);
   void enter(int depth) const;
+  void chargeReferences();
   void replay(const XmlRecording& recording, std::size_t from, const TypeInfo& type, const Place& place, int depth,
               bool inPlace, bool asTarget, References::Id id, std::int32_t chain);
 
@@ -141,6 +158,7 @@ class ValueReader {
   std::size_t top_ = 0;
   std::string text_;         // the text of the innermost simple value or variant
   std::int32_t chain_ = -1;  // the references being read
+  std::size_t referenceBytes_ = 0;  // what the table weighed when last charged
 };
 
 }  // namespace zel

@@ -24,6 +24,13 @@ class Deadline {
     return limit.count() > 0 ? after(limit) : unlimited();
   }
   static Deadline unlimited() { return Deadline({}, true); }
+  // The one of the two that comes first.
+  static Deadline earlier(const Deadline& a, const Deadline& b) {
+    if (a.never_) return b;
+    if (b.never_) return a;
+    return a.at_ <= b.at_ ? a : b;
+  }
+  [[nodiscard]] bool passed() const { return !never_ && Clock::now() >= at_; }
   // Milliseconds left for one wait (rounded up, so that a wait never ends early); -1 for none.
   [[nodiscard]] int waitMilliseconds() const;
 

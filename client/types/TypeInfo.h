@@ -61,6 +61,7 @@ struct RecordInfo {
   // null for types nothing extends.
   std::pair<const TypeInfo*, const void*> (*dynamic)(const void* object) = nullptr;
   const SoapHeader* (*header)(const void* object) = nullptr;  // header records only
+  std::size_t bytes = 0;                                       // what one record weighs
 
   [[nodiscard]] bool derivesFrom(const TypeInfo& other) const;
 };
@@ -71,6 +72,7 @@ struct ListInfo {
   void (*resize)(void* slot, std::size_t n);
   void* (*at)(void* slot, std::size_t i);
   void (*clear)(void* slot);
+  std::size_t itemBytes = 0;  // what one item weighs in the list
 };
 
 struct TypeInfo {
@@ -129,7 +131,7 @@ const TypeInfo& listType() {
   static const ListInfo info{&typeOf<Item>, [](const void* s) { return static_cast<const V*>(s)->size(); },
                              [](void* s, std::size_t n) { static_cast<V*>(s)->resize(n); },
                              [](void* s, std::size_t i) -> void* { return &(*static_cast<V*>(s))[i]; },
-                             [](void* s) { static_cast<V*>(s)->clear(); }};
+                             [](void* s) { static_cast<V*>(s)->clear(); }, sizeof(Item)};
   static const TypeInfo type{Kind::List,  "Array",        "http://schemas.xmlsoap.org/soap/encoding/",
                              &newSlot<V>, &deleteSlot<V>, nullptr,
                              nullptr,     &info};
@@ -209,6 +211,7 @@ RecordInfo makeRecordInfo() {
   using P = std::unique_ptr<T>;
   RecordInfo r;
   r.create = []() -> void* { return new T(); };
+  r.bytes = sizeof(T);
   r.destroy = [](void* o) { delete static_cast<T*>(o); };
   r.slotGet = [](const void* s) -> void* { return static_cast<const P*>(s)->get(); };
   r.slotSet = [](void* s, void* o) { static_cast<P*>(s)->reset(static_cast<T*>(o)); };

@@ -5,7 +5,17 @@
 namespace zel {
 namespace {
 
-void copyFields(const TypeInfo& type, const void* from, void* to, const std::function<void()>& count) {
+// What a variant weighs, what it holds included.
+std::size_t variantBytes(const Variant& v) {
+  std::size_t bytes = sizeof(Variant);
+  if (const auto* s = v.get<std::string>()) bytes += s->size();
+  if (const auto* b = v.get<Variant::Bytes>()) bytes += b->size();
+  if (const auto* a = v.get<Variant::Array>())
+    for (const Variant& item : *a) bytes += variantBytes(item);
+  return bytes;
+}
+
+void copyFields(const TypeInfo& type, const void* from, void* to, const CopyCount& count) {
   for (const FieldInfo& f : type.recordInfo->fields)
     // access only computes the field's address; the source is not changed.
     copyValue(f.type(), f.access(const_cast<void*>(from)), f.access(to), count);
@@ -13,7 +23,7 @@ void copyFields(const TypeInfo& type, const void* from, void* to, const std::fun
 
 }  // namespace
 
-void copyValue(const TypeInfo& type, const void* from, void* to, const std::function<void()>& count) {
+void copyValue(const TypeInfo& type, const void* from, void* to, const CopyCount& count) {
   switch (type.kind) {
     case Kind::Record: {
       const RecordInfo& info = *type.recordInfo;
@@ -22,7 +32,6 @@ void copyValue(const TypeInfo& type, const void* from, void* to, const std::func
         info.slotSet(to, nullptr);
         return;
       }
-      count();
       const TypeInfo* actual = &type;
       const void* source = object;
       if (info.dynamic != nullptr) {
@@ -30,6 +39,7 @@ void copyValue(const TypeInfo& type, const void* from, void* to, const std::func
         actual = dynamicType;
         source = dynamicObject;
       }
+      count(1, actual->recordInfo->bytes);
       void* copy = actual->recordInfo->create();
       void* asDeclared = copy;
       for (const TypeInfo* step = actual; step != &type; step = &step->recordInfo->base())
@@ -41,15 +51,15 @@ void copyValue(const TypeInfo& type, const void* from, void* to, const std::func
     case Kind::List: {
       const ListInfo& list = *type.listInfo;
       const std::size_t n = list.size(from);
+      count(n, n * list.itemBytes);
       list.resize(to, n);
       for (std::size_t i = 0; i < n; ++i) {
-        count();
         copyValue(list.item(), list.at(const_cast<void*>(from), i), list.at(to, i), count);
       }
       return;
     }
     case Kind::Variant:
-      count();
+      count(1, variantBytes(*static_cast<const Variant*>(from)));
       *static_cast<Variant*>(to) = *static_cast<const Variant*>(from);
       return;
     case Kind::DateTime:
@@ -61,6 +71,7 @@ void copyValue(const TypeInfo& type, const void* from, void* to, const std::func
     default:
       withSimpleValue(type.kind, [&]<class V>() {
         using Slot = typename SimpleSlot<V>::Type;
+        if constexpr (std::is_same_v<V, std::string>) count(0, static_cast<const std::string*>(from)->size());
         *static_cast<Slot*>(to) = *static_cast<const Slot*>(from);
       });
       return;

@@ -107,11 +107,23 @@ std::string_view NamespaceScope::resolve(std::string_view prefix) const {
   return declarations_[static_cast<std::size_t>(it->second)].ns;
 }
 
-std::vector<std::pair<std::string, std::string>> NamespaceScope::snapshot() const {
-  std::vector<std::pair<std::string, std::string>> out;
+std::shared_ptr<const NamespaceScope::Declarations> NamespaceScope::snapshot(bool* made) const {
+  if (made != nullptr) *made = false;
+  if (snapshot_ && snapshotGeneration_ == generation_) return snapshot_;
+  auto out = std::make_shared<Declarations>();
+  out->reserve(declarations_.size() - floor_);
   for (std::size_t i = floor_; i < declarations_.size(); ++i)
-    out.emplace_back(declarations_[i].prefix, declarations_[i].ns);
-  return out;
+    out->emplace_back(declarations_[i].prefix, declarations_[i].ns);
+  snapshot_ = std::move(out);
+  snapshotGeneration_ = generation_;
+  if (made != nullptr) *made = true;
+  return snapshot_;
+}
+
+std::size_t NamespaceScope::bytesOf(const Declarations& declarations) noexcept {
+  std::size_t bytes = sizeof(Declarations);
+  for (const auto& [prefix, ns] : declarations) bytes += sizeof(prefix) + sizeof(ns) + prefix.size() + ns.size();
+  return bytes;
 }
 
 }  // namespace zel

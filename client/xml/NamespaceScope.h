@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,11 +26,16 @@ class NamespaceScope {
   // elsewhere sees the namespaces of its own place); leave() ends it.
   void enterIsolated(std::span<const std::pair<std::string, std::string>> declarations);
 
+  using Declarations = std::vector<std::pair<std::string, std::string>>;
+
   // The namespace a prefix stands for (empty prefix: the default namespace); empty when the
   // prefix is not declared.
   [[nodiscard]] std::string_view resolve(std::string_view prefix) const;
-  // Every declaration in scope, innermost last, for a recording.
-  [[nodiscard]] std::vector<std::pair<std::string, std::string>> snapshot() const;
+  // Every declaration in scope, innermost last, for a recording: shared by every recording
+  // made while the scope stays the same. made is set when this call made it.
+  [[nodiscard]] std::shared_ptr<const Declarations> snapshot(bool* made = nullptr) const;
+  // What a snapshot weighs.
+  [[nodiscard]] static std::size_t bytesOf(const Declarations& declarations) noexcept;
   // How many declarations are in scope (hidden ones included), and how many the innermost
   // element made.
   [[nodiscard]] std::size_t declarations() const noexcept { return declarations_.size(); }
@@ -64,6 +70,8 @@ class NamespaceScope {
   std::size_t depth_ = 0;      // elements open
   std::size_t floor_ = 0;      // declarations below this are hidden by an isolated scope
   std::uint64_t generation_ = 0;
+  mutable std::shared_ptr<const Declarations> snapshot_;
+  mutable std::uint64_t snapshotGeneration_ = 0;
 };
 
 }  // namespace zel

@@ -1,16 +1,20 @@
 #include "XmlRecording.h"
 
-#include <cstring>
+#include "XmlNames.h"
+
 
 namespace zel {
 namespace {
 
 enum Event : char { Start = 'S', Text = 'T', CData = 'C', End = 'E' };
 
+// Seven bits a byte, the last byte's high bit clear: most lengths take one byte.
 void putLength(std::string& out, std::size_t n) {
-  char bytes[sizeof n];
-  std::memcpy(bytes, &n, sizeof n);
-  out.append(bytes, sizeof n);
+  while (n >= 0x80) {
+    out += static_cast<char>((n & 0x7F) | 0x80);
+    n >>= 7;
+  }
+  out += static_cast<char>(n);
 }
 void putText(std::string& out, std::string_view text) {
   putLength(out, text.size());
@@ -24,10 +28,12 @@ class Cursor {
   [[nodiscard]] std::size_t at() const { return at_; }
   char event() { return events_[at_++]; }
   std::size_t length() {
-    std::size_t n;
-    std::memcpy(&n, events_.data() + at_, sizeof n);
-    at_ += sizeof n;
-    return n;
+    std::size_t n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(events_[at_++]);
+      n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) return n;
+    }
   }
   std::string_view text() {
     const std::size_t n = length();
@@ -83,11 +89,14 @@ void escape(std::string& out, std::string_view text, bool attribute) {
 }  // namespace
 
 XmlRecording::XmlRecording(std::string_view qname, std::span<const XmlAttribute> attributes,
-                           const NamespaceScope& scope)
-    : name_(qname), namespaces_(scope.snapshot()) {
+                           std::shared_ptr<const NamespaceScope::Declarations> namespaces)
+    : namespaces_(std::move(namespaces)) {
   // Its reader has entered the element's attributes already, so the snapshot holds the
   // element's own declarations too; replay enters them once more, which changes no prefix.
   startElement(qname, attributes);
+  Cursor c(events_, 1);
+  nameSize_ = static_cast<std::uint32_t>(c.length());
+  nameAt_ = static_cast<std::uint32_t>(c.at());
 }
 
 void XmlRecording::startElement(std::string_view qname, std::span<const XmlAttribute> attributes) {
@@ -108,11 +117,13 @@ void XmlRecording::text(std::string_view text, XmlTextKind kind) {
 
 bool XmlRecording::endElement() {
   events_ += End;
-  return --open_ == 0;
+  if (--open_ != 0) return false;
+  events_.shrink_to_fit();  // kept until the end, perhaps among a great many
+  return true;
 }
 
 void XmlRecording::replay(XmlHandler& handler, NamespaceScope& scope, std::size_t from) const {
-  scope.enterIsolated(namespaces_);
+  scope.enterIsolated(*namespaces_);
   std::vector<XmlAttribute> attributes;
   // A child read on its own sees the declarations of the recorded element too.
   const bool child = from != 0;
@@ -163,14 +174,20 @@ std::vector<std::pair<std::size_t, std::string_view>> XmlRecording::children() c
   return out;
 }
 
-std::string XmlRecording::toXml() const {
+std::string XmlRecording::toXml(std::size_t from, std::size_t maxBytes) const {
   std::string out;
   std::vector<XmlAttribute> attributes;
   std::vector<std::string_view> open;
-  Cursor c(events_, 0);
-  while (!c.atEnd()) {
+  bool tagOpen = false;  // "<name attributes" written, its end not yet: empty so far
+  const auto closeTag = [&] {
+    if (tagOpen) out += '>';
+    tagOpen = false;
+  };
+  Cursor c(events_, from);
+  while (!c.atEnd() && out.size() <= maxBytes) {
     const char event = c.event();
     if (event == Start) {
+      closeTag();
       const std::string_view name = readStart(c, attributes);
       open.push_back(name);
       out += '<';
@@ -182,21 +199,49 @@ std::string XmlRecording::toXml() const {
         escape(out, a.value, true);
         out += '"';
       }
-      out += '>';
+      tagOpen = true;
     } else if (event == End) {
-      out += "</";
-      out += open.back();
-      out += '>';
+      if (tagOpen)
+        out += "/>";
+      else
+        out += "</" + std::string(open.back()) + '>';
+      tagOpen = false;
       open.pop_back();
+      if (open.empty()) break;
     } else if (event == CData) {
+      closeTag();
       out += "<![CDATA[";
       out += c.text();
       out += "]]>";
-    } else {
-      escape(out, c.text(), false);
+    } else if (const std::string_view t = c.text(); !isBlank(t)) {
+      // Text of white space alone counts for nothing in a quote.
+      closeTag();
+      escape(out, t, false);
     }
   }
+  if (out.size() > maxBytes) {
+    out.resize(maxBytes);
+    out += "... (cut at " + std::to_string(maxBytes) + " bytes)";
+  }
   return out;
+}
+
+std::string_view XmlRecording::textAt(std::size_t at) const {
+  std::vector<XmlAttribute> attributes;
+  std::size_t depth = 0;
+  Cursor c(events_, at);
+  while (!c.atEnd()) {
+    const char event = c.event();
+    if (event == Start) {
+      readStart(c, attributes);
+      ++depth;
+    } else if (event == End) {
+      if (--depth == 0) break;
+    } else if (const std::string_view t = c.text(); depth == 1 && !isBlank(t)) {
+      return t;
+    }
+  }
+  return {};
 }
 
 }  // namespace zel

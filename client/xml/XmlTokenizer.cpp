@@ -196,7 +196,7 @@ struct XmlTokenizer::State {
   std::vector<Open> open;
   NamespaceScope scope;   // the prefixes bound where the tokenizer is
   bool declares = false;  // the start tag being read declares namespaces
-  std::string lastBound;  // a prefix found bound, while the scope's generation is still
+  std::string lastBound[2];  // the last two prefixes found bound, while the scope's generation is still
   std::uint64_t lastBoundGeneration = ~std::uint64_t{0};
 
   std::vector<XmlAttribute> attributes;
@@ -635,11 +635,17 @@ void XmlTokenizer::State::checkQualifiedName(std::string_view qname, bool elemen
       colonIn(qname, colon + 1) != std::string_view::npos)
     fail("Malformed qualified name " + std::string(qname), at);
   const std::string_view prefix = qname.substr(0, colon);
-  if (prefix == "xml" || (prefix == lastBound && scope.generation() == lastBoundGeneration)) return;
+  if (prefix == "xml") return;
+  if (scope.generation() == lastBoundGeneration && (prefix == lastBound[0] || prefix == lastBound[1])) return;
   if (prefix == "xmlns" || scope.resolve(prefix).empty())
     fail("Unbound prefix " + std::string(prefix) + " in " + std::string(qname), at);
-  // Most names use one prefix or two: the last one found bound is not looked up again.
-  lastBound.assign(prefix);
+  // Most names use one prefix or two (an element's and xsi's): those are not looked up again.
+  if (scope.generation() != lastBoundGeneration) {
+    lastBound[0].clear();
+    lastBound[1].clear();
+  }
+  lastBound[1] = std::move(lastBound[0]);
+  lastBound[0].assign(prefix);
   lastBoundGeneration = scope.generation();
 }
 

@@ -54,6 +54,26 @@ TEST(Response, TwoChildrenWithoutResultNameFail) {
   EXPECT_EQ(k.connectionsAccepted(), 1) << "a reading error keeps the connection";
 }
 
+// The quote of a response element without its result is cut after 4096 bytes, and says so: a
+// quote of exactly 4096 bytes stands whole, one of 4097 is cut.
+TEST(Response, MissingResultQuoteIsCutAfterAFewKilobytes) {
+  TestKernel k;
+  auto sk = bindTo<IZELSimpleKernel>(k);
+  const std::string open = "<NS1:GetKernelVersionResponse xmlns:NS1=\"urn:UZELTypes-IZELSimpleKernel\">";
+  const std::string close = "</NS1:GetKernelVersionResponse>";
+  const std::string fixed = open + "<a></a><b/>" + close;
+  for (const std::size_t size : {std::size_t{4096}, std::size_t{4097}, std::size_t{5'000'000}}) {
+    SCOPED_TRACE(size);
+    const std::string content(size - fixed.size(), 'x');
+    const std::string quote = open + "<a>" + content + "</a><b/>" + close;
+    ASSERT_EQ(quote.size(), size);
+    k.reply(Reply::soap(soapResponse("GetKernelVersionResponse", "<a>" + content + "</a><b/>")));
+    const std::string m = expectError<zel::ResponseError>([&] { sk->GetKernelVersion(); }).what();
+    const std::string expected = size <= 4096 ? quote : quote.substr(0, 4096) + "... (cut at 4096 bytes)";
+    EXPECT_EQ(m, "SOAP-Antwortpaket: Ergebniselement erwartet, \"" + expected + "\" gefunden");
+  }
+}
+
 TEST(Response, FaultCarriesStringCodeActorAndDetail) {
   TestKernel k;
   k.reply(Reply::fault("SOAP-ENV:Server", "Variable #12345 existiert nicht", "urn:kernel",

@@ -105,6 +105,51 @@ TEST(FirstByteLimit, CoversInterimAnswersToo) {
   EXPECT_EQ(std::string(e.what()), "Timed out after 0.4 s waiting for the answer" + networkSuffix(k));
 }
 
+zel::Timeouts wholeCallLimits(std::chrono::milliseconds ordinary, std::chrono::milliseconds waiting) {
+  zel::Timeouts t;
+  t.total = ordinary;
+  t.totalWaiting = waiting;
+  return t;
+}
+
+// A kernel that drips its answer a byte at a time, each byte well within the idle limit,
+// cannot hold a call past the whole call's limit; an answer within it is read. A script run
+// that waits for the script has a whole limit of its own, none unless set.
+TEST(WholeCallLimit, EndsADrippingAnswerAndKeepsToTheWaitFlag) {
+  struct Case {
+    const char* name;
+    bool doWait;
+    std::chrono::milliseconds ordinary, waiting;
+    std::size_t drippedBytes;  // of the body, 20 ms each
+    bool answered;
+  } cases[] = {
+      {"an answer within the limit", false, 2000ms, 0ms, 10, true},
+      {"an answer dripping beyond the limit", false, 400ms, 0ms, 0, false},
+      {"DoWait: not the ordinary limit", true, 300ms, 0ms, 30, true},
+      {"DoWait beyond its own limit", true, 3000ms, 400ms, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestKernel k;
+    k.reply(scriptOutput("done").drip(20ms, c.drippedBytes, true));
+    k.reply(scriptOutput("again"));
+    auto engine = bindTo<IZELScriptEngine>(k);
+    engine->Rio().connection().setTimeouts(wholeCallLimits(c.ordinary, c.waiting));
+    const auto start = Clock::now();
+    if (c.answered) {
+      EXPECT_EQ(engine->ExecuteScript(23456, c.doWait), "done");
+    } else {
+      const auto e = expectError<zel::TransportError>([&] { engine->ExecuteScript(23456, c.doWait); });
+      EXPECT_EQ(std::string(e.what()), "Timed out after 0.4 s for the whole call - URL:" + k.url("IZELScriptEngine") +
+                                           " - SOAPAction:" + action(kScriptEngineNs, "ExecuteScript"));
+      EXPECT_EQ(e.cause(), zel::TransportError::Cause::TimedOut);
+      EXPECT_GE(Clock::now() - start, 400ms);
+      EXPECT_LT(Clock::now() - start, 2000ms) << "not the whole answer's 4 s";
+    }
+    EXPECT_EQ(engine->ExecuteScript(23456, c.doWait), "again");
+  }
+}
+
 TEST(FirstByteLimit, TheWaitFlagsAreInTheOperationTable) {
   std::vector<std::string> waiting;
   for (const zel::OperationInfo& op : IZELScriptEngine::Service().operations)

@@ -197,6 +197,29 @@ TEST(Zelcall, TimeoutEndsTheWaitForASilentKernel) {
   }
 }
 
+// --max-time bounds the whole call, however slowly the answer drips; a bad value is a usage error.
+TEST(Zelcall, MaxTimeEndsADrippingAnswer) {
+  zeltest::TestKernel dripping;
+  dripping.setFallback(zeltest::Reply::soap(zeltest::soapResponse("GetKernelVersionResponse", "<return>7</return>"))
+                           .drip(std::chrono::milliseconds(20), 0, true));
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = zelcall(dripping.port(), {"--max-time", "0.5", "IZELSimpleKernel", "GetKernelVersion"},
+                              std::chrono::seconds(10));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_GE(took, std::chrono::milliseconds(500));
+  EXPECT_LT(took, std::chrono::seconds(4)) << "not the whole answer's time";
+  EXPECT_EQ(r.err.rfind("zelcall: the kernel did not answer in time: Timed out after 0.5 s for the whole call - URL:",
+                        0),
+            0u)
+      << r.err;
+  for (const char* bad : {"-1", "x", ""}) {
+    const RunResult b = zeltest::run({ZELCALL, "--max-time", bad, "IZELSimpleKernel", "GetKernelVersion"});
+    EXPECT_EQ(b.exitCode, 2) << bad;
+    EXPECT_EQ(b.err.rfind("zelcall: bad maximum time '" + std::string(bad) + "'", 0), 0u) << b.err;
+  }
+}
+
 TEST(Zelcall, TransportFailureExitsWithThree) {
   const std::uint16_t port = zeltest::freePort();
   const RunResult r = zelcall(port, {"IZELSimpleKernel", "GetKernelVersion"});
@@ -341,8 +364,8 @@ TEST(Zelcall, HelpDocumentsTheExitCodes) {
         "SECONDS] [--no-reconnect] [NAME-OR-ID ...]\n"
         "       zelcall wait [--max-wait SECONDS] [--poll SECONDS] [--interval SECONDS] [--no-reconnect] NAME-OR-ID "
         "VALUE\n"
-        "       zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] [-v] "
-        "[--user NAME] "
+        "       zelcall [-H HOST] [-P PORT] [--instance N] [--timeout SECONDS] [--connect-timeout SECONDS] "
+        "[--max-time SECONDS] [-v] [--user NAME] "
         "[--allow-missing] [--pretty] [--raw] [--json-errors] SERVICE OPERATION [NAME=VALUE ...]\n"
         "       zelcall --list [SERVICE]\n"
         "       zelcall --describe NAME\n"

@@ -95,6 +95,11 @@ const cli::Option<Settings> kOptions[] = {
     {{"connect-timeout", 0, "SECONDS", ValueKind::Text,
       "wait at most SECONDS (0 for no limit) for the connection, instead of --timeout's limit"},
      [](Settings& s, std::string_view v) { s.connectTimeout = parseTimeout(v, "connect time-out"); }},
+    {{"max-time", 0, "SECONDS", ValueKind::Text,
+      "let the whole call, from the connection to the answer's last byte, take at most SECONDS (0 for no limit; "
+      "default 120 for calls that do not wait for the kernel's work, none for ExecuteScript with DoWait); a call "
+      "that takes longer is a transport failure (exit code 3)"},
+     [](Settings& s, std::string_view v) { s.maxTime = parseTimeout(v, "maximum time"); }},
     {{"trace", 'v', "", ValueKind::None,
       "write each request and answer (status line, headers, body) to stderr as they go; credentials show as ***"},
      [](Settings& s, std::string_view) { s.trace = true; }},

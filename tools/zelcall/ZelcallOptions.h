@@ -25,6 +25,7 @@ struct Settings : tools::KernelAddress {
   bool allowMissing = false;
   std::optional<std::chrono::milliseconds> timeout;         // 0: no limit
   std::optional<std::chrono::milliseconds> connectTimeout;  // 0: no limit; else --timeout's
+  std::optional<std::chrono::milliseconds> maxTime;         // the whole call; 0: no limit
   bool trace = false;
   std::optional<std::string> user;  // the user name for the kernel's credentials
   bool pretty = false;              // indented JSON
