@@ -57,6 +57,11 @@ constexpr cli::FixedText kTimeoutHelp = cli::joined(
     "wait at most SECONDS (a decimal number; 0 for no limit) for the connection and for the first byte of each "
     "answer, ExecuteScript's included; a kernel silent for longer is a transport failure (exit code ",
     cli::decimalText(kTransport), ")");
+constexpr cli::FixedText kMaxTimeHelp = cli::joined(
+    "let the whole call, from the connection to the answer's last byte, take at most SECONDS (0 for no limit; "
+    "default 120 for calls that do not wait for the kernel's work, none for ExecuteScript with DoWait); a call "
+    "that takes longer is a transport failure (exit code ",
+    cli::decimalText(kTransport), ")");
 constexpr cli::FixedText kMaxWaitHelp = cli::joined("end after SECONDS (a decimal number) with exit code ",
                                                     cli::decimalText(kTimeLimit), " (see EXIT STATUS)");
 constexpr cli::FixedText kCredentialsText = cli::joined(
@@ -95,10 +100,7 @@ const cli::Option<Settings> kOptions[] = {
     {{"connect-timeout", 0, "SECONDS", ValueKind::Text,
       "wait at most SECONDS (0 for no limit) for the connection, instead of --timeout's limit"},
      [](Settings& s, std::string_view v) { s.connectTimeout = parseTimeout(v, "connect time-out"); }},
-    {{"max-time", 0, "SECONDS", ValueKind::Text,
-      "let the whole call, from the connection to the answer's last byte, take at most SECONDS (0 for no limit; "
-      "default 120 for calls that do not wait for the kernel's work, none for ExecuteScript with DoWait); a call "
-      "that takes longer is a transport failure (exit code 3)"},
+    {{"max-time", 0, "SECONDS", ValueKind::Text, kMaxTimeHelp.view()},
      [](Settings& s, std::string_view v) { s.maxTime = parseTimeout(v, "maximum time"); }},
     {{"trace", 'v', "", ValueKind::None,
       "write each request and answer (status line, headers, body) to stderr as they go; credentials show as ***"},
