@@ -27,10 +27,9 @@ namespace zel {
 void emitSlot(JsonSink& out, const TypeInfo& type, const void* slot);
 void emitVariant(JsonSink& out, const Variant& value);
 
+// The JSON text of the value in a slot, and of a variant.
 std::string toJson(const TypeInfo& type, const void* slot, JsonLayout layout = JsonLayout::Compact);
 std::string toJson(const Variant& value, JsonLayout layout = JsonLayout::Compact);
-// A value of a type the tables describe: a simple value, an enumeration, a list, or a record
-// object (toJson(*variable)).
 // A record object of the given record type (not its slot).
 void emitRecordObject(JsonSink& out, const TypeInfo& recordType, const void* object);
 std::string toJsonObject(const TypeInfo& recordType, const void* object, JsonLayout layout = JsonLayout::Compact);

@@ -67,9 +67,8 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 enum class Encoding : std::uint8_t { Utf8, Latin1, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 
 // The encoding as the XML declaration names it: ISO-8859-1 or latin1 (case-insensitive), or
-// anything else (UTF-8). Empty when the bytes seen so far cannot tell yet. Mirrors the
-// declaration check of the parse this tokenizer replaces, which reads no further than the
-// encoding's value.
+// anything else (UTF-8). Empty when the bytes seen so far cannot tell yet. Reads no further
+// than the encoding's value: the rest of the declaration is checked where it is tokenized.
 std::optional<bool> declaresLatin1(std::string_view d, bool final) {
   const std::optional<bool> more = final ? std::optional<bool>(false) : std::nullopt;
   if (d.size() < 6) return more;
