@@ -27,9 +27,7 @@ std::string_view checkedText(std::string_view t) {
 }
 
 // What one record of a type weighs, its strings and lists apart.
-std::size_t recordBytes(const TypeInfo& type) {
-  return std::max<std::size_t>(type.recordInfo->bytes, sizeof(void*));
-}
+std::size_t recordBytes(const TypeInfo& type) { return std::max<std::size_t>(type.recordInfo->bytes, sizeof(void*)); }
 
 bool isSimple(Kind kind) { return kind != Kind::Record && kind != Kind::List && kind != Kind::Variant; }
 
@@ -159,7 +157,7 @@ std::int32_t ValueReader::locatorOf(Place& place) {
 
 void ValueReader::begin(std::span<const XmlAttribute> attributes, const TypeInfo& type, void* slot, int depth,
                         bool inPlace) {
-  beginAt(attributes, type, Place{slot}, depth, false, inPlace);
+  beginAt(attributes, type, Place{slot}, depth, {.inPlace = inPlace});
 }
 
 void ValueReader::beginFields(const TypeInfo& type, void* object, int depth) {
@@ -172,7 +170,8 @@ void ValueReader::beginFields(const TypeInfo& type, void* object, int depth) {
 }
 
 void ValueReader::beginAt(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place, int depth,
-                          bool inField, bool inPlace) {
+                          Where where) {
+  const auto [inField, inPlace] = where;
   switch (type.kind) {
     case Kind::Record:
     case Kind::List:
@@ -200,21 +199,10 @@ void ValueReader::beginAt(std::span<const XmlAttribute> attributes, const TypeIn
 ValueReader::Frame& ValueReader::push(FrameKind kind) {
   if (top_ == frames_.size()) frames_.emplace_back();
   Frame& f = frames_[top_++];
+  static_cast<FrameState&>(f) = FrameState{};
   f.kind = kind;
-  f.inField = f.inPlace = f.nil = f.href = f.childNodes = f.leading = f.materialized = f.isArray = false;
-  f.restoresChain = false;
-  f.depth = 0;
-  f.skipped = 0;
-  f.type = f.actual = nullptr;
-  f.xsd = nullptr;
-  f.place = Place{};
-  f.object = nullptr;
-  f.usedBits = 0;
   f.usedMore.clear();
-  f.hint = 0;
-  f.items = 0;
   f.array.clear();
-  f.chainBefore = -1;
   return f;
 }
 
@@ -367,7 +355,7 @@ void ValueReader::field(Frame& f, std::string_view qname, std::span<const XmlAtt
     if (isSimple(fieldType.kind))
       openSimple(attributes, fieldType, Place{slot}, true);
     else
-      beginAt(attributes, fieldType, Place{slot}, depth + 1, true, false);
+      beginAt(attributes, fieldType, Place{slot}, depth + 1, {.inField = true});
     return;
   }
   pushSkip();
@@ -396,7 +384,7 @@ void ValueReader::startElement(std::string_view qname, std::span<const XmlAttrib
       const std::size_t i = f.items++;
       list.resize(f.place.slot, i + 1);
       Place item{list.at(f.place.slot, i), -1, static_cast<std::int32_t>(top), i};
-      beginAt(attributes, list.item(), item, f.depth + 1, false, false);
+      beginAt(attributes, list.item(), item, f.depth + 1, {});
       return;
     }
     case FrameKind::Variant:
@@ -533,7 +521,7 @@ void ValueReader::replay(const XmlRecording& recording, std::size_t from, const 
     if (asTarget)
       beginTarget(attributes, type, place, depth, inPlace, id, chain);
     else
-      beginAt(attributes, type, place, depth, false, inPlace);
+      beginAt(attributes, type, place, depth, {.inPlace = inPlace});
   });
   recording.replay(handler, scope_, from);
 }

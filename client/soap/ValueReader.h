@@ -95,7 +95,8 @@ class ValueReader {
     std::int32_t listFrame = -1;  // or: item `index` of the list read by that frame
     std::size_t index = 0;
   };
-  struct Frame {
+  // What a frame knows of its element; push() starts each element from these defaults.
+  struct FrameState {
     FrameKind kind = FrameKind::Skip;
     bool inField = false;
     bool inPlace = false;
@@ -114,15 +115,24 @@ class ValueReader {
     Place place;
     void* object = nullptr;
     std::uint64_t usedBits = 0;
-    std::vector<bool> usedMore;
     std::size_t hint = 0;
     std::size_t items = 0;
-    Variant::Array array;
     std::int32_t chainBefore = -1;
+  };
+  // A frame: its element's state, and buffers kept with their memory for the next element.
+  struct Frame : FrameState {
+    std::vector<bool> usedMore;
+    Variant::Array array;
+  };
+  // Where a value goes: into a record's field (where an enumeration's unknown name is an error,
+  // not the first enumerator), and whether into a slot already in place.
+  struct Where {
+    bool inField = false;
+    bool inPlace = false;
   };
 
   void beginAt(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place, int depth,
-               bool inField, bool inPlace);
+               Where where);
   void beginTarget(std::span<const XmlAttribute> attributes, const TypeInfo& type, const Place& place, int depth,
                    bool inPlace, References::Id id, std::int32_t chain);
   void reference(std::string_view href, const TypeInfo& type, const Place& place, int depth, bool inPlace);
@@ -156,8 +166,8 @@ class ValueReader {
   References* references_;
   std::vector<Frame> frames_;  // [0, top_) are the values being read
   std::size_t top_ = 0;
-  std::string text_;         // the text of the innermost simple value or variant
-  std::int32_t chain_ = -1;  // the references being read
+  std::string text_;                // the text of the innermost simple value or variant
+  std::int32_t chain_ = -1;         // the references being read
   std::size_t referenceBytes_ = 0;  // what the table weighed when last charged
 };
 
