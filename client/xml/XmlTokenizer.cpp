@@ -193,8 +193,8 @@ struct XmlTokenizer::State {
 
   std::string names;  // the names of the open elements, one after another
   std::vector<Open> open;
-  NamespaceScope scope;   // the prefixes bound where the tokenizer is
-  bool declares = false;  // the start tag being read declares namespaces
+  NamespaceScope scope;      // the prefixes bound where the tokenizer is
+  bool declares = false;     // the start tag being read declares namespaces
   std::string lastBound[2];  // the last two prefixes found bound, while the scope's generation is still
   std::uint64_t lastBoundGeneration = ~std::uint64_t{0};
 
@@ -782,13 +782,14 @@ void XmlTokenizer::State::xmlDeclaration(const char* s, const char* close) const
     if (q == close || !valid(std::string_view(v, static_cast<std::size_t>(q - v)))) bad(v);
     s = q + 1;
   };
-  value("version", true, [](std::string_view v) {
-    return std::all_of(v.begin(), v.end(), [](char c) { return is(c, kName) && c != ':'; });
-  });
-  value("encoding", false, [](std::string_view v) {
-    return !v.empty() && std::isalpha(static_cast<unsigned char>(v[0])) && std::all_of(v.begin(), v.end(), [](char c) {
-      return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
-    });
+  // A pseudo-attribute's value is ASCII letters, digits, ".", "_" and "-", whatever the locale.
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto isValueChar = [&](char c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  };
+  value("version", true, [&](std::string_view v) { return std::all_of(v.begin(), v.end(), isValueChar); });
+  value("encoding", false, [&](std::string_view v) {
+    return !v.empty() && isLetter(v[0]) && std::all_of(v.begin(), v.end(), isValueChar);
   });
   value("standalone", false, [](std::string_view v) { return v == "yes" || v == "no"; });
   while (s < close && isSpace(*s)) ++s;
