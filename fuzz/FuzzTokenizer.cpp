@@ -69,13 +69,25 @@ Outcome tokenize(std::string_view doc, const std::vector<std::size_t>& sizes) {
 
 // The documents the two are held to agree on: where they differ by design, the tokenizer leaves
 // the checks of UTF-8, of names beyond ASCII and of UTF-16's surrogates to the reader, takes a
-// few more names of encodings, and leaves a document type's entities undefined.
+// few more names of encodings, and leaves a document type's entities undefined. So every
+// character must be ASCII, which in UTF-16 is a check of its units: a character beyond ASCII
+// (U+2F3E, say) can be made of bytes below 0x80.
 bool comparable(std::string_view doc) {
-  for (const char c : doc)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
   if (doc.find("encoding") != std::string_view::npos || doc.find("<!DOCTYPE") != std::string_view::npos) return false;
-  const bool utf16 = doc.size() >= 2 && ((doc[0] == '<' && doc[1] == '\0') || (doc[0] == '\0' && doc[1] == '<'));
-  return !utf16 || doc.size() % 2 == 0;
+  const bool bigEndian16 = doc.size() >= 2 && doc[0] == '\0' && doc[1] == '<';
+  const bool littleEndian16 = doc.size() >= 2 && doc[0] == '<' && doc[1] == '\0';
+  if (!bigEndian16 && !littleEndian16) {
+    for (const char c : doc)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  }
+  if (doc.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < doc.size(); i += 2) {
+    const unsigned char high = static_cast<unsigned char>(doc[bigEndian16 ? i : i + 1]);
+    const unsigned char low = static_cast<unsigned char>(doc[bigEndian16 ? i + 1 : i]);
+    if (high != 0 || low >= 0x80) return false;
+  }
+  return true;
 }
 
 }  // namespace
