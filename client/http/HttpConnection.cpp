@@ -205,8 +205,8 @@ class HttpConnection::Exchange {
     if (connectPort() < 1 || connectPort() > 65535)
       throw NetworkFailure{"The port " + std::to_string(connectPort()) + " is outside the range 1 to 65535"};
     try {
-      im_.socket = Socket::connect(connectHost(), static_cast<std::uint16_t>(connectPort()),
-                                   within(c_.timeouts_.connect));
+      im_.socket =
+          Socket::connect(connectHost(), static_cast<std::uint16_t>(connectPort()), within(c_.timeouts_.connect));
     } catch (const SocketError& e) {
       if (e.reason() == SocketError::Reason::TimedOut && callDeadline_.passed()) throw callTimedOut();
       throw failureOf(e);
@@ -333,8 +333,7 @@ class HttpConnection::Exchange {
         }
       } else {
         const std::span<char> room = im_.room();
-        got = im_.socket.receive(room.data(), room.size(),
-                                 inBody ? within(c_.timeouts_.idle) : headDeadline);
+        got = im_.socket.receive(room.data(), room.size(), inBody ? within(c_.timeouts_.idle) : headDeadline);
         im_.end += got;
       }
     } catch (const SocketError& e) {

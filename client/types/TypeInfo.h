@@ -61,7 +61,7 @@ struct RecordInfo {
   // null for types nothing extends.
   std::pair<const TypeInfo*, const void*> (*dynamic)(const void* object) = nullptr;
   const SoapHeader* (*header)(const void* object) = nullptr;  // header records only
-  std::size_t bytes = 0;                                       // what one record weighs
+  std::size_t bytes = 0;                                      // what one record weighs
 
   [[nodiscard]] bool derivesFrom(const TypeInfo& other) const;
 };
@@ -128,10 +128,12 @@ const TypeInfo& enumType() {
 template <class Item>
 const TypeInfo& listType() {
   using V = std::vector<Item>;
-  static const ListInfo info{&typeOf<Item>, [](const void* s) { return static_cast<const V*>(s)->size(); },
+  static const ListInfo info{&typeOf<Item>,
+                             [](const void* s) { return static_cast<const V*>(s)->size(); },
                              [](void* s, std::size_t n) { static_cast<V*>(s)->resize(n); },
                              [](void* s, std::size_t i) -> void* { return &(*static_cast<V*>(s))[i]; },
-                             [](void* s) { static_cast<V*>(s)->clear(); }, sizeof(Item)};
+                             [](void* s) { static_cast<V*>(s)->clear(); },
+                             sizeof(Item)};
   static const TypeInfo type{Kind::List,  "Array",        "http://schemas.xmlsoap.org/soap/encoding/",
                              &newSlot<V>, &deleteSlot<V>, nullptr,
                              nullptr,     &info};

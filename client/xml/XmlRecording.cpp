@@ -2,7 +2,6 @@
 
 #include "XmlNames.h"
 
-
 namespace zel {
 namespace {
 

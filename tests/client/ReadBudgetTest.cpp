@@ -24,8 +24,8 @@ Read readVariable(const std::string& body, const zel::ReadLimits& limits, std::s
   const zel::ServiceInfo& service = IZELVariableManager::Service();
   Read out;
   std::vector<zel::ReceivedHeader> headers;
-  zel::ResponseReader reader(zel::serviceCatalogue(), service, *service.find("GetVariable"), &out.result, {},
-                             headers, limits);
+  zel::ResponseReader reader(zel::serviceCatalogue(), service, *service.find("GetVariable"), &out.result, {}, headers,
+                             limits);
   for (std::size_t at = 0; at < body.size(); at += piece)
     reader.feed(std::string_view(body).substr(at, std::min(piece, body.size() - at)));
   try {
@@ -137,10 +137,10 @@ TEST(ReadBudget, CostlyShapesEndCleanlyWithinTheBudget) {
 
 // The budget's edge: an answer that makes exactly the budget is read, one byte less refuses it.
 TEST(ReadBudget, TheBudgetIsAcceptedOneByteLessIsRefused) {
-  for (const auto& [name, body] : std::vector<std::pair<std::string, std::string>>{
-           {"kept and read again", refsToKeptString(3)},
-           {"copied at the end", refsToReadString(3)},
-           {"unreferenced ids", unreferencedIds(100)}}) {
+  for (const auto& [name, body] :
+       std::vector<std::pair<std::string, std::string>>{{"kept and read again", refsToKeptString(3)},
+                                                        {"copied at the end", refsToReadString(3)},
+                                                        {"unreferenced ids", unreferencedIds(100)}}) {
     SCOPED_TRACE(name);
     const Read free = readVariable(body, {}, body.size());
     ASSERT_FALSE(free.error.has_value()) << *free.error;

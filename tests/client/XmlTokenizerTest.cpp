@@ -510,9 +510,13 @@ TEST(XmlTokenizer, MalformedDocumentsAreRefused) {
       {"<?xml version='1.0'encoding='UTF-8'?><a/>", 19},
       {"<?xml version='1.0' standalone='maybe'?><a/>", 32},
       // A pseudo-attribute's value is ASCII letters, digits, ".", "_" and "-", in any encoding.
-      {"<?xml version='1\xE2\xB0\xAE" "0'?><a/>", 15},
+      {"<?xml version='1\xE2\xB0\xAE"
+       "0'?><a/>",
+       15},
       {"<?xml version='1:0'?><a/>", 15},
-      {"<?xml version='1.0' encoding='UTF\xC3\xA9" "8'?><a/>", 30},
+      {"<?xml version='1.0' encoding='UTF\xC3\xA9"
+       "8'?><a/>",
+       30},
       {"<a><?pi?x?></a>", 8},
       // Comments without "--", text without "]]>", values without '<'; no control characters.
       {"<a><!-- a -- b --></a>", 10},

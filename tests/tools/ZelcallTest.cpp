@@ -203,15 +203,14 @@ TEST(Zelcall, MaxTimeEndsADrippingAnswer) {
   dripping.setFallback(zeltest::Reply::soap(zeltest::soapResponse("GetKernelVersionResponse", "<return>7</return>"))
                            .drip(std::chrono::milliseconds(20), 0, true));
   const auto start = std::chrono::steady_clock::now();
-  const RunResult r = zelcall(dripping.port(), {"--max-time", "0.5", "IZELSimpleKernel", "GetKernelVersion"},
-                              std::chrono::seconds(10));
+  const RunResult r =
+      zelcall(dripping.port(), {"--max-time", "0.5", "IZELSimpleKernel", "GetKernelVersion"}, std::chrono::seconds(10));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.exitCode, 3) << r.err;
   EXPECT_GE(took, std::chrono::milliseconds(500));
   EXPECT_LT(took, std::chrono::seconds(4)) << "not the whole answer's time";
-  EXPECT_EQ(r.err.rfind("zelcall: the kernel did not answer in time: Timed out after 0.5 s for the whole call - URL:",
-                        0),
-            0u)
+  EXPECT_EQ(
+      r.err.rfind("zelcall: the kernel did not answer in time: Timed out after 0.5 s for the whole call - URL:", 0), 0u)
       << r.err;
   for (const char* bad : {"-1", "x", ""}) {
     const RunResult b = zeltest::run({ZELCALL, "--max-time", bad, "IZELSimpleKernel", "GetKernelVersion"});
