@@ -194,6 +194,7 @@ class EnvelopeReader : public XmlHandler {
   // Each event goes to the recordings still open; what they grow by is charged.
   template <class Each>
   void tee(Each&& each) {
+    if (!operationRecording_ && !childRecording_ && !faultRecording_ && !idRecording_) return;
     std::size_t before = 0;
     std::size_t after = 0;
     for (XmlRecording* r :

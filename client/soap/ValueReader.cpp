@@ -84,20 +84,15 @@ void ValueBudget::count() {
     throw ResponseError("The response holds more values than the client reads (" + std::to_string(budget) + ")");
 }
 
-std::size_t ValueBudget::byteLimit() const noexcept {
+std::size_t ValueBudget::limitFor(std::size_t bodyBytes) const noexcept {
   const std::size_t perByte = bytesPerBodyByte_;
-  const std::size_t body = seenBytes_;
-  if (perByte != 0 && body > (SIZE_MAX - extraBytes_) / perByte) return SIZE_MAX;
-  return body * perByte + extraBytes_;
+  if (perByte != 0 && bodyBytes > (SIZE_MAX - extraBytes_) / perByte) return SIZE_MAX;
+  return bodyBytes * perByte + extraBytes_;
 }
 
-void ValueBudget::charge(std::size_t bytes) {
-  const std::size_t limit = byteLimit();
-  if (bytes > limit - std::min(limit, bytesMade_))
-    throw ResponseError("The response makes the client hold more than it reads for it (" + std::to_string(limit) +
-                        " bytes)");
-  bytesMade_ += bytes;
-  mostMade_ = std::max(mostMade_, bytesMade_);
+void ValueBudget::refuse() const {
+  throw ResponseError("The response makes the client hold more than it reads for it (" + std::to_string(byteLimit_) +
+                      " bytes)");
 }
 
 ValueReader::ValueReader(const TypeCatalogue& catalogue, const ReadLimits& limits, NamespaceScope& scope,
@@ -199,10 +194,12 @@ void ValueReader::beginAt(std::span<const XmlAttribute> attributes, const TypeIn
 ValueReader::Frame& ValueReader::push(FrameKind kind) {
   if (top_ == frames_.size()) frames_.emplace_back();
   Frame& f = frames_[top_++];
-  static_cast<FrameState&>(f) = FrameState{};
+  // Copied from a constant: a temporary would be cleared with a slow string instruction first.
+  static constexpr FrameState kFresh{};
+  static_cast<FrameState&>(f) = kFresh;
   f.kind = kind;
-  f.usedMore.clear();
-  f.array.clear();
+  if (!f.usedMore.empty()) f.usedMore.clear();
+  if (!f.array.empty()) f.array.clear();
   return f;
 }
 

@@ -30,19 +30,31 @@ class ValueBudget {
       : maxValues_(limits.maxValues),
         bytesPerBodyByte_(limits.bytesPerBodyByte),
         extraBytes_(limits.extraBytes),
-        expectedBytes_(expectedBytes) {}
+        expectedBytes_(expectedBytes),
+        byteLimit_(limitFor(0)) {}
   void expect(std::size_t bytes) noexcept { expectedBytes_ = bytes; }
-  void bytesSeen(std::size_t total) noexcept { seenBytes_ = total; }
+  void bytesSeen(std::size_t total) noexcept {
+    seenBytes_ = total;
+    byteLimit_ = limitFor(total);
+  }
   void count();
-  // Bytes about to be made: throws, before they are, when they pass the budget.
-  void charge(std::size_t bytes);
+  // Bytes about to be made: throws, before they are, when they pass the budget. Inline: every
+  // string and record read is charged.
+  void charge(std::size_t bytes) {
+    if (bytes > byteLimit_ - std::min(byteLimit_, bytesMade_)) refuse();
+    bytesMade_ += bytes;
+    mostMade_ = std::max(mostMade_, bytesMade_);
+  }
   // Bytes charged earlier that are given back.
   void release(std::size_t bytes) noexcept { bytesMade_ -= std::min(bytes, bytesMade_); }
   // The most that was held at once.
   [[nodiscard]] std::size_t bytesMade() const noexcept { return mostMade_; }
-  [[nodiscard]] std::size_t byteLimit() const noexcept;
+  [[nodiscard]] std::size_t byteLimit() const noexcept { return byteLimit_; }
 
  private:
+  [[nodiscard]] std::size_t limitFor(std::size_t bodyBytes) const noexcept;
+  [[noreturn]] void refuse() const;
+
   std::size_t maxValues_;
   std::size_t bytesPerBodyByte_;
   std::size_t extraBytes_;
@@ -51,6 +63,7 @@ class ValueBudget {
   std::size_t values_ = 0;
   std::size_t bytesMade_ = 0;
   std::size_t mostMade_ = 0;
+  std::size_t byteLimit_;
 };
 
 class ValueReader {

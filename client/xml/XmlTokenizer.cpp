@@ -20,7 +20,8 @@ enum : std::uint8_t {
   kTextStop = 8,    // what ends plain text: '<', '&', '\r', ']', a control character
   kValueStop = 16,  // what ends a plain attribute value: quotes, '&', '<', white space but ' ', a control character
   kIndent = 32,     // white space that needs no normalising: ' ', '\t', '\n'
-  kForbidden = 64   // a control character XML does not allow anywhere (NUL included)
+  kForbidden = 64,  // a control character XML does not allow anywhere (NUL included)
+  kPlainName = 128  // kName but ':'
 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
@@ -31,6 +32,7 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
     const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
     if (start) t[c] |= kNameStart | kName;
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') t[c] |= kName;
+    if ((t[c] & kName) != 0 && c != ':') t[c] |= kPlainName;
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') t[c] |= kForbidden | kTextStop | kValueStop;
   }
   for (const unsigned char c : {'<', '&', '\r', ']'}) t[c] |= kTextStop;
@@ -51,16 +53,80 @@ bool isXmlChar(std::uint32_t c) {
 }
 
 // "xmlns" declares the default namespace, "xmlns:p" the prefix p.
-bool isDeclaration(std::string_view name) {
+[[gnu::always_inline]] inline bool isDeclaration(std::string_view name) {
   return name.size() >= 5 && name[0] == 'x' && name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
 }
 
-// Where the first colon of a name is (names are short: a loop beats a call).
-std::size_t colonIn(std::string_view name, std::size_t from = 0) {
-  for (std::size_t i = from; i < name.size(); ++i)
-    if (name[i] == ':') return i;
-  return std::string_view::npos;
+// A name's colons, noted while it is scanned, so that its prefix is found without a second pass.
+struct Colons {
+  std::size_t first = std::string_view::npos;
+  bool more = false;  // a second colon: not a qualified name
+};
+
+// The end of the name that starts at s, and its colons.
+[[gnu::always_inline]] inline const char* scanName(const char* s, const char* end, Colons& colons) {
+  const char* start = s;
+  while (s < end && is(*s, kPlainName)) ++s;
+  while (s < end && *s == ':') {
+    if (colons.first == std::string_view::npos)
+      colons.first = static_cast<std::size_t>(s - start);
+    else
+      colons.more = true;
+    ++s;
+    while (s < end && is(*s, kPlainName)) ++s;
+  }
+  return s;
 }
+
+// The attributes of the tag being read, with each one's colons. The slots are kept from tag to
+// tag and only grow, so that adding an attribute is a store, not a call.
+class TagAttributes {
+ public:
+  void clear() { size_ = 0; }
+  void add(std::string_view name, std::string_view value, Colons colons) {
+    if (size_ == slots_.size()) {
+      slots_.resize(size_ + 8);
+      colons_.resize(size_ + 8);
+    }
+    slots_[size_] = {name, value};
+    colons_[size_] = colons;
+    ++size_;
+  }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  XmlAttribute& operator[](std::size_t i) { return slots_[i]; }
+  const XmlAttribute& operator[](std::size_t i) const { return slots_[i]; }
+  [[nodiscard]] Colons colonsOf(std::size_t i) const { return colons_[i]; }
+  [[nodiscard]] std::span<const XmlAttribute> all() const { return {slots_.data(), size_}; }
+  [[nodiscard]] const XmlAttribute* begin() const { return slots_.data(); }
+  [[nodiscard]] const XmlAttribute* end() const { return slots_.data() + size_; }
+
+ private:
+  std::vector<XmlAttribute> slots_;
+  std::vector<Colons> colons_;
+  std::size_t size_ = 0;
+};
+
+// A prefix found bound, kept by value (the bytes it was read from are gone by the next tag) and
+// compared without a call: prefixes are short, and longer ones are not kept.
+class KnownPrefix {
+ public:
+  bool is(std::string_view prefix) const {
+    if (prefix.size() != size_) return false;
+    for (std::size_t i = 0; i < size_; ++i)
+      if (prefix[i] != bytes_[i]) return false;
+    return true;
+  }
+  void set(std::string_view prefix) {
+    size_ = prefix.size() <= bytes_.size() ? prefix.size() : kNone;
+    if (size_ != kNone) std::copy(prefix.begin(), prefix.end(), bytes_.begin());
+  }
+  void clear() { size_ = kNone; }
+
+ private:
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  std::array<char, 16> bytes_{};
+  std::size_t size_ = kNone;
+};
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -195,10 +261,10 @@ struct XmlTokenizer::State {
   std::vector<Open> open;
   NamespaceScope scope;      // the prefixes bound where the tokenizer is
   bool declares = false;     // the start tag being read declares namespaces
-  std::string lastBound[2];  // the last two prefixes found bound, while the scope's generation is still
+  KnownPrefix lastBound[2];  // the last two prefixes found bound, while the scope's generation is still
   std::uint64_t lastBoundGeneration = ~std::uint64_t{0};
 
-  std::vector<XmlAttribute> attributes;
+  TagAttributes attributes;
   struct Decoded {
     std::size_t index, start, size;
   };
@@ -257,9 +323,9 @@ struct XmlTokenizer::State {
   const char* startTag(const char* p);
   [[gnu::always_inline]] inline const char* attributeList(const char* tag, const char* s, bool& empty);
   [[gnu::always_inline]] inline const char* attribute(const char* tag, const char* s);
-  void checkNames(std::string_view element);
+  void checkNames(std::string_view element, Colons elementColons);
   void checkDeclaration(const XmlAttribute& a) const;
-  [[gnu::always_inline]] inline void checkQualifiedName(std::string_view qname, bool element);
+  [[gnu::always_inline]] inline void checkQualifiedName(std::string_view qname, Colons colons, bool element);
   void checkDuplicates() const;
   const char* endTag(const char* p);
   const char* processingInstruction(const char* p);
@@ -418,7 +484,8 @@ std::size_t XmlTokenizer::State::parse(const char* from, const char* to, bool at
     atStart = false;
   }
   while (p < end) {
-    token = *p == '<' || !open.empty() ? p : nullptr;
+    // Without a branch of its own: markup and text alternate.
+    token = (*p == '<') | !open.empty() ? p : nullptr;
     const char* next = *p == '<' ? markup(p) : open.empty() ? topLevelText(p) : text(p);
     if (next == nullptr) break;
     if (token != nullptr) bounded(token, next);
@@ -502,8 +569,8 @@ const char* XmlTokenizer::State::markup(const char* p) {
 }
 
 const char* XmlTokenizer::State::startTag(const char* p) {
-  const char* s = p + 1;
-  while (s < end && is(*s, kName)) ++s;
+  Colons colons;
+  const char* s = scanName(p + 1, end, colons);
   if (s == end) return more(p, kStartTag);
   if (afterRoot()) fail("Junk after the document element: a second element", p);
   const std::string_view name(p + 1, static_cast<std::size_t>(s - p - 1));
@@ -517,14 +584,14 @@ const char* XmlTokenizer::State::startTag(const char* p) {
   if (s == nullptr) return nullptr;
   bounded(p, s);
   for (const Decoded& d : decodedValues) attributes[d.index].value = std::string_view(scratch).substr(d.start, d.size);
-  checkNames(name);
+  checkNames(name, colons);
   if (!open.empty()) open.back().hasChild = true;
   sawElement = true;
   if (!empty) {
     open.push_back({names.size(), false, false, declares});
     names.append(name);
   }
-  handler.startElement(name, attributes);
+  handler.startElement(name, attributes.all());
   if (empty) {
     if (declares) scope.leave();
     handler.endElement();
@@ -556,7 +623,8 @@ const char* XmlTokenizer::State::attributeList(const char* tag, const char* s, b
 // One attribute at s: the position after its value, or null when more bytes are needed.
 const char* XmlTokenizer::State::attribute(const char* tag, const char* s) {
   const char* n = s;
-  while (s < end && is(*s, kName)) ++s;
+  Colons colons;
+  s = scanName(s, end, colons);
   const std::string_view name(n, static_cast<std::size_t>(s - n));
   if (name.size() > limits.maxNameBytes) passed("An attribute name too long", limits.maxNameBytes, n);
   if (attributes.size() >= limits.maxAttributes) passed("Too many attributes on one element", limits.maxAttributes, n);
@@ -572,7 +640,7 @@ const char* XmlTokenizer::State::attribute(const char* tag, const char* s) {
   while (s < end && !is(*s, kValueStop)) ++s;
   if (s == end) return more(tag, kStartTag);
   if (*s == quote) {
-    attributes.push_back({name, std::string_view(v, static_cast<std::size_t>(s - v))});
+    attributes.add(name, std::string_view(v, static_cast<std::size_t>(s - v)), colons);
     return s + 1;
   }
   const auto* close = static_cast<const char*>(std::memchr(s, quote, static_cast<std::size_t>(end - s)));
@@ -584,14 +652,14 @@ const char* XmlTokenizer::State::attribute(const char* tag, const char* s) {
   const std::size_t start = scratch.size();
   appendDecoded(scratch, v, close, true);
   decodedValues.push_back({attributes.size(), start, scratch.size() - start});
-  attributes.push_back({name, {}});
+  attributes.add(name, {}, colons);
   return close + 1;
 }
 
 // The element's namespace declarations take effect (for its own name and attributes too); then
 // every prefix used must be bound, and no two attributes may have the same name, as written or
 // as namespace and local name.
-void XmlTokenizer::State::checkNames(std::string_view element) {
+void XmlTokenizer::State::checkNames(std::string_view element, Colons elementColons) {
   std::size_t declarations = 0;
   for (const XmlAttribute& a : attributes) {
     if (!isDeclaration(a.name)) continue;
@@ -603,10 +671,10 @@ void XmlTokenizer::State::checkNames(std::string_view element) {
   }
   // Only an element that declares opens a level of the scope (most declare nothing).
   declares = declarations > 0;
-  if (declares) scope.enter(attributes);
-  checkQualifiedName(element, true);
-  for (const XmlAttribute& a : attributes)
-    if (!isDeclaration(a.name)) checkQualifiedName(a.name, false);
+  if (declares) scope.enter(attributes.all());
+  checkQualifiedName(element, elementColons, true);
+  for (std::size_t i = 0; i < attributes.size(); ++i)
+    if (!isDeclaration(attributes[i].name)) checkQualifiedName(attributes[i].name, attributes.colonsOf(i), false);
   if (attributes.size() > 1) checkDuplicates();
 }
 
@@ -625,17 +693,16 @@ void XmlTokenizer::State::checkDeclaration(const XmlAttribute& a) const {
   if (a.value.empty()) fail("The prefix " + std::string(prefix) + " cannot be undeclared", a.name.data());
 }
 
-void XmlTokenizer::State::checkQualifiedName(std::string_view qname, bool element) {
-  const std::size_t colon = colonIn(qname);
+void XmlTokenizer::State::checkQualifiedName(std::string_view qname, Colons colons, bool element) {
+  const std::size_t colon = colons.first;
   if (colon == std::string_view::npos) return;
   const char* at = element ? qname.data() - 1 : qname.data();
   // Prefix and local name each start as a name does, and hold no colon.
-  if (colon == 0 || colon + 1 == qname.size() || !is(qname[colon + 1], kNameStart) ||
-      colonIn(qname, colon + 1) != std::string_view::npos)
+  if (colon == 0 || colon + 1 == qname.size() || !is(qname[colon + 1], kNameStart) || colons.more)
     fail("Malformed qualified name " + std::string(qname), at);
   const std::string_view prefix = qname.substr(0, colon);
   if (prefix == "xml") return;
-  if (scope.generation() == lastBoundGeneration && (prefix == lastBound[0] || prefix == lastBound[1])) return;
+  if (scope.generation() == lastBoundGeneration && (lastBound[0].is(prefix) || lastBound[1].is(prefix))) return;
   if (prefix == "xmlns" || scope.resolve(prefix).empty())
     fail("Unbound prefix " + std::string(prefix) + " in " + std::string(qname), at);
   // Most names use one prefix or two (an element's and xsi's): those are not looked up again.
@@ -643,8 +710,8 @@ void XmlTokenizer::State::checkQualifiedName(std::string_view qname, bool elemen
     lastBound[0].clear();
     lastBound[1].clear();
   }
-  lastBound[1] = std::move(lastBound[0]);
-  lastBound[0].assign(prefix);
+  lastBound[1] = lastBound[0];
+  lastBound[0].set(prefix);
   lastBoundGeneration = scope.generation();
 }
 
@@ -653,13 +720,15 @@ void XmlTokenizer::State::checkDuplicates() const {
   if (n < 2) return;
   // Two prefixed names with the same local name are the same attribute when their prefixes
   // stand for one namespace.
-  const auto prefixed = [](std::string_view name) {
-    const std::size_t colon = colonIn(name);
+  const auto prefixed = [&](std::size_t i) {
+    const std::size_t colon = attributes.colonsOf(i).first;
+    const std::string_view name = attributes[i].name;
     return colon == std::string_view::npos || isDeclaration(name) || name.starts_with("xml:") ? 0 : colon;
   };
-  const auto same = [&](std::string_view a, std::string_view b) {
+  const auto same = [&](std::size_t i, std::size_t j) {
+    const std::string_view a = attributes[i].name, b = attributes[j].name;
     if (a == b) return true;
-    const std::size_t ca = prefixed(a), cb = prefixed(b);
+    const std::size_t ca = prefixed(i), cb = prefixed(j);
     return ca != 0 && cb != 0 && a.substr(ca) == b.substr(cb) &&
            scope.resolve(a.substr(0, ca)) == scope.resolve(b.substr(0, cb));
   };
@@ -667,7 +736,7 @@ void XmlTokenizer::State::checkDuplicates() const {
   if (n <= 16) {
     for (std::size_t i = 1; i < n && duplicate == n; ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (same(attributes[i].name, attributes[j].name)) {
+        if (same(i, j)) {
           duplicate = i;
           break;
         }
@@ -677,7 +746,7 @@ void XmlTokenizer::State::checkDuplicates() const {
     keys.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
       const std::string_view name = attributes[i].name;
-      const std::size_t colon = prefixed(name);
+      const std::size_t colon = prefixed(i);
       keys.push_back({colon == 0 ? std::pair<std::string_view, std::string_view>({}, name)
                                  : std::pair(scope.resolve(name.substr(0, colon)), name.substr(colon)),
                       i});
