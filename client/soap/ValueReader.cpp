@@ -115,8 +115,6 @@ bool ValueReader::isNil(std::span<const XmlAttribute> attributes) const {
   return false;
 }
 
-// The row of the simple kinds an element's xsi:type names in the XML Schema namespace, or null
-// (no xsi:type, another namespace, an unknown type: the text is read as text).
 // The xsi:type attribute: the first attribute called "type" whose prefix stands for the XML
 // Schema instance namespace.
 const XmlAttribute* ValueReader::xsiType(std::span<const XmlAttribute> attributes) const {
