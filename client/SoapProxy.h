@@ -64,6 +64,8 @@ class SoapProxy {
   std::function<void(std::string_view operation, std::string_view request)> OnBeforeExecute;
   std::function<void(std::string_view operation, std::string_view response)> OnAfterExecute;
 
+  // The bounds this proxy reads its answers within, the XML's shape included; the defaults
+  // suit every answer a kernel gives.
   void setReadLimits(const ReadLimits& limits) { readLimits_ = limits; }
 
  protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "client/types/TypeInfo.h"
+#include "client/xml/XmlLimits.h"
 
 #include <cstddef>
 
@@ -29,6 +30,7 @@ struct ReadLimits {
   // kept for later): this many per byte of the body read so far, and this many more.
   std::size_t bytesPerBodyByte = 2;
   std::size_t extraBytes = 32u << 20;
+  XmlLimits xml;  // the shape of the XML itself, whatever its elements mean
 };
 
 // A header record read from a response, owned until someone takes it.

@@ -38,7 +38,7 @@ class EnvelopeReader : public XmlHandler {
         headerValues_(catalogue, limits, scope_, budget_, nullptr),
         headers_(headers),
         checkMustUnderstand_(checkMustUnderstand),
-        tokenizer_(*this) {}
+        tokenizer_(*this, limits.xml) {}
 
   void feed(std::string_view bytes) noexcept {
     if (syntaxError_) return;
@@ -566,7 +566,7 @@ class LoneValueReader final : public XmlHandler {
 void readValueFromXml(std::string& xml, const TypeCatalogue& catalogue, const TypeInfo& type, void* slot,
                       const ReadLimits& limits) {
   LoneValueReader reader(catalogue, limits, xml.size(), type, slot);
-  XmlTokenizer tokenizer(reader);
+  XmlTokenizer tokenizer(reader, limits.xml);
   try {
     tokenizer.feed(xml);
     tokenizer.finish();

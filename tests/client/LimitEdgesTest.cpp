@@ -136,6 +136,28 @@ TEST(LimitEdges, AProxyReadsWithItsOwnDepthLimit) {
   }
 }
 
+// The proxy's limits bound the XML's shape too (ReadLimits::xml): here elements nested in one
+// that nothing reads, the Envelope at level 1, the innermost element at `depth`.
+TEST(LimitEdges, AProxyReadsWithItsOwnXmlLimits) {
+  const auto answer = [](int depth) {
+    std::string deep;
+    for (int d = 4; d <= depth; ++d) deep += "<x>";
+    for (int d = 4; d <= depth; ++d) deep += "</x>";
+    return variableResponse("GetVariable", "<return href=\"#1\"/>" + deep,
+                            "<NS2:TZELVariable id=\"1\"><VariableID>3</VariableID></NS2:TZELVariable>");
+  };
+  TestKernel k;
+  auto vm = bindTo<IZELVariableManager>(k);
+  zel::ReadLimits limits;
+  limits.xml.maxDepth = 12;
+  vm->Rio().setReadLimits(limits);
+  k.reply(Reply::soap(answer(12)));
+  EXPECT_EQ(vm->GetVariable(3)->VariableID, 3);
+  k.reply(Reply::soap(answer(13)));
+  expectError<zel::ResponseError>([&] { vm->GetVariable(3); },
+                                  testing::HasSubstr("Elements nested too deep (the limit is 12)"));
+}
+
 // --- how many values: ReadLimits::maxValues and the answer's size ---------------------------
 
 TEST(LimitEdges, ValuesUpToTheBudgetAreReadOneMoreIsRefused) {
