@@ -3,6 +3,7 @@
 #pragma once
 
 #include "XmlTokenizer.h"
+#include "client/base/ShortEqual.h"
 
 #include <span>
 #include <string_view>
@@ -25,7 +26,7 @@ inline std::string_view prefixOf(std::string_view qname) {
 // True when the local part of a qualified name (what follows its first colon) is `local`, a
 // name without colon. Looks for a colon only when the name ends in `local`.
 [[gnu::always_inline]] inline bool localIs(std::string_view qname, std::string_view local) {
-  if (qname.size() == local.size()) return qname == local;  // then qname holds no colon either
+  if (qname.size() == local.size()) return shortEqual(qname, local);  // then qname holds no colon either
   if (qname.size() < local.size() + 1) return false;
   const std::size_t colon = qname.size() - local.size() - 1;
   if (qname[colon] != ':' || !qname.ends_with(local)) return false;
@@ -50,7 +51,9 @@ inline bool isXsi(std::string_view ns) { return ns == kXsiNamespace2001 || ns ==
 // An attribute in no namespace, by name ("id", "href"); null when there is none.
 inline const XmlAttribute* plainAttribute(std::span<const XmlAttribute> attributes, std::string_view name) {
   for (const XmlAttribute& a : attributes)
-    if (a.name == name || (a.name.size() == name.size() + 1 && a.name[0] == ':' && a.name.substr(1) == name)) return &a;
+    if (shortEqual(a.name, name) ||
+        (a.name.size() == name.size() + 1 && a.name[0] == ':' && shortEqual(a.name.substr(1), name)))
+      return &a;
   return nullptr;
 }
 

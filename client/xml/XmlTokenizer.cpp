@@ -1,6 +1,7 @@
 #include "XmlTokenizer.h"
 
 #include "NamespaceScope.h"
+#include "client/base/ShortEqual.h"
 
 #include <algorithm>
 #include <array>
@@ -83,7 +84,7 @@ struct Colons {
 class TagAttributes {
  public:
   void clear() { size_ = 0; }
-  void add(std::string_view name, std::string_view value, Colons colons) {
+  [[gnu::always_inline]] void add(std::string_view name, std::string_view value, Colons colons) {
     if (size_ == slots_.size()) {
       slots_.resize(size_ + 8);
       colons_.resize(size_ + 8);
@@ -765,7 +766,7 @@ const char* XmlTokenizer::State::endTag(const char* p) {
   if (open.empty()) fail("Start-end tags mismatch: an end tag outside the elements", s);
   const std::string_view expected = topName();
   // The usual case in one comparison: the name, then a byte that cannot continue it.
-  if (static_cast<std::size_t>(end - s) > expected.size() && std::memcmp(s, expected.data(), expected.size()) == 0 &&
+  if (static_cast<std::size_t>(end - s) > expected.size() && shortEqual({s, expected.size()}, expected) &&
       !is(s[expected.size()], kName)) {
     s += expected.size();
   } else {
