@@ -82,9 +82,9 @@ for k in "${!builds[@]}"; do
     stripped="$work/${names[$k]}/${program##*/}"
     relocs=$(readelf -rW "$stripped")
     relative=$(grep -c R_X86_64_RELATIVE <<<"$relocs" || true)
-    # A packed table (.relr.dyn) holds its relative relocations in bitmaps: readelf lists each.
-    packed=$(readelf -SW "$stripped" | grep -c '\.relr\.dyn' || true)
-    [[ $packed -gt 0 ]] && relative="$(grep -cE '^[0-9a-f]{16} +[0-9a-f]{16} *$|R_X86_64_RELATIV' <<<"$relocs" || true) packed"
+    # A packed table (.relr.dyn) holds them in bitmap words: readelf counts the places they fix.
+    packed=$(awk '/\.relr\.dyn/ {words = $(NF - 1); getline; print $1 " in " words " words"}' <<<"$relocs")
+    [[ -n "$packed" ]] && relative="$((relative + ${packed%% *})) (packed: ${packed#* })"
     other=$(grep -cE 'R_X86_64_(GLOB_DAT|JUMP_SLO|64|DTPMOD64|TPOFF64)' <<<"$relocs" || true)
     inits=$(nm -C "${builds[$k]}/$program" | grep -c '_GLOBAL__sub_I_' || true)
     echo "| ${names[$k]}: ${program##*/} | $(stat -c %s "$stripped") | $relative | $other | $inits |"
