@@ -5,13 +5,12 @@
 # system calls of the tool and of the replay (strace -f -c).
 #   bench/tool-run.sh [BUILD_DIR [OTHER_BUILD_DIR]]
 # With a second build directory its ZELCommand runs in the same hyperfine run (before/after).
-# Needs php for recording the requests, hyperfine, curl, strace; PHP_PEER names the PHP kernel
-# peer's directory when it is not ../shared/peers/php-kernel beside the checkout.
+# Needs php for recording the requests (bench/record-requests.sh, which reads PHP_PEER), hyperfine,
+# curl, strace.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 other=${2:-}
-peer=${PHP_PEER:-"$root/../shared/peers/php-kernel"}
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -20,28 +19,14 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
 
 # 1. Record the tool's requests with the PHP peer, which keeps every request body.
-cat >"$work/data.json" <<'JSON'
-{"version": 516, "variables": [{"id": 12345, "name": "Kitchen", "type": "vtBoolean", "value": false}],
- "scripts": []}
-JSON
-port=$(free_port)
-"$peer/start" "$port" "$work/data.json" "$work/peer" >/dev/null 2>&1 &
-pids+=($!)
-wait_port "$port"
-env -u DISPLAY -u WAYLAND_DISPLAY "$build/front/ZELCommand" -P "$port" -Q -S Kitchen 1
 replay_args=()
 curl_args=()
-while IFS=$'\t' read -r service action request; do
-  body="$work/peer/requests/$request.xml"
+while IFS=$'\t' read -r service action body; do
   replay_args+=("/soap/$service" "$action" "$body")
   ((${#curl_args[@]})) && curl_args+=(--next)
   curl_args+=(-s -o /dev/null -H "SOAPAction: \"$action\"" -H "Content-Type: text/xml" --data-binary "@$body"
               "http://127.0.0.1:PORT/soap/$service")
-done < <(python3 -c '
-import json, sys
-for line in open(sys.argv[1]):
-    c = json.loads(line)
-    print(c["service"], c["soapaction"].strip("\""), c["request"], sep="\t")' "$work/peer/calls.jsonl")
+done < <("$root/bench/record-requests.sh" "$build/front/ZELCommand" "$work")
 echo "recorded $((${#replay_args[@]} / 3)) requests"
 
 # 2. Time the three against the simulator (no display: the tool shows nothing anyway).

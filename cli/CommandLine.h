@@ -16,6 +16,7 @@
 #include "cli/CommandLineError.h"
 #include "cli/OptionTable.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -49,11 +50,12 @@ struct ParsedLine {
 ParsedLine splitCommandLine(std::span<const OptionDoc> options, std::span<char* const> words,
                             const Syntax& syntax = {});
 
-// The documentation part of a table, in table order.
+// The documentation part of a table, in table order; made when compiling from a constexpr
+// table, so that nothing of it is built at start-up.
 template <class Settings, std::size_t N>
-std::vector<OptionDoc> docsOf(const Option<Settings> (&table)[N]) {
-  std::vector<OptionDoc> docs;
-  for (const Option<Settings>& o : table) docs.push_back(o.doc);
+constexpr std::array<OptionDoc, N> docsOf(const Option<Settings> (&table)[N]) {
+  std::array<OptionDoc, N> docs{};
+  for (std::size_t i = 0; i < N; ++i) docs[i] = table[i].doc;
   return docs;
 }
 
@@ -62,7 +64,7 @@ std::vector<OptionDoc> docsOf(const Option<Settings> (&table)[N]) {
 template <class Settings, std::size_t N>
 std::vector<std::string> applyCommandLine(const Option<Settings> (&table)[N], Settings& settings,
                                           std::span<char* const> words, const Syntax& syntax = {}) {
-  const std::vector<OptionDoc> docs = docsOf(table);
+  const std::array<OptionDoc, N> docs = docsOf(table);
   ParsedLine line = splitCommandLine(docs, words, syntax);
   for (const ParsedOption& o : line.options) table[o.index].apply(settings, o.value);
   return std::move(line.operands);

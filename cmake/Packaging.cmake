@@ -53,6 +53,12 @@ This package holds the four programs, the Qt window plugin, their man pages,
 completion for bash, zsh and fish, and the systemd unit zel-mqtt.service (not
 enabled). The C++ client library is in libzelcommand-dev.")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+# Programs with packed relative relocations (cmake/ProgramLink.cmake) need a loader that reads
+# them: glibc 2.36, which provides the version GLIBC_ABI_DT_RELR they require. dpkg-shlibdeps
+# goes by the symbols a program imports and misses that version, so the package names it.
+if(ZEL_HAVE_PACK_RELATIVE_RELOCS)
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+endif()
 # The bash completion is loaded by bash-completion's loader, when that is installed.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SUGGESTS bash-completion)
 

@@ -32,7 +32,7 @@ constexpr cli::Syntax kSyntax{.anyCase = true, .singleDashLong = true, .wordsSta
 
 // An option that takes words moves the position onto them; the next option looks at the word
 // under it.
-const cli::Option<RunState> kOptions[] = {
+constexpr cli::Option<RunState> kOptions[] = {
     {{"DEBUG",
       'D',
       "",
@@ -91,7 +91,7 @@ const cli::Option<RunState> kOptions[] = {
      }},
 };
 
-const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
+constexpr auto kOptionDocs = cli::docsOf(kOptions);
 
 constexpr std::string_view kSynopsis[] = {"[OPTION]..."};
 

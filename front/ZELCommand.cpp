@@ -76,7 +76,8 @@ int run(int argc, char** argv) {
 }  // namespace zel::front
 
 int main(int argc, char** argv) {
-  zel::front::adoptRegionalSettings();
+  // --help and --version write fixed ASCII text, the same in every codeset: they answer before
+  // the locale is read, which costs more than the rest of their start.
   if (argc == 2) {
     const std::string_view only = argv[1];
     if (only == "--help") {
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  zel::front::adoptRegionalSettings();
   const zel::front::Codeset codeset;
   try {
     return zel::front::run(argc, argv);

@@ -85,4 +85,25 @@ TEST(TraceWriter, MarksHeadLinesAndKeepsBodiesAsTheyCame) {
             "< HTTP/1.1 200 OK\n< Content-Type: text/xml\n<\n<b></b>\n");
 }
 
+// zelcall's standard error is made when the first trace is written: a run without --trace,
+// which finishes its trace all the same, makes none.
+std::ostringstream openedTraceStream;
+int traceStreamsOpened = 0;
+std::ostream& openTraceStream() {
+  ++traceStreamsOpened;
+  return openedTraceStream;
+}
+
+TEST(TraceWriter, OpensItsStreamAtTheFirstTrace) {
+  zel::zelcall::TraceWriter trace(&openTraceStream);
+  trace.finish();
+  EXPECT_EQ(traceStreamsOpened, 0);
+  trace.write(zel::TraceEvent::RequestHead, "POST /soap/X HTTP/1.1\r\n");
+  trace.write(zel::TraceEvent::RequestBody, "<a/>");
+  trace.finish();
+  trace.finish();
+  EXPECT_EQ(traceStreamsOpened, 1);
+  EXPECT_EQ(openedTraceStream.str(), "> POST /soap/X HTTP/1.1\n<a/>\n");
+}
+
 }  // namespace

@@ -140,7 +140,7 @@ const cli::Option<Settings> kOptions[] = {
      [](Settings& s, std::string_view) { s.version = true; }},
 };
 
-const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
+const auto kOptionDocs = cli::docsOf(kOptions);
 const std::vector<std::string> kSynopsisForms = cli::synopsisForms(kOptionDocs, "");
 const std::vector<std::string_view> kSynopsis(kSynopsisForms.begin(), kSynopsisForms.end());
 

@@ -37,7 +37,7 @@ const cli::Option<Settings> kOptions[] = {
     {{"version", 0, "", ValueKind::None, "print the version"}, [](Settings& s, std::string_view) { s.version = true; }},
 };
 
-const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
+const auto kOptionDocs = cli::docsOf(kOptions);
 
 constexpr std::string_view kSynopsis[] = {
     "[--port P] [--log FILE] [DATAFILE]",

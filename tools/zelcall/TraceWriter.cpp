@@ -2,7 +2,13 @@
 
 namespace zel::zelcall {
 
+std::ostream& TraceWriter::out() {
+  if (out_ == nullptr) out_ = &open_();
+  return *out_;
+}
+
 void TraceWriter::write(TraceEvent event, std::string_view bytes) {
+  std::ostream& out_ = out();
   const bool body = event == TraceEvent::RequestBody || event == TraceEvent::ResponseBody;
   if (body != inBody_ && !atLineStart_) {
     out_ << '\n';
@@ -32,9 +38,10 @@ void TraceWriter::write(TraceEvent event, std::string_view bytes) {
 }
 
 void TraceWriter::finish() {
-  if (!atLineStart_) out_ << '\n';
+  if (out_ == nullptr) return;  // nothing written
+  if (!atLineStart_) *out_ << '\n';
   atLineStart_ = true;
-  out_.flush();
+  out_->flush();
 }
 
 }  // namespace zel::zelcall

@@ -74,7 +74,7 @@ constexpr cli::FixedText kCredentialsText = cli::joined(
     cli::decimalText(kTransport), ". Credentials never appear in a message or a trace.");
 
 // The one table.
-const cli::Option<Settings> kOptions[] = {
+constexpr cli::Option<Settings> kOptions[] = {
     {{"host", 'H', "HOST", ValueKind::Host,
       "the kernel's host (ZEL_HOST when not given; default 127.0.0.1); also HOST:PORT, [IPv6]:PORT or "
       "http://HOST:PORT/"},
@@ -184,12 +184,11 @@ const cli::Option<Settings> kOptions[] = {
      [](Settings& s, std::string_view) { setMode(s, Mode::Version, "--version"); }},
 };
 
-const std::vector<cli::OptionDoc> kOptionDocs = cli::docsOf(kOptions);
+constexpr auto kOptionDocs = cli::docsOf(kOptions);
 
 // The synopsis, from the same tables: the verbs first, then the generic call with the options
-// that are not a verb's own, and the forms of their own; and the views of them that the
-// documentation holds.
-const std::vector<std::string> kSynopsisForms = [] {
+// that are not a verb's own, and the forms of their own.
+std::vector<std::string> synopsisForms() {
   std::vector<std::string> forms;
   for (const cli::DocItem& v : verbItems()) forms.emplace_back(v.term);
   std::vector<cli::OptionDoc> callOptions;
@@ -197,8 +196,7 @@ const std::vector<std::string> kSynopsisForms = [] {
                        [](const cli::OptionDoc& o) { return o.scope.empty(); });
   std::ranges::move(cli::synopsisForms(callOptions, "SERVICE OPERATION [NAME=VALUE ...]"), std::back_inserter(forms));
   return forms;
-}();
-const std::vector<std::string_view> kSynopsis(kSynopsisForms.begin(), kSynopsisForms.end());
+}
 
 constexpr cli::DocItem kValueForms[] = {
     {"numbers, strings, booleans", "42, \"text\", true"},
@@ -300,25 +298,6 @@ const cli::DocSection kSections[] = {
     {"SEE ALSO", "", "ZELCommand(1), zel-kernel-sim(1)"},
 };
 
-const cli::ToolDoc kDoc{
-    "zelcall",
-    "read and write a ZEL kernel's variables, run its scripts, call any operation of its services",
-    kSynopsis,
-    "The verbs get, set and run read and write variables and run scripts by their names or IDs; watch follows "
-    "variables as they change and wait waits for a value (see VERBS).\n\n"
-    "A word that is not a verb is a service: zelcall calls OPERATION of the kernel service SERVICE (an "
-    "interface name such as IZELVariableManager) at "
-    "http://HOST:PORT/soap/SERVICE and prints the outcome as one JSON object on one line (indented with "
-    "--pretty; the result alone and bare with --raw):\n\n"
-    "  {\"result\": <the result, null when the operation has none>, \"<in-out parameter>\": <its value>, ...}\n\n"
-    "in-out parameters follow \"result\" in declaration order. Records in the output are objects by field name "
-    "with absent ones null; values use the forms of ARGUMENTS.",
-    kOptionDocs,
-    "Options may stand anywhere before a lone \"--\"; every word after it is a NAME=VALUE. An option's value is "
-    "the next word, or follows \"=\" (--port=3773), or is joined to a short option (-P3773).",
-    kSections,
-};
-
 }  // namespace
 
 std::span<const cli::OptionDoc> optionDocs() { return kOptionDocs; }
@@ -352,6 +331,29 @@ bool asksForJsonErrors(std::span<char* const> words) {
   }
 }
 
-const cli::ToolDoc& toolDoc() { return kDoc; }
+// Built when the documentation is first asked for (--help, the man page), not at every start.
+const cli::ToolDoc& toolDoc() {
+  static const std::vector<std::string> forms = synopsisForms();
+  static const std::vector<std::string_view> synopsis(forms.begin(), forms.end());
+  static const cli::ToolDoc doc{
+      "zelcall",
+      "read and write a ZEL kernel's variables, run its scripts, call any operation of its services",
+      synopsis,
+      "The verbs get, set and run read and write variables and run scripts by their names or IDs; watch follows "
+      "variables as they change and wait waits for a value (see VERBS).\n\n"
+      "A word that is not a verb is a service: zelcall calls OPERATION of the kernel service SERVICE (an "
+      "interface name such as IZELVariableManager) at "
+      "http://HOST:PORT/soap/SERVICE and prints the outcome as one JSON object on one line (indented with "
+      "--pretty; the result alone and bare with --raw):\n\n"
+      "  {\"result\": <the result, null when the operation has none>, \"<in-out parameter>\": <its value>, ...}\n\n"
+      "in-out parameters follow \"result\" in declaration order. Records in the output are objects by field name "
+      "with absent ones null; values use the forms of ARGUMENTS.",
+      kOptionDocs,
+      "Options may stand anywhere before a lone \"--\"; every word after it is a NAME=VALUE. An option's value is "
+      "the next word, or follows \"=\" (--port=3773), or is joined to a short option (-P3773).",
+      kSections,
+  };
+  return doc;
+}
 
 }  // namespace zel::zelcall

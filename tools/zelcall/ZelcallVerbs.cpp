@@ -1,5 +1,6 @@
 #include "ZelcallVerbs.h"
 
+#include "StandardStreams.h"
 #include "TraceWriter.h"
 #include "tools/common/VarValueJson.h"
 #include "ZelcallConnection.h"
@@ -19,7 +20,6 @@
 #include "kernel/UZELKernel.h"
 
 #include <algorithm>
-#include <iostream>
 #include <memory>
 
 namespace zel::zelcall {
@@ -186,7 +186,7 @@ class VerbRun {
   const Target& target_;
   std::FILE* out_;
   const std::function<void(const std::string&)>& tell_;
-  TraceWriter trace_{std::cerr};
+  TraceWriter trace_{&standardError};
   std::unique_ptr<TZELKernel> kernel_;
   int exit_ = kOk;
 };

@@ -1,6 +1,7 @@
 #include "ZelcallWatch.h"
 
 #include "tools/common/JsonValues.h"
+#include "StandardStreams.h"
 #include "TraceWriter.h"
 #include "tools/common/VarValueJson.h"
 #include "ZelcallConnection.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -168,7 +168,7 @@ class Follow {
   const Settings& settings_;
   const Target& target_;
   const Tell& tell_;
-  TraceWriter trace_{std::cerr};
+  TraceWriter trace_{&standardError};
   std::unique_ptr<TZELKernel> kernel_;
 };
 

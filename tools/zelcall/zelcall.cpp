@@ -3,6 +3,7 @@
 #include "BareText.h"
 #include "Describe.h"
 #include "ErrorJson.h"
+#include "StandardStreams.h"
 #include "TraceWriter.h"
 #include "TransportSentence.h"
 #include "ValueError.h"
@@ -30,9 +31,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -81,7 +82,7 @@ class ArgumentTextReader {
     if (file == "-") {
       if (stdinRead_) throw CommandLineError("standard input (@-) can be read only once");
       stdinRead_ = true;
-      return {std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()), true};
+      return {readStandardInput(), true};
     }
     errno = 0;
     std::ifstream in(zel::tools::argumentPath(file), std::ios::binary);
@@ -145,14 +146,14 @@ void printList(const std::vector<std::string>& operands) {
     if (s == nullptr)
       throw CommandLineError("no service '" + operands[0] + "' (zelcall --describe " + operands[0] +
                              " tells what else it may be)");
-    listService(std::cout, *s);
+    listService(standardOutput(), *s);
     return;
   }
   bool first = true;
   for (const zel::ServiceInfo* s : zel::allServices()) {
-    if (!first) std::cout << '\n';
+    if (!first) standardOutput() << '\n';
     first = false;
-    listService(std::cout, *s);
+    listService(standardOutput(), *s);
   }
 }
 
@@ -349,7 +350,7 @@ int call(const Settings& settings, const std::vector<std::string>& operands) {
 
   const Target target = resolveTarget(settings, std::getenv("ZEL_HOST"), std::getenv("ZEL_PORT"));
   const std::shared_ptr<zel::TZELRio> proxy = serviceProxy(settings, target, serviceName);
-  TraceWriter trace(std::cerr);
+  TraceWriter trace(&standardError);
   if (settings.trace)
     proxy->setTrace([&trace](zel::TraceEvent event, std::string_view bytes) { trace.write(event, bytes); });
   requireWritable(proxy->service(), op, args);
@@ -373,22 +374,22 @@ int run(std::span<char* const> arguments) {
   const Settings settings = parseCommandLine(arguments, operands);
   switch (settings.mode) {
     case Mode::Help:
-      zel::cli::writeHelp(std::cout, toolDoc());
+      zel::cli::writeHelp(standardOutput(), toolDoc());
       return kOk;
     case Mode::Version:
-      std::cout << "zelcall " << zel::kVersion << '\n';
+      std::fputs(("zelcall " + std::string(zel::kVersion) + "\n").c_str(), stdout);
       return kOk;
     case Mode::List:
       printList(operands);
       return kOk;
     case Mode::Describe:
       if (!operands.empty()) throw CommandLineError("--describe takes one NAME and no other words");
-      describe(std::cout, settings.describeName);
+      describe(standardOutput(), settings.describeName);
       return kOk;
     case Mode::Completion: {
       const auto shell = shellNamed(settings.shell);
       if (!shell) throw CommandLineError("no completion for the shell '" + settings.shell + "' (bash, zsh or fish)");
-      writeCompletion(std::cout, *shell, optionDocs());
+      writeCompletion(standardOutput(), *shell, optionDocs());
       return kOk;
     }
     case Mode::Call:
