@@ -8,15 +8,15 @@ std::ostream& TraceWriter::out() {
 }
 
 void TraceWriter::write(TraceEvent event, std::string_view bytes) {
-  std::ostream& out_ = out();
+  std::ostream& stream = out();
   const bool body = event == TraceEvent::RequestBody || event == TraceEvent::ResponseBody;
   if (body != inBody_ && !atLineStart_) {
-    out_ << '\n';
+    stream << '\n';
     atLineStart_ = true;
   }
   inBody_ = body;
   if (body) {
-    out_ << bytes;
+    stream << bytes;
     if (!bytes.empty()) atLineStart_ = bytes.back() == '\n';
   } else {
     // A head may come in pieces (the status line before the rest): a piece that goes on with
@@ -28,13 +28,13 @@ void TraceWriter::write(TraceEvent event, std::string_view bytes) {
       bytes = end == std::string_view::npos ? std::string_view{} : bytes.substr(end + 1);
       const bool complete = end != std::string_view::npos;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // lines end in LF here
-      if (atLineStart_) out_ << (line.empty() && complete ? marker.substr(0, 1) : marker);
-      out_ << line;
-      if (complete) out_ << '\n';
+      if (atLineStart_) stream << (line.empty() && complete ? marker.substr(0, 1) : marker);
+      stream << line;
+      if (complete) stream << '\n';
       atLineStart_ = complete;
     }
   }
-  out_.flush();
+  stream.flush();
 }
 
 void TraceWriter::finish() {
