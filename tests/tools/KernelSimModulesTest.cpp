@@ -31,7 +31,7 @@ namespace {
 
 using zeltest::expectError;
 
-constexpr const char* kData = R"({
+constexpr const char* kModulesData = R"({
   "categories": [{"id": 9, "name": "Hall"}],
   "variables": [
     {"id": 100, "name": "Light", "type": "vtBoolean", "value": false},
@@ -79,7 +79,7 @@ constexpr const char* kData = R"({
 // The simulator behind the test kernel's HTTP server, and a facade aimed at it.
 class KernelSimModules : public ::testing::Test {
  protected:
-  explicit KernelSimModules(const zel::Json& data = zel::Json::parse(kData)) : sim_(data) {
+  explicit KernelSimModules(const zel::Json& data = zel::Json::parse(kModulesData)) : sim_(data) {
     http_.setFallback([this](const zeltest::Request& request) {
       zel::sim::HttpReply answer =
           sim_.handle(request.method, request.target, request.body, request.header("SOAPAction"));

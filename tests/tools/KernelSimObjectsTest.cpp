@@ -31,7 +31,7 @@ using testing::HasSubstr;
 using zeltest::expectError;
 using ID = std::uint16_t;
 
-constexpr const char* kData = R"({
+constexpr const char* kObjectsData = R"({
   "categories": [{"id": 100, "name": "House"}, {"id": 101, "name": "Ground floor", "parent": 100},
                  {"id": 102, "name": "Empty"}],
   "variables": [{"id": 12345, "name": "Kitchen", "type": "vtBoolean", "parent": 101},
@@ -77,7 +77,7 @@ std::shared_ptr<I> bind(const char* name) {
 
 class SimObjects : public ::testing::Test {
  protected:
-  void SetUp() override { start(zel::Json::parse(kData)); }
+  void SetUp() override { start(zel::Json::parse(kObjectsData)); }
 
   void start(const zel::Json& data) {
     kernel_ = std::make_unique<InProcessKernel>(data);

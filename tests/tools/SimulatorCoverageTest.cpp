@@ -17,7 +17,7 @@ namespace {
 using zeltest::RunResult;
 using zeltools::Simulator;
 
-RunResult zelcall(std::uint16_t port, const std::vector<std::string>& args) {
+RunResult zelcallAt(std::uint16_t port, const std::vector<std::string>& args) {
   std::vector<std::string> argv{ZELCALL, "-P", std::to_string(port)};
   argv.insert(argv.end(), args.begin(), args.end());
   return zeltest::run(argv, std::chrono::seconds(30));
@@ -25,7 +25,7 @@ RunResult zelcall(std::uint16_t port, const std::vector<std::string>& args) {
 
 // The result of a call that must succeed.
 zel::Json resultOf(std::uint16_t port, const std::vector<std::string>& args) {
-  const RunResult r = zelcall(port, args);
+  const RunResult r = zelcallAt(port, args);
   EXPECT_EQ(r.exitCode, 0) << nlohmann::json(args).dump() << ": " << r.err;
   if (r.exitCode != 0) return nullptr;
   return zel::Json::parse(r.out).at("result");
@@ -44,7 +44,7 @@ TEST(SimulatorCoverage, EveryOperationOfEveryServiceIsAnswered) {
       std::vector<std::string> args;
       if (service->name == "IZELModule") args = {"--instance", instance};
       args.insert(args.end(), {"--allow-missing", std::string(service->name), std::string(op.name)});
-      const RunResult r = zelcall(sim.port(), args);
+      const RunResult r = zelcallAt(sim.port(), args);
       SCOPED_TRACE(std::string(service->name) + " " + std::string(op.name));
       EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.err;  // answered, or the kernel's fault
       EXPECT_EQ(r.err.find("not implemented"), std::string::npos) << r.err;

@@ -35,9 +35,9 @@ constexpr std::uint16_t kGreeting = 12348;
 
 // The simulator behind a test kernel; it can be replaced by a fresh one (a restart: the same
 // data, no sessions) and told to break the next fetches of a session.
-class InProcessKernel {
+class WatchedKernel {
  public:
-  InProcessKernel() : sim_(std::make_unique<zel::sim::KernelSim>(zel::sim::KernelSim::sampleData())) {
+  WatchedKernel() : sim_(std::make_unique<zel::sim::KernelSim>(zel::sim::KernelSim::sampleData())) {
     http_.setFallback([this](const zeltest::Request& r) {
       const bool fetch = r.header("SOAPAction").find("#GetSessionMessages") != std::string::npos;
       if ((fetch || breakAll_) && breakFetches_ > 0) {
@@ -139,7 +139,7 @@ class VariableWatchTest : public ::testing::Test {
   // Two writes in the same millisecond carry the same times; a write after this one does not.
   static void tick() { std::this_thread::sleep_for(2ms); }
 
-  InProcessKernel kernel_;
+  WatchedKernel kernel_;
   zel::TZELKernel watcher_;
   zel::TZELKernel writer_;
 };
